@@ -1,0 +1,12 @@
+// Korvi's entry point.
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("KorviApp - 1.3.2"));
+    window.resize(1280, 800);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,48 @@
+#include "utils/task.h"
+
+#include <QDebug>
+#include <stdexcept>
+
+namespace {
+std::function<void(const QString&)>& handlerSlot() {
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+}  // namespace
+
+namespace TaskErrors {
+
+void setHandler(std::function<void(const QString&)> handler) { handlerSlot() = std::move(handler); }
+
+QString describe(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const std::exception& failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
+}
+
+void report(std::exception_ptr error) {
+    const QString text = describe(std::move(error));
+    if (handlerSlot())
+        handlerSlot()(text);
+    else
+        qWarning().noquote() << "Korvi: a task failed:" << text;
+}
+
+}  // namespace TaskErrors
+
+namespace detail {
+
+Task<> runLaunched(Task<> task) {
+    try {
+        co_await std::move(task);
+    } catch (const Cancelled&) {
+    } catch (...) {
+        TaskErrors::report(std::current_exception());
+    }
+}
+
+}  // namespace detail

@@ -1,0 +1,64 @@
+// Coroutine helpers: every wait of a controller is tied to the controller's life.
+#pragma once
+#include <qcoro/qcorotask.h>
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+template <class T = void>
+using Task = QCoro::Task<T>;
+
+// Thrown into a coroutine whose owner died while it waited. It is no
+// std::exception, so that error handlers meant for failures never catch it.
+struct Cancelled {};
+
+// Awaits `task`, then throws Cancelled unless `owner` still lives. The task is
+// taken by value and kept in this frame, so it outlives every suspension.
+template <class T>
+Task<T> whileAlive(const QObject* owner, Task<T> task) {
+    const QPointer<const QObject> guard(owner);
+    if constexpr (std::is_void_v<T>) {
+        co_await std::move(task);
+        if (!guard) throw Cancelled{};
+    } else {
+        T result = co_await std::move(task);
+        if (!guard) throw Cancelled{};
+        co_return result;
+    }
+}
+
+namespace TaskErrors {
+// Receives every failure of a launched task; the shell shows it as a toast.
+// Without a handler the failure is written to the debug output.
+void setHandler(std::function<void(const QString&)> handler);
+void report(std::exception_ptr error);
+QString describe(std::exception_ptr error);
+}  // namespace TaskErrors
+
+namespace detail {
+Task<> runLaunched(Task<> task);
+}
+
+// Starts a task from an event handler. Failures are reported, never swallowed;
+// a Cancelled task ends quietly.
+inline void launch(Task<> task) { detail::runLaunched(std::move(task)); }
+
+// Marks a controller busy for the scope of an operation and clears the mark
+// on every way out, unless the controller has died meanwhile.
+template <class Controller>
+class Busy {
+public:
+    explicit Busy(Controller* controller) : _controller(controller) { controller->setBusy(true); }
+    ~Busy() {
+        if (_controller) _controller->setBusy(false);
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    QPointer<Controller> _controller;
+};

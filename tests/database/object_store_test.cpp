@@ -1,0 +1,168 @@
+// The object store itself, on a small record type of its own.
+#include "database/database.h"
+
+#include "support/run_task.h"
+#include "support/scratch.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QSignalSpy>
+
+namespace {
+
+struct Part {
+    static constexpr std::string_view schemaName = "TestPart";
+    Text label;
+    Bool flag;
+    bool operator==(const Part&) const = default;
+};
+
+struct Sample {
+    static constexpr std::string_view schemaName = "TestSample";
+    Text name;
+    Int size;
+    Real ratio;
+    TextList words;
+    std::optional<Part> part;
+    Deferred<std::optional<std::vector<Part>>> parts;
+
+    std::int64_t recordId() const { return size.value_or(0); }
+};
+
+}  // namespace
+
+template <>
+inline const auto fieldsOf<Part> = std::tuple{Field{"label", &Part::label}, Field{"flag", &Part::flag}};
+
+template <>
+inline const auto fieldsOf<Sample> = std::tuple{
+    Field{"size", &Sample::size},   Field{"name", &Sample::name, Indexed}, Field{"ratio", &Sample::ratio},
+    Field{"words", &Sample::words}, Field{"part", &Sample::part},          Field{"parts", &Sample::parts},
+};
+
+namespace {
+
+Sample sample(std::int64_t id, const char* name, int partCount) {
+    Sample s;
+    s.size = id;
+    s.name = QString::fromUtf8(name);
+    s.ratio = 0.5;
+    s.words = QStringList{QStringLiteral("甲"), QStringLiteral("")};
+    s.part = Part{QStringLiteral("p"), false};
+    std::vector<Part> parts;
+    for (int i = 0; i < partCount; ++i) parts.push_back(Part{QString::number(i), i % 2 == 0});
+    s.parts = std::optional(parts);
+    return s;
+}
+
+class ObjectStore : public ::testing::Test {
+protected:
+    ScratchFolders folders;
+    std::unique_ptr<Store::Database> db = open();
+
+    static std::unique_ptr<Store::Database> open() {
+        return Store::Database::open(Folders::applicationSupport(), QStringLiteral("test"),
+                                     {Store::Database::registrar<Sample>()});
+    }
+    Store::Collection<Sample>& samples() { return db->collection<Sample>(); }
+};
+
+}  // namespace
+
+TEST_F(ObjectStore, PropertiesAreOrderedByName) {
+    EXPECT_EQ(Store::Schema<Sample>::propertyNames(),
+              (std::vector<std::string_view>{"name", "part", "parts", "ratio", "size", "words"}));
+}
+
+TEST_F(ObjectStore, WritesCommitBeforeTheAwaitEndsAndAnnounceTheChange) {
+    QSignalSpy changed(&samples(), &Store::CollectionBase::changed);
+    EXPECT_EQ(runTask(samples().put(sample(7, "七", 3))), 7);
+    EXPECT_EQ(changed.count(), 1);
+    const auto back = samples().get(7);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name, QStringLiteral("七"));
+    EXPECT_EQ(back->words, (QStringList{QStringLiteral("甲"), QStringLiteral("")}));
+    EXPECT_EQ(back->part, (Part{QStringLiteral("p"), false}));
+    ASSERT_TRUE(back->parts->has_value());
+    EXPECT_EQ((*back->parts)->size(), 3u);
+}
+
+TEST_F(ObjectStore, NullsStayDistinctFromEmpty) {
+    Sample s;
+    s.size = 1;
+    s.name = QStringLiteral("");
+    runTask(samples().put(s));
+    const auto back = samples().get(1);
+    EXPECT_EQ(back->name, QStringLiteral(""));
+    EXPECT_FALSE(back->words);
+    EXPECT_FALSE(back->ratio);
+    EXPECT_FALSE(back->parts->has_value());
+}
+
+TEST_F(ObjectStore, ListingReadsLeaveDeferredValuesOnDiskUntilTouched) {
+    runTask(samples().putAll({sample(1, "a", 500), sample(2, "b", 1)}));
+    auto listed = samples().all(Store::Read::Listing);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_FALSE(listed[0].parts.isLoaded());
+    // Writing a listed record back loads what it left on disk first.
+    listed[0].name = QStringLiteral("renamed");
+    runTask(samples().put(listed[0]));
+    const auto back = samples().get(1);
+    EXPECT_EQ(back->name, QStringLiteral("renamed"));
+    EXPECT_EQ((*back->parts)->size(), 500u);
+    // Once the record is gone, the deferred value cannot be had: the write fails.
+    auto stale = samples().all(Store::Read::Listing)[1];
+    runTask(samples().remove(2));
+    EXPECT_THROW(runTask(samples().put(stale)), Store::StoreError);
+    EXPECT_FALSE(samples().get(2));
+}
+
+TEST_F(ObjectStore, AFailedTransactionStoresNothing) {
+    auto job = db->write([](Store::WriteTransaction& tx) {
+        tx.put(sample(5, "five", 1));
+        throw Store::StoreError("中途失败");
+    });
+    EXPECT_THROW(runTask(std::move(job)), Store::StoreError);
+    EXPECT_EQ(samples().count(), 0);
+}
+
+TEST_F(ObjectStore, QueriesPropertiesAndIndexes) {
+    runTask(samples().putAll({sample(3, "x", 0), sample(1, "y", 0), sample(2, "x", 0)}));
+    EXPECT_EQ(samples().ids(), (std::vector<std::int64_t>{1, 2, 3}));
+    const auto xs = samples().whereIndexEquals("name", QStringLiteral("x"));
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_EQ(xs[0].size, 2);
+    EXPECT_EQ(samples().findFirst([](const Sample& s) { return s.name == QStringLiteral("y"); })->size, 1);
+    EXPECT_EQ(samples().property(1, 0).toString(), QStringLiteral("y"));
+    EXPECT_EQ(samples().property(1, 4).toLongLong(), 1);
+    try {
+        samples().property(1, 6);
+        FAIL();
+    } catch (const Store::StoreError& error) {
+        EXPECT_STREQ(error.what(), "Unknown property with id 6");
+    }
+    const std::size_t removed = runTask(db->write([](Store::WriteTransaction& tx) {
+        return tx.removeWhere<Sample>([](const Sample& s) { return s.name == QStringLiteral("x"); });
+    }));
+    EXPECT_EQ(removed, 2u);
+    EXPECT_EQ(samples().count(), 1);
+}
+
+TEST_F(ObjectStore, SurvivesReopeningAndRefusesADamagedFile) {
+    runTask(samples().put(sample(9, "nine", 2)));
+    const QString path = db->path();
+    db.reset();
+    db = open();
+    EXPECT_EQ(samples().get(9)->name, QStringLiteral("nine"));
+    db.reset();
+
+    for (const char* suffix : {"-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+    EXPECT_THROW(open(), Store::StoreError);
+    QFile check(path);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray(8192, 'x'));
+}

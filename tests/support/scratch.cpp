@@ -1,0 +1,3 @@
+#include "support/scratch.h"
+
+ScratchFolders::ScratchFolders() : _override(_dir.path()) {}
