@@ -11,6 +11,7 @@
 #include "database/store_error.h"
 #include "model/deferred.h"
 #include "model/field.h"
+#include "platform/data_protection.h"
 #include "utils/hash.h"
 
 #include <QByteArray>

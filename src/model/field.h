@@ -27,9 +27,11 @@ using TextList = std::optional<QStringList>;
 
 // What a field's table entry may say besides its name.
 enum FieldFlag : unsigned {
-    NotWrittenToJson = 1u << 0,  // read from JSON and stored, never written to JSON
-    KeptWhenEmpty = 1u << 1,     // survives the record's drop rule even when empty
-    Indexed = 1u << 2,           // a hash index of the stored collection (top-level texts)
+    NotWrittenToJson = 1u << 0,          // read from JSON and stored, never written to JSON
+    KeptWhenEmpty = 1u << 1,             // survives the record's drop rule even when empty
+    Indexed = 1u << 2,                   // a hash index of the stored collection (top-level texts)
+    Secret = 1u << 3,                    // stored only in protected form; unreadable, it reads as empty
+    SecretKeptWhenUnreadable = 1u << 4,  // with Secret: unreadable, it reads as its stored form
 };
 
 template <class Owner, class Member>

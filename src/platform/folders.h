@@ -18,6 +18,9 @@ public:
     ~Override();
     Override(const Override&) = delete;
     Override& operator=(const Override&) = delete;
+
+private:
+    QString _previous;
 };
 
 }  // namespace Folders

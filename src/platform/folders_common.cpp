@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <utility>
 
 namespace {
 QString& overrideRoot() {
@@ -26,7 +27,7 @@ QString ensurePrivate(const QString& path) {
     return path;
 }
 
-Override::Override(QString root) { overrideRoot() = std::move(root); }
-Override::~Override() { overrideRoot().clear(); }
+Override::Override(QString root) : _previous(std::exchange(overrideRoot(), std::move(root))) {}
+Override::~Override() { overrideRoot() = _previous; }
 
 }  // namespace Folders

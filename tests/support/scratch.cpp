@@ -1,3 +1,5 @@
 #include "support/scratch.h"
 
-ScratchFolders::ScratchFolders() : _override(_dir.path()) {}
+#include "platform/data_protection.h"
+
+ScratchFolders::ScratchFolders() : _override(_dir.path()) { DataProtection::setKeyringEnabled(false); }
