@@ -201,6 +201,14 @@ bool WriteTransaction::removeRow(const CollectionSpec& spec, std::int64_t id) {
     return removed;
 }
 
+std::optional<std::pair<QByteArray, QByteArray>> WriteTransaction::rowById(const CollectionSpec& spec,
+                                                                          std::int64_t id) {
+    Statement query(_db, "SELECT head, deferred FROM " + quoted(spec.name) + " WHERE id = ?");
+    query.bind(1, id);
+    if (!query.step()) return std::nullopt;
+    return std::pair{query.blob(0).toByteArray(), query.blob(1).toByteArray()};
+}
+
 void WriteTransaction::clearRows(const CollectionSpec& spec) {
     Statement remove(_db, "DELETE FROM " + quoted(spec.name));
     remove.run();

@@ -250,6 +250,14 @@ public:
         return removeRow(specOf<T>(), id);
     }
 
+    // Reads inside the transaction, so that a read-modify-write is one atomic step.
+    template <Record T>
+    std::optional<T> get(std::int64_t id) {
+        auto row = rowById(specOf<T>(), id);
+        if (!row) return std::nullopt;
+        return Collection<T>::decode(row->first, row->second);
+    }
+
     template <Record T>
     void clear() {
         clearRows(specOf<T>());
@@ -285,6 +293,7 @@ private:
     void putRow(const CollectionSpec& spec, std::int64_t id, const QByteArray& head, const QByteArray& deferred,
                 const std::vector<QString>& indexValues);
     bool removeRow(const CollectionSpec& spec, std::int64_t id);
+    std::optional<std::pair<QByteArray, QByteArray>> rowById(const CollectionSpec& spec, std::int64_t id);
     void clearRows(const CollectionSpec& spec);
     void forEachRow(const CollectionSpec& spec, const std::function<void(std::int64_t, QByteArrayView)>& fn);
 
