@@ -28,6 +28,10 @@ void exec(sqlite3* db, const std::string& sql) {
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
+// Deferred values live in a table of their own, so that the records' table stays
+// dense and a listing read never pages through them.
+std::string deferredTable(const std::string& name) { return quoted(name + "$deferred"); }
+
 sqlite3* openConnection(const QString& path) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
@@ -144,20 +148,24 @@ QMetaObject::Connection CollectionBase::watch(QObject* context, std::function<vo
 }
 
 std::optional<std::pair<QByteArray, QByteArray>> CollectionBase::rowById(std::int64_t id) const {
-    Statement query(_database->readConnection(), "SELECT head, deferred FROM " + quoted(_spec.name) + " WHERE id = ?");
+    Statement query(_database->readConnection(), "SELECT r.head, d.data FROM " + quoted(_spec.name) + " r LEFT JOIN " +
+                                                     deferredTable(_spec.name) + " d ON d.id = r.id WHERE r.id = ?");
     query.bind(1, id);
     if (!query.step()) return std::nullopt;
     return std::pair{query.blob(0).toByteArray(), query.blob(1).toByteArray()};
 }
 
-std::vector<CollectionBase::Row> CollectionBase::rows(const std::string& where, const QString& argument,
+std::vector<CollectionBase::Row> CollectionBase::rows(const std::string& where, const Argument& argument,
                                                       std::int64_t limit, std::int64_t offset) const {
     std::string sql = "SELECT id, head FROM " + quoted(_spec.name);
     if (!where.empty()) sql += " WHERE " + where;
     sql += " ORDER BY id LIMIT ? OFFSET ?";
     Statement query(_database->readConnection(), sql);
     int index = 1;
-    if (!where.empty()) query.bind(index++, argument);
+    if (const auto* text = std::get_if<QString>(&argument))
+        query.bind(index++, *text);
+    else if (const auto* number = std::get_if<std::int64_t>(&argument))
+        query.bind(index++, *number);
     query.bind(index++, limit);
     query.bind(index, offset);
     std::vector<Row> out;
@@ -166,7 +174,7 @@ std::vector<CollectionBase::Row> CollectionBase::rows(const std::string& where, 
 }
 
 QByteArray CollectionBase::deferredOf(std::int64_t id) const {
-    Statement query(_database->readConnection(), "SELECT deferred FROM " + quoted(_spec.name) + " WHERE id = ?");
+    Statement query(_database->readConnection(), "SELECT data FROM " + deferredTable(_spec.name) + " WHERE id = ?");
     query.bind(1, id);
     if (!query.step()) return {};
     return query.blob(0).toByteArray();
@@ -176,20 +184,24 @@ QByteArray CollectionBase::deferredOf(std::int64_t id) const {
 
 void WriteTransaction::putRow(const CollectionSpec& spec, std::int64_t id, const QByteArray& head,
                               const QByteArray& deferred, const std::vector<QString>& indexValues) {
-    std::string columns = "id, head, deferred";
-    std::string marks = "?, ?, ?";
+    std::string columns = "id, head";
+    std::string marks = "?, ?";
     for (const auto& column : spec.indexes) {
         columns += ", " + quoted("ix_" + column.field);
         marks += ", ?";
     }
     Statement insert(_db, "INSERT OR REPLACE INTO " + quoted(spec.name) + " (" + columns + ") VALUES (" + marks + ")");
     insert.bind(1, id).bind(2, QByteArrayView(head));
-    if (deferred.isEmpty())
-        insert.bind(3, QByteArrayView());
-    else
-        insert.bind(3, QByteArrayView(deferred));
-    for (size_t i = 0; i < indexValues.size(); ++i) insert.bind(int(4 + i), indexValues[i]);
+    for (size_t i = 0; i < indexValues.size(); ++i) insert.bind(int(3 + i), indexValues[i]);
     insert.run();
+    if (deferred.isEmpty()) {
+        Statement(_db, "DELETE FROM " + deferredTable(spec.name) + " WHERE id = ?").bind(1, id).run();
+    } else {
+        Statement(_db, "INSERT OR REPLACE INTO " + deferredTable(spec.name) + " (id, data) VALUES (?, ?)")
+            .bind(1, id)
+            .bind(2, QByteArrayView(deferred))
+            .run();
+    }
     _touched.insert(spec.name);
 }
 
@@ -197,21 +209,23 @@ bool WriteTransaction::removeRow(const CollectionSpec& spec, std::int64_t id) {
     Statement remove(_db, "DELETE FROM " + quoted(spec.name) + " WHERE id = ?");
     remove.bind(1, id).run();
     const bool removed = sqlite3_changes(_db) > 0;
+    Statement(_db, "DELETE FROM " + deferredTable(spec.name) + " WHERE id = ?").bind(1, id).run();
     if (removed) _touched.insert(spec.name);
     return removed;
 }
 
 std::optional<std::pair<QByteArray, QByteArray>> WriteTransaction::rowById(const CollectionSpec& spec,
-                                                                          std::int64_t id) {
-    Statement query(_db, "SELECT head, deferred FROM " + quoted(spec.name) + " WHERE id = ?");
+                                                                           std::int64_t id) {
+    Statement query(_db, "SELECT r.head, d.data FROM " + quoted(spec.name) + " r LEFT JOIN " +
+                             deferredTable(spec.name) + " d ON d.id = r.id WHERE r.id = ?");
     query.bind(1, id);
     if (!query.step()) return std::nullopt;
     return std::pair{query.blob(0).toByteArray(), query.blob(1).toByteArray()};
 }
 
 void WriteTransaction::clearRows(const CollectionSpec& spec) {
-    Statement remove(_db, "DELETE FROM " + quoted(spec.name));
-    remove.run();
+    Statement(_db, "DELETE FROM " + quoted(spec.name)).run();
+    Statement(_db, "DELETE FROM " + deferredTable(spec.name)).run();
     _touched.insert(spec.name);
 }
 
@@ -273,8 +287,10 @@ void Database::createTables() {
             const auto& spec = collection->spec();
             std::string columns = "id INTEGER PRIMARY KEY";
             for (const auto& index : spec.indexes) columns += ", " + quoted("ix_" + index.field) + " TEXT";
-            columns += ", head BLOB NOT NULL, deferred BLOB";
+            columns += ", head BLOB NOT NULL";
             exec(_read, "CREATE TABLE IF NOT EXISTS " + quoted(name) + " (" + columns + ")");
+            exec(_read,
+                 "CREATE TABLE IF NOT EXISTS " + deferredTable(name) + " (id INTEGER PRIMARY KEY, data BLOB NOT NULL)");
             for (const auto& index : spec.indexes)
                 exec(_read, "CREATE INDEX IF NOT EXISTS " + quoted(name + "_" + index.field) + " ON " + quoted(name) +
                                 " (" + quoted("ix_" + index.field) + ")");

@@ -41,9 +41,9 @@ public:
 
     Statement& bind(int index, std::int64_t value);
     Statement& bind(int index, const QString& text);  // a null text binds NULL
-    Statement& bind(int index, QByteArrayView blob);
-    bool step();  // true while a row is available
-    void run();   // steps to the end
+    Statement& bind(int index, QByteArrayView blob);  // a view without data binds NULL
+    bool step();                                      // true while a row is available
+    void run();                                       // steps to the end
     std::int64_t integer(int column) const;
     QByteArrayView blob(int column) const;
     bool isNull(int column) const;
@@ -91,7 +91,8 @@ protected:
         QByteArray head;
     };
     std::optional<std::pair<QByteArray, QByteArray>> rowById(std::int64_t id) const;
-    std::vector<Row> rows(const std::string& where = {}, const QString& argument = {}, std::int64_t limit = -1,
+    using Argument = std::variant<std::monostate, QString, std::int64_t>;
+    std::vector<Row> rows(const std::string& where = {}, const Argument& argument = {}, std::int64_t limit = -1,
                           std::int64_t offset = 0) const;
     QByteArray deferredOf(std::int64_t id) const;
 
@@ -132,6 +133,13 @@ public:
         auto row = rowById(id);
         if (!row) return std::nullopt;
         return decode(row->first, row->second);
+    }
+
+    std::optional<T> find(std::int64_t id, Read mode) const {
+        if (mode == Read::Full) return get(id);
+        auto found = rows("id = ?", id);
+        if (found.empty()) return std::nullopt;
+        return decodeListing(found.front(), mode);
     }
 
     // All records in ascending identifier order.

@@ -4,8 +4,10 @@
 #include "model/field.h"
 #include "utils/json.h"
 
+#include <array>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <utility>
 
 namespace FieldJson {
 
@@ -159,23 +161,40 @@ bool readValue(const Json& value, V& out, Mode mode, std::string_view name) {
     }
 }
 
+template <Record T, size_t I>
+void readEntry(const Json& value, T& record, Mode mode) {
+    const auto& entry = std::get<I>(fieldsOf<T>);
+    if constexpr (requires { entry.member; }) {
+        auto& member = record.*entry.member;
+        if (!readValue(value, member, mode, entry.name)) {
+            if (mode == Mode::Strict) typeError(entry.name, value);
+            member = std::remove_cvref_t<decltype(member)>{};
+        }
+    }
+}
+
 // Sets every member of the table from the object; absent or null members are unset.
+// The object's members are walked once, each matched to its entry by name.
 template <Record T>
 void read(const Json& object, T& record, Mode mode) {
+    using Reader = void (*)(const Json&, T&, Mode);
+    static const auto readers = []<size_t... I>(std::index_sequence<I...>) {
+        return std::array<std::pair<std::string_view, Reader>, sizeof...(I)>{
+            std::pair{std::get<I>(fieldsOf<T>).name, Reader(&readEntry<T, I>)}...};
+    }(std::make_index_sequence<fieldCount<T>()>());
     forEachField<T>([&](const auto& entry) {
-        if constexpr (requires { entry.member; }) {
-            auto& member = record.*entry.member;
-            const auto found = object.find(std::string(entry.name));
-            if (found == object.end()) {
-                readValue(Json(nullptr), member, mode, entry.name);
-                return;
-            }
-            if (!readValue(*found, member, mode, entry.name)) {
-                if (mode == Mode::Strict) typeError(entry.name, *found);
-                readValue(Json(nullptr), member, mode, entry.name);
+        if constexpr (requires { entry.member; })
+            record.*entry.member = std::remove_cvref_t<decltype(record.*entry.member)>{};
+    });
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        const std::string& key = member.key();
+        for (const auto& [name, reader] : readers) {
+            if (name == key) {
+                reader(*member, record, mode);
+                break;
             }
         }
-    });
+    }
 }
 
 inline QString textOf(const Json& value) { return QString::fromStdString(value.get_ref<const std::string&>()); }

@@ -4,17 +4,41 @@
 
 namespace JsonText {
 
+namespace {
+
+// Depth is bounded before parsing, so that a hostile document cannot exhaust the
+// stack of the recursive writers and destructors. One pass, outside strings.
+void checkDepth(QByteArrayView text) {
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+            case '"': inString = true; break;
+            case '[':
+            case '{':
+                if (++depth > maxDepth) throw ParseError("JSON 嵌套过深");
+                break;
+            case ']':
+            case '}': --depth; break;
+            default: break;
+        }
+    }
+}
+
+}  // namespace
+
 Json parse(QByteArrayView utf8) {
-    // The parser's callback sees every nesting step, so depth is bounded before
-    // a hostile document can exhaust the stack of the recursive writers.
-    const auto guard = [](int depth, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-            depth >= maxDepth)
-            throw ParseError("JSON 嵌套过深");
-        return true;
-    };
+    checkDepth(utf8);
     try {
-        return Json::parse(utf8.begin(), utf8.end(), guard);
+        return Json::parse(utf8.begin(), utf8.end());
     } catch (const Json::exception& error) {
         throw ParseError(error.what());
     }

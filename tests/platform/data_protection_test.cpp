@@ -26,7 +26,7 @@ TEST(DataProtection, ClearTextFromEarlierVersionsAndForeignValues) {
     ScratchFolders folders;
     EXPECT_EQ(DataProtection::unprotect(QStringLiteral("plain")), QStringLiteral("plain"));
     QString stored = DataProtection::protect(QStringLiteral("secret"));
-    stored[stored.size() - 3] = stored[stored.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    stored[20] = stored[20] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');  // inside the sealed bytes
     EXPECT_FALSE(DataProtection::unprotect(stored));
     EXPECT_FALSE(DataProtection::unprotect(QStringLiteral("kv1:short")));
     // Another user's key cannot open it.

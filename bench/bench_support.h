@@ -1,0 +1,33 @@
+// Shared by the benchmarks: medians of repeated runs, and the one line each prints.
+#pragma once
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace Bench {
+
+// Median wall time of `runs` calls, in milliseconds; `prepare` runs before each, untimed.
+inline double medianMs(int runs, const std::function<void()>& work, const std::function<void()>& prepare = {}) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        if (prepare) prepare();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Prints "name ratio target ok|short" and returns the exit code: 0 when the ratio is within the target.
+inline int report(const char* name, double ratio, double target, double measured, double baseline) {
+    const bool ok = ratio <= target;
+    std::printf("%s %.3f %g %s\n", name, ratio, target, ok ? "ok" : "short");
+    std::fprintf(stderr, "%s: %.2f ms against %.2f ms\n", name, measured, baseline);
+    return ok ? 0 : 1;
+}
+
+}  // namespace Bench

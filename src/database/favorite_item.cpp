@@ -1,0 +1,209 @@
+#include "database/favorite_item.h"
+
+#include "database/data_base.h"
+#include "model/field_json.h"
+#include "utils/background.h"
+#include "utils/clock.h"
+#include "utils/hash.h"
+#include "utils/toast.h"
+
+namespace {
+
+QString orNull(const Text& text) { return text.value_or(QStringLiteral("null")); }
+QString orNull(const Int& number) { return number ? QString::number(*number) : QStringLiteral("null"); }
+
+// Content of a backup entry that is not a JSON array.
+struct WrongShape {};
+
+// Parses a backup entry off the event loop; null elements are skipped.
+std::vector<SearchItem> parseWorks(const QByteArray& bytes) {
+    const Json value = JsonText::parse(QByteArrayView(bytes));
+    if (!value.is_array()) throw WrongShape{};
+    std::vector<SearchItem> works;
+    works.reserve(value.size());
+    for (const Json& element : value) {
+        if (element.is_null()) continue;
+        if (!element.is_object()) throw FieldJson::TypeError("备份中的作品不是 JSON 对象");
+        works.push_back(SearchItem::fromJson(element));
+    }
+    return works;
+}
+
+Json backupOf(const std::vector<std::optional<SearchItem>>& works) {
+    Json array = Json::array();
+    for (const auto& work : works)
+        if (work) array.push_back(work->toJson());
+    return array;
+}
+
+QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+}  // namespace
+
+// ---- identifiers ----
+
+std::int64_t FavoriteItem::recordId() const {
+    if (!searchItem) return recordIdHash(u"FavoriteItemnullnullnull");
+    return recordIdHash(QStringLiteral("FavoriteItem") + orNull(searchItem->siteType) + orNull(searchItem->url) +
+                        orNull(searchItem->siteId));
+}
+
+std::int64_t FavoriteItem::recordIdOld() const {
+    if (!searchItem) return recordIdHash(u"FavoriteItemnullnull");
+    return recordIdHash(QStringLiteral("FavoriteItem") + searchItem->group.value_or(QString()) +
+                        orNull(searchItem->url) + orNull(searchItem->siteId));
+}
+
+std::int64_t HistoryItem::recordId() const {
+    if (!searchItem) throw Store::StoreError("历史记录没有作品");
+    return recordIdHash(QStringLiteral("HistoryItem") + orNull(searchItem->siteType) + orNull(searchItem->url) +
+                        orNull(searchItem->siteId));
+}
+
+// ---- local search ----
+
+namespace SearchItemQuery {
+
+Condition nameContains(const QString& value) {
+    return [value](const SearchItem& work) { return work.name && work.name->contains(value, Qt::CaseInsensitive); };
+}
+
+Condition descriptionContains(const QString& value) {
+    return [value](const SearchItem& work) {
+        return work.description && work.description->contains(value, Qt::CaseInsensitive);
+    };
+}
+
+namespace {
+bool anyElementContains(const TextList& list, const QString& value) {
+    if (!list) return false;
+    return std::any_of(list->begin(), list->end(),
+                       [&](const QString& element) { return element.contains(value, Qt::CaseInsensitive); });
+}
+}  // namespace
+
+Condition authorElementContains(const QString& value) {
+    return [value](const SearchItem& work) { return anyElementContains(work.author, value); };
+}
+
+Condition tagsElementContains(const QString& value) {
+    return [value](const SearchItem& work) { return anyElementContains(work.tags, value); };
+}
+
+Condition anyOf(std::vector<Condition> conditions) {
+    return [conditions = std::move(conditions)](const SearchItem& work) {
+        return std::any_of(conditions.begin(), conditions.end(), [&](const Condition& c) { return c(work); });
+    };
+}
+
+}  // namespace SearchItemQuery
+
+// ---- favourites ----
+
+Store::Collection<FavoriteItem>& FavoriteManage::collection() {
+    return DataBaseUtils::require().collection<FavoriteItem>();
+}
+
+Task<std::int64_t> FavoriteManage::update(SearchItem item) {
+    co_return co_await collection().put(FavoriteItem{item.copyWith()});
+}
+
+std::optional<FavoriteItem> FavoriteManage::isFavorite(const SearchItem& item) {
+    // The identifier is made of exactly the three fields compared, so one lookup finds it;
+    // the comparison guards against a collision of the hash.
+    auto found = collection().find(FavoriteItem{item}.recordId(), Store::Read::Listing);
+    if (!found || !found->searchItem) return std::nullopt;
+    const SearchItem& stored = *found->searchItem;
+    if (stored.url != item.url || stored.siteId != item.siteId || stored.siteType != item.siteType) return std::nullopt;
+    return found;
+}
+
+Task<std::int64_t> FavoriteManage::addFavorite(SearchItem item) {
+    co_return co_await collection().put(FavoriteItem{item.copyWith({.createTime = Clock::nowMs()})});
+}
+
+Task<bool> FavoriteManage::removeFavorite(SearchItem item) {
+    co_return co_await collection().remove(FavoriteItem{std::move(item)}.recordId());
+}
+
+Task<> FavoriteManage::remove(std::int64_t id) {
+    if (!DataBaseUtils::db()) co_return;
+    co_await collection().remove(id);
+}
+
+Task<> FavoriteManage::clear() { co_await collection().clear(); }
+
+std::vector<FavoriteItem> FavoriteManage::list() { return collection().all(Store::Read::Listing); }
+
+std::vector<FavoriteItem> FavoriteManage::where(const SearchItemQuery::Condition& condition) {
+    return collection().where(
+        [&](const FavoriteItem& favorite) { return favorite.searchItem && condition(*favorite.searchItem); });
+}
+
+Json FavoriteManage::backup() {
+    std::vector<std::optional<SearchItem>> works;
+    for (auto& favorite : collection().all()) works.push_back(std::move(favorite.searchItem));
+    return backupOf(works);
+}
+
+Task<std::int64_t> FavoriteManage::restore(QByteArray bytes) {
+    try {
+        std::vector<SearchItem> works = co_await inBackground([bytes] { return parseWorks(bytes); });
+        std::vector<FavoriteItem> favorites;
+        favorites.reserve(works.size());
+        for (auto& work : works) favorites.push_back(FavoriteItem{std::move(work)});
+        const auto ids = co_await collection().putAll(std::move(favorites));
+        co_return std::int64_t(ids.size());
+    } catch (const WrongShape&) {
+        Utils::toast(QStringLiteral("恢复收藏失败!格式不正确"));
+    } catch (const std::exception& error) {
+        Utils::toast(QStringLiteral("恢复收藏失败!") + errorText(error));
+    }
+    co_return -1;
+}
+
+// ---- history ----
+
+Store::Collection<HistoryItem>& HistoryManage::collection() {
+    return DataBaseUtils::require().collection<HistoryItem>();
+}
+
+Task<std::int64_t> HistoryManage::update(SearchItem item) {
+    SearchItem entry =
+        item.copyWith({.chapters = std::vector<ChapterItem>{}, .chaptersCount = 0, .createTime = Clock::nowMs()});
+    co_return co_await collection().put(HistoryItem{std::move(entry)});
+}
+
+Task<> HistoryManage::remove(std::int64_t id) {
+    if (!DataBaseUtils::db()) co_return;
+    co_await collection().remove(id);
+}
+
+Task<> HistoryManage::clear() {
+    if (!DataBaseUtils::db()) co_return;
+    co_await collection().clear();
+}
+
+std::vector<HistoryItem> HistoryManage::list() { return collection().all(Store::Read::Listing); }
+
+Json HistoryManage::backup() {
+    std::vector<std::optional<SearchItem>> works;
+    for (auto& entry : collection().all()) works.push_back(std::move(entry.searchItem));
+    return backupOf(works);
+}
+
+Task<std::int64_t> HistoryManage::restore(QByteArray bytes) {
+    try {
+        std::vector<SearchItem> works = co_await inBackground([bytes] { return parseWorks(bytes); });
+        std::vector<HistoryItem> entries;
+        entries.reserve(works.size());
+        for (auto& work : works) entries.push_back(HistoryItem{std::move(work)});
+        const auto ids = co_await collection().putAll(std::move(entries));
+        co_return std::int64_t(ids.size());
+    } catch (const WrongShape&) {
+        Utils::toast(QStringLiteral("恢复历史失败!格式不正确"));
+    } catch (const std::exception& error) {
+        Utils::toast(QStringLiteral("恢复历史失败!") + errorText(error));
+    }
+    co_return -1;
+}

@@ -1,0 +1,91 @@
+// The favourites shelf and the reading history: whole works kept in the database.
+#pragma once
+#include "database/database.h"
+#include "model/search_item.h"
+#include "utils/json.h"
+#include "utils/task.h"
+
+#include <QByteArray>
+#include <functional>
+
+// One favourite: a work with its group, chapters and reading position.
+struct FavoriteItem {
+    static constexpr std::string_view schemaName = "FavoriteItem";
+
+    std::optional<SearchItem> searchItem;
+
+    // "FavoriteItem" + siteType + url + siteId: one work is one favourite, whatever its groups.
+    std::int64_t recordId() const;
+    // The identifier of favourites written before the groups left the key.
+    std::int64_t recordIdOld() const;
+};
+
+template <>
+inline const auto fieldsOf<FavoriteItem> = std::tuple{
+    Field{"searchItem", &FavoriteItem::searchItem},
+    Computed{"recordIdOld", &FavoriteItem::recordIdOld},
+};
+
+// One work the user opened, with its position and without its chapter list.
+struct HistoryItem {
+    static constexpr std::string_view schemaName = "HistoryItem";
+
+    std::optional<SearchItem> searchItem;
+
+    std::int64_t recordId() const;  // throws StoreError without a work
+};
+
+template <>
+inline const auto fieldsOf<HistoryItem> = std::tuple{Field{"searchItem", &HistoryItem::searchItem}};
+
+// Conditions on the work inside a favourite, for the shelf's local search.
+namespace SearchItemQuery {
+using Condition = std::function<bool(const SearchItem&)>;
+Condition nameContains(const QString& value);         // case-insensitive
+Condition descriptionContains(const QString& value);  // case-insensitive
+Condition authorElementContains(const QString& value);
+Condition tagsElementContains(const QString& value);
+Condition anyOf(std::vector<Condition> conditions);
+}  // namespace SearchItemQuery
+
+class FavoriteManage {
+public:
+    FavoriteManage() = delete;
+
+    static Store::Collection<FavoriteItem>& collection();
+
+    // Stores a copy of the work, replacing the favourite of the same work.
+    static Task<std::int64_t> update(SearchItem item);
+    // The favourite of this work (same url, siteId and siteType), read without its chapters.
+    static std::optional<FavoriteItem> isFavorite(const SearchItem& item);
+    // Stores a copy whose createTime is now.
+    static Task<std::int64_t> addFavorite(SearchItem item);
+    static Task<bool> removeFavorite(SearchItem item);
+    static Task<> remove(std::int64_t id);  // does nothing while the database is not open
+    static Task<> clear();
+
+    // All favourites, read without their chapters until touched, in identifier order.
+    static std::vector<FavoriteItem> list();
+    static std::vector<FavoriteItem> where(const SearchItemQuery::Condition& condition);
+
+    // The "favorite.json" backup entry: every work, chapters included; no null element.
+    static Json backup();
+    // Adds the works of a backup entry (and their groups); the number stored, or -1 after a toast.
+    static Task<std::int64_t> restore(QByteArray bytes);
+};
+
+class HistoryManage {
+public:
+    HistoryManage() = delete;
+
+    static Store::Collection<HistoryItem>& collection();
+
+    // Stores the work with createTime now and no chapters, replacing its earlier entry.
+    static Task<std::int64_t> update(SearchItem item);
+    static Task<> remove(std::int64_t id);  // does nothing while the database is not open
+    static Task<> clear();                  // likewise
+
+    static std::vector<HistoryItem> list();
+    static Json backup();
+    static Task<std::int64_t> restore(QByteArray bytes);
+};
