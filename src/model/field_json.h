@@ -149,6 +149,7 @@ bool readValue(const Json& value, V& out, Mode mode, std::string_view name) {
     } else if constexpr (requires { out.push_back(V::value_type::fromJson(value)); }) {
         if (!value.is_array()) return false;
         out.clear();
+        out.reserve(value.size());
         for (const auto& item : value) {
             if (!item.is_object()) typeError(name, item);
             out.push_back(V::value_type::fromJson(item));
