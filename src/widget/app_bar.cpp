@@ -1,0 +1,82 @@
+#include "widget/app_bar.h"
+
+#include "widget/buttons.h"
+#include "widget/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+AppBar::AppBar(const QString& title, QWidget* parent)
+    : QWidget(parent),
+      _back(new IconButton(QStringLiteral("arrow_back"), QStringLiteral("返回"), this, ColorRole::OnAppBar)),
+      _title(new QLabel(this)),
+      _actions(new QWidget(this)),
+      _actionLayout(new QHBoxLayout(_actions)) {
+    setFixedHeight(56);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    _title->setTextFormat(Qt::PlainText);
+    _title->setAlignment(Qt::AlignCenter);
+    _title->setFont(Theme::font(TextStyle::Title));
+    _actionLayout->setContentsMargins(0, 0, 0, 0);
+    _actionLayout->setSpacing(0);
+    setTitle(title);
+    connect(_back, &QAbstractButton::clicked, this, &AppBar::backRequested);
+    const auto recolour = [this] {
+        QPalette palette = _title->palette();
+        palette.setColor(QPalette::WindowText, Theme::color(ColorRole::OnAppBar));
+        palette.setColor(QPalette::ButtonText, Theme::color(ColorRole::OnAppBar));
+        _title->setPalette(palette);
+        _actions->setPalette(palette);
+        update();
+    };
+    recolour();
+    connect(&Theme::instance(), &Theme::changed, this, recolour);
+}
+
+void AppBar::setTitle(const QString& title) {
+    _title->setText(title);
+    _title->setToolTip(title);
+    placeTitle();
+}
+
+QString AppBar::title() const { return _title->text(); }
+
+void AppBar::setBackVisible(bool visible) {
+    _back->setVisible(visible);
+    placeTitle();
+}
+
+IconButton* AppBar::addAction(const QString& iconName, const QString& toolTip) {
+    auto* button = new IconButton(iconName, toolTip, _actions, ColorRole::OnAppBar);
+    _actionLayout->addWidget(button);
+    placeTitle();
+    return button;
+}
+
+void AppBar::addWidget(QWidget* widget) {
+    _actionLayout->addWidget(widget);
+    placeTitle();
+}
+
+void AppBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::color(ColorRole::AppBar));
+}
+
+void AppBar::resizeEvent(QResizeEvent*) { placeTitle(); }
+
+void AppBar::placeTitle() {
+    const int margin = Theme::unit / 2;
+    _back->move(margin, (height() - _back->height()) / 2);
+    _actions->adjustSize();
+    const int actionsWidth = _actions->sizeHint().width();
+    _actions->setGeometry(width() - margin - actionsWidth, 0, actionsWidth, height());
+    // The title is centred on the bar, kept clear of both sides, and elided when long.
+    const int left = (_back->isVisible() ? _back->geometry().right() : 0) + Theme::unit;
+    const int side = std::max(left, actionsWidth + margin + Theme::unit);
+    const int available = std::max(0, width() - 2 * side);
+    _title->setGeometry(side, 0, available, height());
+    const QString full = _title->toolTip();
+    _title->setText(_title->fontMetrics().elidedText(full, Qt::ElideRight, available));
+}

@@ -1,0 +1,37 @@
+// The bar at the top of every page: back arrow, centred title and actions.
+#pragma once
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class IconButton;
+
+class AppBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppBar(const QString& title, QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    QString title() const;
+    void setBackVisible(bool visible);
+    // Actions sit at the right edge, in the order added.
+    IconButton* addAction(const QString& iconName, const QString& toolTip);
+    void addWidget(QWidget* widget);
+
+    QSize sizeHint() const override { return {320, 56}; }
+
+Q_SIGNALS:
+    void backRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeTitle();
+
+    IconButton* _back;
+    QLabel* _title;
+    QWidget* _actions;
+    QHBoxLayout* _actionLayout;
+};

@@ -1,0 +1,106 @@
+#include "widget/toast_overlay.h"
+
+#include "widget/theme.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QTimer>
+
+namespace {
+
+class ToastBubble : public QLabel {
+public:
+    ToastBubble(const QString& text, QWidget* parent) : QLabel(parent) {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setWordWrap(true);
+        setAlignment(Qt::AlignCenter);
+        QFont font = Theme::font(TextStyle::Body);
+        font.setPixelSize(16);
+        setFont(font);
+        setContentsMargins(16, 8, 16, 10);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        setPalette(palette);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 204));
+        const qreal radius = std::min(20.0, height() / 2.0);
+        painter.drawRoundedRect(rect(), radius, radius);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
+
+}  // namespace
+
+ToastOverlay::ToastOverlay(QWidget* window) : QWidget(window) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+    connect(&ToastBus::instance(), &ToastBus::toastRequested, this, &ToastOverlay::show);
+    raise();
+}
+
+void ToastOverlay::show(const QString& message, const ToastOptions& options) {
+    auto* bubble = new ToastBubble(message, this);
+    bubble->setProperty("bottomOffset", options.bottomOffset);
+    const int maxWidth = std::min(560, width() - 4 * Theme::unit);
+    bubble->setMaximumWidth(std::max(120, maxWidth));
+    bubble->adjustSize();
+    auto* effect = new QGraphicsOpacityEffect(bubble);
+    bubble->setGraphicsEffect(effect);
+    auto* fadeIn = new QPropertyAnimation(effect, "opacity", bubble);
+    fadeIn->setDuration(250);
+    fadeIn->setStartValue(0.0);
+    fadeIn->setEndValue(1.0);
+    fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
+    _toasts.append(bubble);
+    layoutToasts();
+    bubble->show();
+    raise();
+    QWidget::show();
+    QTimer::singleShot(options.durationMs.value_or(defaultDurationMs), bubble, [this, bubble, effect] {
+        auto* fadeOut = new QPropertyAnimation(effect, "opacity", bubble);
+        fadeOut->setDuration(250);
+        fadeOut->setEndValue(0.0);
+        connect(fadeOut, &QPropertyAnimation::finished, this, [this, bubble] {
+            _toasts.removeOne(bubble);
+            bubble->deleteLater();
+            layoutToasts();
+        });
+        fadeOut->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}
+
+bool ToastOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        layoutToasts();
+        raise();
+    }
+    return false;
+}
+
+void ToastOverlay::layoutToasts() {
+    // Newest at the bottom, older ones stacked above it.
+    int bottom = height();
+    bool first = true;
+    for (auto it = _toasts.rbegin(); it != _toasts.rend(); ++it) {
+        QWidget* bubble = *it;
+        if (first) bottom -= bubble->property("bottomOffset").toInt();
+        first = false;
+        bubble->move((width() - bubble->width()) / 2, bottom - bubble->height());
+        bottom -= bubble->height() + Theme::unit;
+    }
+}
