@@ -1,6 +1,7 @@
 #include "widget/navigator.h"
 
 #include "utils/toast.h"
+#include "widget/dialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -122,7 +123,7 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
     // Only events of this navigator's own window, and only when no popup or dialog is above it.
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != window() || QApplication::activePopupWidget() ||
-        QApplication::activeModalWidget())
+        QApplication::activeModalWidget() || Scrim::openCount() > 0)
         return false;
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::BackButton)
         return back();

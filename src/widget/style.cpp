@@ -164,6 +164,16 @@ QRect KorviStyle::subElementRect(SubElement element, const QStyleOption* option,
     return QProxyStyle::subElementRect(element, option, widget);
 }
 
+QRect KorviStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
+                                 const QWidget* widget) const {
+    if (control == CC_ComboBox && subControl == SC_ComboBoxEditField) {
+        const QRect arrow = QProxyStyle::subControlRect(control, option, SC_ComboBoxArrow, widget);
+        return QRect(option->rect.left() + 14, option->rect.top(), arrow.left() - option->rect.left() - 14,
+                     option->rect.height());
+    }
+    return QProxyStyle::subControlRect(control, option, subControl, widget);
+}
+
 void KorviStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                const QWidget* widget) const {
     const bool enabled = option->state & State_Enabled;
