@@ -1,0 +1,31 @@
+#include "platform/single_instance.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QThread>
+#include <gtest/gtest.h>
+
+TEST(SingleInstance, ASecondStartHandsItsItemsToTheFirst) {
+    const QString name = QStringLiteral("korvi-test-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(name);
+    SingleInstance second(name);
+    EXPECT_FALSE(second.handOver({QStringLiteral("x")}, 200));  // nobody runs yet
+    ASSERT_TRUE(first.listen());
+    QSignalSpy spy(&first, &SingleInstance::received);
+
+    // The second start blocks while it waits for the answer, so it runs on a thread of its own.
+    const QStringList items{QStringLiteral("korvi://importonline?src=http://127.0.0.1/r.kvz"),
+                            QStringLiteral("--not-an-option"), QStringLiteral("/书/小说.txt")};
+    bool handed = false;
+    QThread* thread = QThread::create([&] { handed = SingleInstance(name).handOver(items); });
+    thread->start();
+    QElapsedTimer timer;
+    timer.start();
+    while (!thread->isFinished() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    thread->wait();
+    delete thread;
+    EXPECT_TRUE(handed);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toStringList(), items);
+}
