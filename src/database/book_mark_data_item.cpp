@@ -1,6 +1,6 @@
 #include "database/book_mark_data_item.h"
 
-#include "database/store_access.h"
+#include "database/store_writes.h"
 #include "utils/clock.h"
 #include "utils/hash.h"
 
@@ -12,10 +12,10 @@ std::int64_t BookMarkDataItem::idOf(const QString& siteId, const QString& search
 }
 
 Store::Collection<BookMarkDataItem>& BookMarkDataItemManage::collection() {
-    return StoreAccess::collection<BookMarkDataItem>();
+    return DataBaseUtils::require().collection<BookMarkDataItem>();
 }
 
-Task<> BookMarkDataItemManage::update(BookMarkDataItem record) { return StoreAccess::putIfOpen(std::move(record)); }
+Task<> BookMarkDataItemManage::update(BookMarkDataItem record) { return StoreWrites::putIfOpen(std::move(record)); }
 
 Task<bool> BookMarkDataItemManage::addBookMark(QString siteId, QString url, std::int64_t siteType, BookMarkItem item) {
     Store::Database* database = DataBaseUtils::db();

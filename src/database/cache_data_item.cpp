@@ -1,6 +1,6 @@
 #include "database/cache_data_item.h"
 
-#include "database/store_access.h"
+#include "database/store_writes.h"
 #include "utils/hash.h"
 
 std::int64_t CacheDataItem::idOf(const QString& siteId, const QString& searchUrl, std::int64_t chapterIndex) {
@@ -8,9 +8,11 @@ std::int64_t CacheDataItem::idOf(const QString& siteId, const QString& searchUrl
                         QString::number(chapterIndex));
 }
 
-Store::Collection<CacheDataItem>& CacheDataItemManage::collection() { return StoreAccess::collection<CacheDataItem>(); }
+Store::Collection<CacheDataItem>& CacheDataItemManage::collection() {
+    return DataBaseUtils::require().collection<CacheDataItem>();
+}
 
-Task<> CacheDataItemManage::update(CacheDataItem item) { return StoreAccess::putIfOpen(std::move(item)); }
+Task<> CacheDataItemManage::update(CacheDataItem item) { return StoreWrites::putIfOpen(std::move(item)); }
 
 Task<> CacheDataItemManage::deleteCache(QString siteId, QString searchUrl) {
     Store::Database* database = DataBaseUtils::db();
@@ -22,7 +24,7 @@ Task<> CacheDataItemManage::deleteCache(QString siteId, QString searchUrl) {
         });
 }
 
-Task<> CacheDataItemManage::remove(std::int64_t id) { return StoreAccess::removeIfOpen<CacheDataItem>(id); }
+Task<> CacheDataItemManage::remove(std::int64_t id) { return StoreWrites::removeIfOpen<CacheDataItem>(id); }
 
 Task<std::optional<CacheDataItem>> CacheDataItemManage::get(std::int64_t id) { co_return collection().get(id); }
 

@@ -1,6 +1,6 @@
 #include "database/novel_content_filter.h"
 
-#include "database/store_access.h"
+#include "database/store_writes.h"
 #include "utils/hash.h"
 
 std::int64_t NovelContentFilter::recordId() const {
@@ -20,11 +20,11 @@ NovelContentFilter NovelContentFilter::copyWith(Int newAddTime, const Changes& c
 }
 
 Store::Collection<NovelContentFilter>& NovelContentFulterManage::collection() {
-    return StoreAccess::collection<NovelContentFilter>();
+    return DataBaseUtils::require().collection<NovelContentFilter>();
 }
 
-Task<> NovelContentFulterManage::update(NovelContentFilter filter) { return StoreAccess::putIfOpen(std::move(filter)); }
+Task<> NovelContentFulterManage::update(NovelContentFilter filter) { return StoreWrites::putIfOpen(std::move(filter)); }
 
-Task<> NovelContentFulterManage::remove(std::int64_t id) { return StoreAccess::removeIfOpen<NovelContentFilter>(id); }
+Task<> NovelContentFulterManage::remove(std::int64_t id) { return StoreWrites::removeIfOpen<NovelContentFilter>(id); }
 
 std::vector<NovelContentFilter> NovelContentFulterManage::getAllSync() { return collection().all(); }

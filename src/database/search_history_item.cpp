@@ -1,6 +1,6 @@
 #include "database/search_history_item.h"
 
-#include "database/store_access.h"
+#include "database/data_base.h"
 #include "model/field_json.h"
 #include "utils/hash.h"
 #include "utils/toast.h"
@@ -23,7 +23,7 @@ SearchHistoryItem SearchHistoryItem::fromJson(const Json& object) {
 }
 
 Store::Collection<SearchHistoryItem>& SearchHistoryManage::collection() {
-    return StoreAccess::collection<SearchHistoryItem>();
+    return DataBaseUtils::require().collection<SearchHistoryItem>();
 }
 
 Task<> SearchHistoryManage::addAndUpdateSearchKey(SearchHistoryItem item) {
@@ -55,7 +55,7 @@ Json SearchHistoryManage::backup() {
     return entries;
 }
 
-Task<int> SearchHistoryManage::restore(QByteArray bytes) {
+Task<std::int64_t> SearchHistoryManage::restore(QByteArray bytes) {
     const QString failed = QStringLiteral("恢复搜索记录失败!");
     try {
         const Json parsed = JsonText::parse(QByteArrayView(bytes));
@@ -66,7 +66,7 @@ Task<int> SearchHistoryManage::restore(QByteArray bytes) {
         std::vector<SearchHistoryItem> items;
         items.reserve(parsed.size());
         for (const auto& element : parsed) items.push_back(SearchHistoryItem::fromJson(element));
-        const int count = int(items.size());
+        const auto count = std::int64_t(items.size());
         co_await collection().putAll(std::move(items));
         co_return count;
     } catch (...) {

@@ -59,5 +59,5 @@ public:
     // Adds the entries of a backup entry in one write transaction, replacing those with
     // the same keyword, and returns how many were put. Never fails: any failure becomes
     // a toast and -1, and then nothing has been written.
-    static Task<int> restore(QByteArray bytes);
+    static Task<std::int64_t> restore(QByteArray bytes);
 };

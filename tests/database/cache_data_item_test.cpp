@@ -20,7 +20,7 @@ CacheDataItem cached(const char* siteId, const char* searchUrl, std::int64_t cha
 
 class ContentCache : public LibraryStores {
 protected:
-    // Puts records in ascending identifier order of their key parts, for readable checks.
+    // Stores each record, one commit after another.
     static void put(const std::vector<CacheDataItem>& items) {
         for (const auto& item : items) runTask(CacheDataItemManage::update(item));
     }

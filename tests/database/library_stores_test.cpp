@@ -167,7 +167,7 @@ TEST(LibraryStoresWithoutADatabase, WritesDoNothingOrFailAsEachStoreSays) {
         }
     }
 
-    ToastCapture toasts;
+    ToastSpy toasts;
     EXPECT_EQ(runTask(SearchHistoryManage::restore("[]")), -1);
     EXPECT_EQ(toasts.messages, QStringList{QStringLiteral("恢复搜索记录失败!数据库未打开")});
 }
@@ -227,7 +227,7 @@ TEST_F(LibraryStores, AFailedWriteRaisesToItsAwaiterAndChangesNothing) {
     EXPECT_EQ(book->items[0].text, QStringLiteral("甲"));
 
     // A restore whose write fails reports it and returns -1.
-    ToastCapture toasts;
+    ToastSpy toasts;
     EXPECT_EQ(runTask(SearchHistoryManage::restore(R"([{"time":1,"keyWord":"z"}])")), -1);
     ASSERT_EQ(toasts.messages.size(), 1);
     EXPECT_TRUE(toasts.messages[0].startsWith(QStringLiteral("恢复搜索记录失败!")));

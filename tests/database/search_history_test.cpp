@@ -65,7 +65,7 @@ TEST_F(SearchHistory, BackupIsTheEntriesInIdentifierOrder) {
 TEST_F(SearchHistory, RestoreMergesAndTheLastOfEqualKeywordsStays) {
     runTask(SearchHistoryManage::addAndUpdateSearchKey(entry("kept", 5)));
     runTask(SearchHistoryManage::addAndUpdateSearchKey(entry("abc", 5)));
-    ToastCapture toasts;
+    ToastSpy toasts;
     const QByteArray bytes = R"([{"time":1,"keyWord":"abc"},{"time":2,"keyWord":"abc","extra":[1]},{"time":3}])";
     EXPECT_EQ(runTask(SearchHistoryManage::restore(bytes)), 3);
     EXPECT_TRUE(toasts.messages.isEmpty());
@@ -105,7 +105,7 @@ TEST_F(SearchHistory, RestoreOfBadContentWritesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ToastCapture toasts;
+        ToastSpy toasts;
         EXPECT_EQ(runTask(SearchHistoryManage::restore(c.bytes)), c.result);
         if (c.toastPrefix.isEmpty()) {
             EXPECT_TRUE(toasts.messages.isEmpty());

@@ -5,12 +5,11 @@
 #include "database/data_base.h"
 #include "database/novel_content_filter.h"
 #include "database/search_history_item.h"
-#include "utils/toast.h"
 
 #include "support/scratch.h"
+#include "support/toast_spy.h"
 
 #include <gtest/gtest.h>
-#include <QStringList>
 
 inline std::unique_ptr<Store::Database> openLibraryStores(const QString& folder) {
     return Store::Database::open(
@@ -18,23 +17,6 @@ inline std::unique_ptr<Store::Database> openLibraryStores(const QString& folder)
         {Store::Database::registrar<SearchHistoryItem>(), Store::Database::registrar<CacheDataItem>(),
          Store::Database::registrar<BookMarkDataItem>(), Store::Database::registrar<NovelContentFilter>()});
 }
-
-// Collects the toasts shown while it lives.
-class ToastCapture {
-public:
-    ToastCapture() {
-        _connection = QObject::connect(&ToastBus::instance(), &ToastBus::toastRequested,
-                                       [this](const QString& message, const ToastOptions&) { messages << message; });
-    }
-    ~ToastCapture() { QObject::disconnect(_connection); }
-    ToastCapture(const ToastCapture&) = delete;
-    ToastCapture& operator=(const ToastCapture&) = delete;
-
-    QStringList messages;
-
-private:
-    QMetaObject::Connection _connection;
-};
 
 class LibraryStores : public ::testing::Test {
 protected:

@@ -1,14 +1,8 @@
-// How the stores reach their collections in the one open database.
+// Store writes that do nothing while no database is open.
 #pragma once
 #include "database/data_base.h"
 
-namespace StoreAccess {
-
-// The collection of T, or StoreError("数据库未打开") when no database is open.
-template <Record T>
-Store::Collection<T>& collection() {
-    return DataBaseUtils::require().collection<T>();
-}
+namespace StoreWrites {
 
 // Puts the record after the commit; nothing happens when no database is open.
 // A failed write raises to the awaiter.
@@ -28,4 +22,4 @@ Task<> removeIfOpen(std::int64_t id) {
     co_await database->collection<T>().remove(id);
 }
 
-}  // namespace StoreAccess
+}  // namespace StoreWrites
