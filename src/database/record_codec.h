@@ -315,6 +315,10 @@ void readValue(ByteReader& in, Tag tag, V& value, DeferredSource* source) {
     } else if constexpr (NamedEnum<V>) {
         wrongKind();  // only optional enums are stored; see the optional branch
     } else if constexpr (isVector<V>) {
+        if (tag == Tag::Null) {  // a plain list that was stored as null reads as empty
+            value.clear();
+            return;
+        }
         if (tag != Tag::RecordList) wrongKind();
         ByteReader list = in.span();
         const auto count = list.varint();

@@ -1,0 +1,47 @@
+#include "database/cache_data_item.h"
+
+#include "database/store_writes.h"
+#include "utils/hash.h"
+
+std::int64_t CacheDataItem::idOf(const QString& siteId, const QString& searchUrl, std::int64_t chapterIndex) {
+    return recordIdHash(QStringLiteral("CacheDataItem") + siteId + QLatin1Char('-') + searchUrl + QLatin1Char('-') +
+                        QString::number(chapterIndex));
+}
+
+Store::Collection<CacheDataItem>& CacheDataItemManage::collection() {
+    return DataBaseUtils::require().collection<CacheDataItem>();
+}
+
+Task<> CacheDataItemManage::update(CacheDataItem item) { return StoreWrites::putIfOpen(std::move(item)); }
+
+Task<> CacheDataItemManage::deleteCache(QString siteId, QString searchUrl) {
+    Store::Database* database = DataBaseUtils::db();
+    if (!database) co_return;
+    co_await database->write(
+        [siteId = std::move(siteId), searchUrl = std::move(searchUrl)](Store::WriteTransaction& tx) {
+            tx.removeWhere<CacheDataItem>(
+                [&](const CacheDataItem& item) { return item.siteId == siteId && item.searchUrl == searchUrl; });
+        });
+}
+
+Task<> CacheDataItemManage::remove(std::int64_t id) { return StoreWrites::removeIfOpen<CacheDataItem>(id); }
+
+Task<std::optional<CacheDataItem>> CacheDataItemManage::get(std::int64_t id) { co_return collection().get(id); }
+
+std::optional<CacheDataItem> CacheDataItemManage::getSync(std::int64_t id) { return collection().get(id); }
+
+Task<> CacheDataItemManage::clear() {
+    Store::Database& database = DataBaseUtils::require();
+    launch(database.write([](Store::WriteTransaction& tx) {
+        tx.removeWhere<CacheDataItem>([](const CacheDataItem& item) { return item.siteId != localBook; });
+    }));
+    co_return;
+}
+
+Task<> CacheDataItemManage::clearLocal() {
+    Store::Database& database = DataBaseUtils::require();
+    launch(database.write([](Store::WriteTransaction& tx) {
+        tx.removeWhere<CacheDataItem>([](const CacheDataItem& item) { return item.siteId == localBook; });
+    }));
+    co_return;
+}
