@@ -1,10 +1,10 @@
 #include "platform/single_instance.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
-#include <gtest/gtest.h>
 
 TEST(SingleInstance, ASecondStartHandsItsItemsToTheFirst) {
     const QString name = QStringLiteral("korvi-test-%1").arg(QCoreApplication::applicationPid());
