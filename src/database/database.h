@@ -461,6 +461,9 @@ CollectionSpec collectionSpec() {
             } else if (entry.flags & Indexed) {
                 throw StoreError("only text fields can be indexed: " + std::string(entry.name));
             }
+            if constexpr (!std::is_same_v<Member, Text>)
+                if (entry.flags & Secret)
+                    throw StoreError("only optional texts can be secret: " + std::string(entry.name));
         }
     });
     collectSchema<T>(spec.schemas);

@@ -351,6 +351,16 @@ void readValue(ByteReader& in, Tag tag, std::optional<E>& value, DeferredSource*
     value = enumFromName<E>(name.toStdString());
 }
 
+// A secret back from its protected form. One that cannot be turned back reads
+// as empty, or as its stored form when the field keeps it.
+inline void revealSecret(Text& value, bool keptWhenUnreadable) {
+    if (!value) return;
+    if (auto plain = DataProtection::unprotect(*value))
+        value = std::move(*plain);
+    else if (!keptWhenUnreadable)
+        value = QStringLiteral("");
+}
+
 // ---- the schema of a record ----
 
 template <Record T>
@@ -395,18 +405,30 @@ struct Schema {
     template <size_t I>
     static void encodeEntry(ByteWriter& out, const T& record, DeferredSink* sink) {
         const auto& entry = std::get<I>(fieldsOf<T>);
-        if constexpr (requires { entry.getter; })
+        if constexpr (requires { entry.getter; }) {
             writeValue(out, (record.*entry.getter)(), sink);
-        else
-            writeValue(out, record.*entry.member, sink);
+        } else {
+            const auto& value = record.*entry.member;
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, Text>) {
+                if ((entry.flags & Secret) && value) {
+                    writeValue(out, Text(DataProtection::protect(*value)), sink);
+                    return;
+                }
+            }
+            writeValue(out, value, sink);
+        }
     }
     template <size_t I>
     static void decodeEntry(ByteReader& in, Tag tag, T& record, DeferredSource* source) {
         const auto& entry = std::get<I>(fieldsOf<T>);
-        if constexpr (requires { entry.getter; })
+        if constexpr (requires { entry.getter; }) {
             in.skip(tag);  // computed: never read back
-        else
-            readValue(in, tag, record.*entry.member, source);
+        } else {
+            auto& value = record.*entry.member;
+            readValue(in, tag, value, source);
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, Text>)
+                if (entry.flags & Secret) revealSecret(value, entry.flags & SecretKeptWhenUnreadable);
+        }
     }
 
     static const std::array<Encoder, size>& encoders() {
