@@ -1,6 +1,7 @@
 #include "database/site_rule_manage.h"
 
 #include "database/data_base.h"
+#include "utils/background.h"
 #include "utils/toast.h"
 
 #include <nlohmann/json.hpp>
@@ -122,7 +123,7 @@ Json SiteRuleManage::backup() {
 
 Task<std::int64_t> SiteRuleManage::restore(QByteArray bytes) {
     try {
-        const Json parsed = JsonText::parse(QByteArrayView(bytes));
+        const Json parsed = co_await inBackground([bytes] { return JsonText::parse(QByteArrayView(bytes)); });
         if (!parsed.is_object()) {
             Utils::toast(QStringLiteral("恢复规则失败!格式不正确"));
             co_return -1;

@@ -18,13 +18,6 @@ constexpr qsizetype headerSize = sizeof(envelopeHeader) - 1;
 
 QByteArrayView ruleKey() { return QByteArrayView(BuildSettings::ruleKeyB); }
 
-template <class Rule>
-Rule readRule(const Json& object) {
-    Rule rule;
-    FieldJson::read(object, rule, FieldJson::Mode::Lenient);
-    return rule;
-}
-
 // The generic reader leaves a sub-rule unset when its member is no object;
 // the rule reader gives an empty sub-rule for any non-null value instead.
 template <class Rule>
@@ -71,6 +64,25 @@ std::string scriptLiteral(const QString& text) { return JsonText::dump(FieldJson
 
 // ---- sub-rules ----
 
+template <class Rule>
+Json SubRule<Rule>::toJson() const {
+    return FieldJson::write(static_cast<const Rule&>(*this), FieldJson::Drop::NullOrEmptyText);
+}
+
+template <class Rule>
+Rule SubRule<Rule>::fromJson(const Json& object) {
+    Rule rule;
+    FieldJson::read(object, rule, FieldJson::Mode::Lenient);
+    return rule;
+}
+
+template struct SubRule<SearchRule>;
+template struct SubRule<RecommendRule>;
+template struct SubRule<DetailRule>;
+template struct SubRule<ChapterRule>;
+template struct SubRule<ContentRule>;
+template struct SubRule<DiscoverRule>;
+
 SearchRule SearchRule::copyWith(const Changes& changes) const {
     SearchRule copy = *this;
     if (changes.moreKeys) copy.moreKeys = changes.moreKeys;
@@ -78,29 +90,13 @@ SearchRule SearchRule::copyWith(const Changes& changes) const {
     return copy;
 }
 
-Json SearchRule::toJson() const { return FieldJson::write(*this, FieldJson::Drop::NullOrEmptyText); }
-SearchRule SearchRule::fromJson(const Json& object) { return readRule<SearchRule>(object); }
-
-Json RecommendRule::toJson() const { return FieldJson::write(*this, FieldJson::Drop::NullOrEmptyText); }
-RecommendRule RecommendRule::fromJson(const Json& object) { return readRule<RecommendRule>(object); }
 QString RecommendRule::toString() const { return JsonText::dumpQ(toJson()); }
-
-Json DetailRule::toJson() const { return FieldJson::write(*this, FieldJson::Drop::NullOrEmptyText); }
-DetailRule DetailRule::fromJson(const Json& object) { return readRule<DetailRule>(object); }
-
-Json ChapterRule::toJson() const { return FieldJson::write(*this, FieldJson::Drop::NullOrEmptyText); }
-ChapterRule ChapterRule::fromJson(const Json& object) { return readRule<ChapterRule>(object); }
-
-Json ContentRule::toJson() const { return FieldJson::write(*this, FieldJson::Drop::NullOrEmptyText); }
-ContentRule ContentRule::fromJson(const Json& object) { return readRule<ContentRule>(object); }
-
-Json DiscoverRule::toJson() const { return FieldJson::write(*this, FieldJson::Drop::NullOrEmptyText); }
 
 DiscoverRule DiscoverRule::fromJson(const Json& object) {
     const auto search = object.find("searchRule");
     if (search != object.end() && !search->is_null() && !search->is_object())
         throw SiteRuleError("发现规则的 searchRule 格式不正确");
-    return readRule<DiscoverRule>(object);
+    return SubRule::fromJson(object);
 }
 
 std::vector<DiscoverRule> convertLegacyDiscoverRule(const SearchRule& legacy) {

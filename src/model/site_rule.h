@@ -14,8 +14,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What the six sub-rules share: a copy, and the JSON form of their table
+// without null values and empty texts, read leniently.
+template <class Rule>
+struct SubRule {
+    Rule copyWith() const { return static_cast<const Rule&>(*this); }
+    Json toJson() const;
+    static Rule fromJson(const Json& object);
+
+    bool operator==(const SubRule&) const = default;
+};
+
 // How to search the site. Every text is a rule text of the engine.
-struct SearchRule {
+struct SearchRule : SubRule<SearchRule> {
     static constexpr std::string_view schemaName = "SearchRule";
 
     Text requestUrl;
@@ -39,14 +50,11 @@ struct SearchRule {
     };
     SearchRule copyWith(const Changes& changes = {}) const;
 
-    Json toJson() const;
-    static SearchRule fromJson(const Json& object);  // lenient
-
     bool operator==(const SearchRule&) const = default;
 };
 
 // How to list the site's recommendations.
-struct RecommendRule {
+struct RecommendRule : SubRule<RecommendRule> {
     static constexpr std::string_view schemaName = "RecommendRule";
 
     Text requestUrl;
@@ -61,16 +69,13 @@ struct RecommendRule {
     Text jsParse;
     Text nextUrl;
 
-    RecommendRule copyWith() const { return *this; }
-    Json toJson() const;
-    static RecommendRule fromJson(const Json& object);
     QString toString() const;  // its JSON text
 
     bool operator==(const RecommendRule&) const = default;
 };
 
 // How to read a work's detail page.
-struct DetailRule {
+struct DetailRule : SubRule<DetailRule> {
     static constexpr std::string_view schemaName = "DetailRule";
 
     Text requestUrl;
@@ -83,15 +88,11 @@ struct DetailRule {
     Text moreKeys;
     Text jsParse;
 
-    DetailRule copyWith() const { return *this; }
-    Json toJson() const;
-    static DetailRule fromJson(const Json& object);
-
     bool operator==(const DetailRule&) const = default;
 };
 
 // How to list a work's chapters, in one or several roads.
-struct ChapterRule {
+struct ChapterRule : SubRule<ChapterRule> {
     static constexpr std::string_view schemaName = "ChapterRule";
 
     Text requestUrl;
@@ -105,15 +106,11 @@ struct ChapterRule {
     Text roads;
     Text roadName;
 
-    ChapterRule copyWith() const { return *this; }
-    Json toJson() const;
-    static ChapterRule fromJson(const Json& object);
-
     bool operator==(const ChapterRule&) const = default;
 };
 
 // How to extract a chapter's content.
-struct ContentRule {
+struct ContentRule : SubRule<ContentRule> {
     static constexpr std::string_view schemaName = "ContentRule";
 
     Text requestUrl;
@@ -123,23 +120,17 @@ struct ContentRule {
     Text jsParse;
     Bool preLoad;  // load the next chapter's content ahead
 
-    ContentRule copyWith() const { return *this; }
-    Json toJson() const;
-    static ContentRule fromJson(const Json& object);
-
     bool operator==(const ContentRule&) const = default;
 };
 
 // One discover (category) tab.
-struct DiscoverRule {
+struct DiscoverRule : SubRule<DiscoverRule> {
     static constexpr std::string_view schemaName = "DiscoverRule";
 
     Text name;
     Int index;                             // the tab's position
     std::optional<SearchRule> searchRule;  // its moreKeys hold the tab's filters
 
-    DiscoverRule copyWith() const { return *this; }
-    Json toJson() const;
     // Throws SiteRuleError when "searchRule" is present but no object.
     static DiscoverRule fromJson(const Json& object);
 

@@ -1,5 +1,6 @@
 // The object store itself, on a small record type of its own.
 #include "database/database.h"
+#include "platform/data_protection.h"
 
 #include "support/run_task.h"
 #include "support/scratch.h"
@@ -165,4 +166,50 @@ TEST_F(ObjectStore, SurvivesReopeningAndRefusesADamagedFile) {
     QFile check(path);
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
     EXPECT_EQ(check.readAll(), QByteArray(8192, 'x'));
+}
+
+namespace {
+
+struct Vault {
+    static constexpr std::string_view schemaName = "TestVault";
+    Int id;
+    Text hidden;
+    Text kept;
+    std::int64_t recordId() const { return id.value_or(0); }
+};
+
+}  // namespace
+
+template <>
+inline const auto fieldsOf<Vault> = std::tuple{
+    Field{"id", &Vault::id},
+    Field{"hidden", &Vault::hidden, Secret},
+    Field{"kept", &Vault::kept, Secret | SecretKeptWhenUnreadable},
+};
+
+TEST(ObjectStoreSecrets, StoredProtectedAndUnreadableUnderAnotherKey) {
+    ScratchFolders folders;
+    auto db = Store::Database::open(Folders::applicationSupport(), QStringLiteral("vault"),
+                                    {Store::Database::registrar<Vault>()});
+    auto& vault = db->collection<Vault>();
+    runTask(vault.put(Vault{1, QStringLiteral("open sesame"), QStringLiteral("kept one")}));
+    runTask(vault.put(Vault{2, std::nullopt, QStringLiteral("")}));
+
+    Store::Statement query(db->readConnection(), "SELECT head FROM \"TestVault\"");
+    while (query.step()) {
+        const QByteArray head = query.blob(0).toByteArray();
+        for (const QString& secret : {QStringLiteral("open sesame"), QStringLiteral("kept one")})
+            EXPECT_FALSE(head.contains(QByteArray(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2)));
+    }
+    EXPECT_EQ(vault.get(1)->hidden, QStringLiteral("open sesame"));
+    EXPECT_EQ(vault.get(1)->kept, QStringLiteral("kept one"));
+    EXPECT_FALSE(vault.get(2)->hidden);
+    EXPECT_EQ(vault.get(2)->kept, QStringLiteral(""));
+
+    const ScratchFolders elsewhere;
+    const auto foreign = vault.get(1);
+    EXPECT_EQ(foreign->hidden, QStringLiteral(""));
+    ASSERT_TRUE(foreign->kept);
+    EXPECT_TRUE(DataProtection::isProtected(*foreign->kept));
+    EXPECT_EQ(vault.property(1, 0).toString(), QStringLiteral(""));  // "hidden" by ordinal, unprotected likewise
 }

@@ -47,7 +47,8 @@ SiteRule fullRule() {
     rule.passWord.reset();
     rule.searchRule = filled<SearchRule>();
     rule.discoverRule = SearchRule{.title = QStringLiteral("legacy")};
-    rule.discoverRules = std::vector{DiscoverRule{QStringLiteral("热门"), 0, filled<SearchRule>()}};
+    rule.discoverRules =
+        std::vector{DiscoverRule{.name = QStringLiteral("热门"), .index = 0, .searchRule = filled<SearchRule>()}};
     rule.detailRule = filled<DetailRule>();
     rule.chapterRule = filled<ChapterRule>();
     rule.contentRule = filled<ContentRule>();
@@ -186,9 +187,9 @@ TEST(SiteRule, DropRules) {
 
     rule = SiteRule{};
     rule.discoverRules = std::vector{
-        DiscoverRule{QStringLiteral(""), 0, SearchRule{}},
-        DiscoverRule{QStringLiteral("热门"), std::nullopt, SearchRule{.displayType = 0}},
-        DiscoverRule{QStringLiteral("无"), 2, std::nullopt},
+        DiscoverRule{.name = QStringLiteral(""), .index = 0, .searchRule = SearchRule{}},
+        DiscoverRule{.name = QStringLiteral("热门"), .searchRule = SearchRule{.displayType = 0}},
+        DiscoverRule{.name = QStringLiteral("无"), .index = 2},
     };
     EXPECT_EQ(JsonText::dump(rule.toJson()),
               R"({"discoverRules":[{"index":0,"searchRule":{}},{"name":"热门","searchRule":{"displayType":0}},)"
@@ -243,7 +244,7 @@ TEST(SiteRule, LenientReader) {
          [](const SiteRule& r) {
              ASSERT_EQ(r.discoverRules->size(), 1u);
              EXPECT_EQ(r.discoverRules->front(),
-                       (DiscoverRule{QStringLiteral("a"), std::nullopt, SearchRule{.displayType = 3}}));
+                       (DiscoverRule{.name = QStringLiteral("a"), .searchRule = SearchRule{.displayType = 3}}));
              ASSERT_TRUE(r.discoverRule);
              EXPECT_EQ(r.discoverRule->title, QStringLiteral("old"));
          }},
@@ -309,6 +310,10 @@ TEST(SiteRule, EnvelopeMarkAndUncheckedHeader) {
         object["siteName"] = "外";
         EXPECT_EQ(SiteRule::fromJson(object).siteName, QStringLiteral("内"));
     }
+    // The opened rule is not examined for a second envelope.
+    const QByteArray nested = envelopeData(QByteArrayView(R"({"encrypt":1,"siteName":"二"})"));
+    EXPECT_EQ(SiteRule::fromJson(envelope(nested.toStdString())).siteName, QStringLiteral("二"));
+
     Json plain = parse(R"({"encrypt":null,"siteName":"外","data":"x"})");
     EXPECT_EQ(SiteRule::fromJson(plain).siteName, QStringLiteral("外"));
 }
