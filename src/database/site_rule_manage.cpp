@@ -1,6 +1,7 @@
 #include "database/site_rule_manage.h"
 
 #include "database/data_base.h"
+#include "database/store_writes.h"
 #include "utils/background.h"
 #include "utils/toast.h"
 
@@ -99,9 +100,7 @@ Task<std::vector<std::int64_t>> SiteRuleManage::updateAll(std::vector<SiteRule> 
     co_return co_await DataBaseUtils::require().collection<SiteRule>().putAll(std::move(rules));
 }
 
-Task<> SiteRuleManage::remove(std::int64_t id) {
-    if (auto* rules = collection()) co_await rules->remove(id);
-}
+Task<> SiteRuleManage::remove(std::int64_t id) { return StoreWrites::removeIfOpen<SiteRule>(id); }
 
 Task<> SiteRuleManage::clear() { co_await DataBaseUtils::require().collection<SiteRule>().clear(); }
 
@@ -136,8 +135,8 @@ Task<std::int64_t> SiteRuleManage::restore(QByteArray bytes) {
         }
         const auto ids = co_await DataBaseUtils::require().collection<SiteRule>().putAll(std::move(rules));
         co_return std::int64_t(ids.size());
-    } catch (const std::exception& error) {
-        Utils::toast(QStringLiteral("恢复规则失败!") + QString::fromUtf8(error.what()));
+    } catch (const std::exception&) {
+        Utils::toast(QStringLiteral("恢复规则失败!") + TaskErrors::describe(std::current_exception()));
         co_return -1;
     }
 }

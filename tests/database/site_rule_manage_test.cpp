@@ -2,6 +2,7 @@
 
 #include "database/data_base.h"
 #include "model/field_json.h"
+#include "store_fixture.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
 #include "support/toast_spy.h"
@@ -240,6 +241,19 @@ TEST_F(RuleStore, AFailedWriteRaisesAndStoresNothing) {
     EXPECT_THROW(runTask(SiteRuleManage::update(noId)), SiteRuleError);
     EXPECT_THROW(runTask(SiteRuleManage::updateAll({rule("a"), noId})), SiteRuleError);
     EXPECT_EQ(count(), 1);
+
+    breakWrites("SiteRule");
+    EXPECT_THROW(runTask(SiteRuleManage::update(rule("b"))), Store::StoreError);
+    EXPECT_THROW(runTask(SiteRuleManage::updateAll({rule("b")})), Store::StoreError);
+    EXPECT_THROW(runTask(SiteRuleManage::remove(recordIdHash(u"kept"))), Store::StoreError);
+    EXPECT_THROW(runTask(SiteRuleManage::clear()), Store::StoreError);
+    {
+        ToastSpy toasts;
+        EXPECT_EQ(runTask(SiteRuleManage::restore(R"({"a":{"siteId":"b"}})")), -1);
+        ASSERT_EQ(toasts.messages.size(), 1);
+        EXPECT_TRUE(toasts.messages[0].startsWith(QStringLiteral("恢复规则失败!")));
+    }
+    EXPECT_EQ(all().size(), 1u);
 
     DataBaseUtils::setDatabase(nullptr);
     EXPECT_EQ(SiteRuleManage::collection(), nullptr);

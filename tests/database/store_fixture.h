@@ -11,6 +11,16 @@
 
 #include <gtest/gtest.h>
 
+// Makes every later insert and delete on the collection of the installed database fail, as a full disk would.
+inline void breakWrites(const std::string& collection) {
+    for (const char* action : {"INSERT", "DELETE"}) {
+        Store::Statement(DataBaseUtils::require().readConnection(),
+                         "CREATE TRIGGER \"fail_" + collection + "_" + action + "\" BEFORE " + action + " ON \"" +
+                             collection + "\" BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
+            .run();
+    }
+}
+
 inline std::unique_ptr<Store::Database> openLibraryStores(const QString& folder) {
     return Store::Database::open(
         folder, QStringLiteral("korviDB"),
@@ -24,16 +34,6 @@ protected:
     ~LibraryStores() override { DataBaseUtils::setDatabase(nullptr); }
 
     static Store::Database& db() { return DataBaseUtils::require(); }
-
-    // Makes every later insert and delete on the collection fail, as a full disk would.
-    static void breakWrites(const std::string& collection) {
-        for (const char* action : {"INSERT", "DELETE"}) {
-            Store::Statement(db().readConnection(), "CREATE TRIGGER \"fail_" + collection + "_" + action +
-                                                        "\" BEFORE " + action + " ON \"" + collection +
-                                                        "\" BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
-                .run();
-        }
-    }
 
     // Stores a head written by hand, as an older or foreign writer might have left it.
     static void putRawRow(const std::string& collection, std::int64_t id, const QByteArray& head) {
