@@ -1,5 +1,7 @@
 #include "database/site_rule_manage.h"
 
+#include "utils/stable_sort.h"
+
 #include "database/data_base.h"
 #include "database/store_writes.h"
 #include "utils/background.h"
@@ -66,8 +68,7 @@ SiteRuleCondition descContains(const QString& value) { return contains(&SiteRule
 
 namespace SiteRuleQuerySortBy {
 void sortByLevelDesc(std::vector<SiteRule>& rules) {
-    std::sort(rules.begin(), rules.end(),
-              [](const SiteRule& a, const SiteRule& b) { return a.level.value_or(0) > b.level.value_or(0); });
+    stableSort(rules, [](const SiteRule& a, const SiteRule& b) { return a.level.value_or(0) > b.level.value_or(0); });
 }
 }  // namespace SiteRuleQuerySortBy
 
@@ -77,7 +78,7 @@ bool ruleListBefore(const SiteRule& a, const SiteRule& b) {
     return a.createTime.value_or(0) < b.createTime.value_or(0);
 }
 
-void sortRuleList(std::vector<SiteRule>& rules) { std::sort(rules.begin(), rules.end(), ruleListBefore); }
+void sortRuleList(std::vector<SiteRule>& rules) { stableSort(rules, ruleListBefore); }
 
 Store::Collection<SiteRule>* SiteRuleManage::collection() {
     Store::Database* db = DataBaseUtils::db();

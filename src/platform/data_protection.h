@@ -15,6 +15,10 @@ std::optional<QString> unprotect(const QString& stored);
 
 bool isProtected(const QString& stored);
 
+// Fetches the user's key now, on the calling thread. Start-up calls it on the event
+// loop's thread, so that the key ring is never asked from the store's writer thread.
+void prepare();
+
 // Tests and scratch runs keep the key in a file under the support folder instead
 // of the user's key ring.
 void setKeyringEnabled(bool enabled);

@@ -108,6 +108,8 @@ namespace DataProtection {
 
 void setKeyringEnabled(bool enabled) { keyringEnabled() = enabled; }
 
+void prepare() { userKey(); }
+
 bool isProtected(const QString& stored) { return stored.startsWith(prefix); }
 
 QString protect(const QString& secret) {

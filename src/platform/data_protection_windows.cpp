@@ -13,6 +13,8 @@ namespace DataProtection {
 
 void setKeyringEnabled(bool) {}
 
+void prepare() {}
+
 bool isProtected(const QString& stored) { return stored.startsWith(prefix); }
 
 QString protect(const QString& secret) {
