@@ -94,6 +94,17 @@ constexpr size_t fieldCount() {
     return std::tuple_size_v<std::remove_cvref_t<decltype(fieldsOf<T>)>>;
 }
 
+// The fallback that T's table gives the member; unset when it gives none.
+template <Record T, class Member>
+Member fallbackOf(Member T::* member) {
+    Member found{};
+    forEachField<T>([&](const auto& entry) {
+        if constexpr (requires { entry.fallback; } && std::is_same_v<decltype(entry.member), Member T::*>)
+            if (entry.member == member) found = entry.fallback;
+    });
+    return found;
+}
+
 // Puts each entry's fallback into the members that are unset: the record's constructor defaults.
 template <Record T>
 void fillDefaults(T& record) {
