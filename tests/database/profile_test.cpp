@@ -1,6 +1,7 @@
 // The reading-settings view: bounds, comparisons, notifications and the record it shares with the manager.
 #include "database/profile.h"
 #include "settings_fixture.h"
+#include "store_fixture.h"
 #include "utils/task.h"
 
 #include <gtest/gtest.h>
@@ -210,18 +211,23 @@ TEST_F(ReadingSettings, ChosenFontHoldsAfterARestart) {
     EXPECT_EQ(restarted.novelFontFamily(), QStringLiteral("霞鹜文楷"));
 }
 
-TEST_F(ReadingSettings, CreationNeedsTheRecordAndAFailedWriteKeepsTheChange) {
+TEST_F(ReadingSettings, AFailedWriteKeepsTheChangeAndAnnouncesNothing) {
     QStringList failures;
     TaskErrors::setHandler([&](const QString& text) { failures << text; });
     Profile profile;
     const Counts counts(profile);
-    DataBaseUtils::setDatabase(nullptr);
+    breakWrites("AppDataUnique");
     profile.setNovelFontSize(33);
+    settle();
     EXPECT_EQ(profile.novelFontSize(), 33);
-    EXPECT_EQ(failures, QStringList{QStringLiteral("数据库未打开")});
+    EXPECT_EQ(failures.size(), 1);
     EXPECT_EQ(counts.notes.count(), 0);
+    EXPECT_EQ(stored().novelFontSize, 20.0);
     TaskErrors::setHandler({});
+}
 
+TEST_F(ReadingSettings, CreationNeedsTheLoadedRecord) {
+    DataBaseUtils::setDatabase(nullptr);
     AppDataUniqueMange::initialization();
     EXPECT_THROW(Profile(), Store::StoreError);
     EXPECT_THROW(Profile::instance(), Store::StoreError);

@@ -1,6 +1,7 @@
 // The settings manager: loading, single-setting writes and the favourite groups.
 #include "database/app_data_unique_mange.h"
 #include "settings_fixture.h"
+#include "store_fixture.h"
 #include "support/toast_spy.h"
 #include "utils/task.h"
 
@@ -138,13 +139,20 @@ TEST_F(SettingsStore, UnsetRepeatModeIsTheDefault) {
 TEST_F(SettingsStore, FailedWritesAreReportedOrRaised) {
     install();
     const FailureSpy spy;
-    DataBaseUtils::setDatabase(nullptr);
+    breakWrites("AppDataUnique");
     AppDataUniqueMange::setThemeMode(1);
     EXPECT_EQ(AppDataUniqueMange::appDataUnique()->themeMode, 1);  // the change stays in memory
-    EXPECT_EQ(spy.failures, QStringList{QStringLiteral("数据库未打开")});
+    settle();
+    ASSERT_EQ(spy.failures.size(), 1);
+    EXPECT_TRUE(spy.failures[0].contains(QStringLiteral("disk is full"))) << spy.failures[0].toStdString();
     EXPECT_THROW(runTask(AppDataUniqueMange::update(AppDataUnique::create())), Store::StoreError);
     EXPECT_THROW(runTask(AppDataUniqueMange::selectFavoriteGroup(QStringLiteral("a"))), Store::StoreError);
     EXPECT_EQ(AppDataUniqueMange::favoriteGroupModel()->current, QStringLiteral("a"));
+    EXPECT_EQ(stored().themeMode, 0);
+
+    DataBaseUtils::setDatabase(nullptr);
+    AppDataUniqueMange::setThemeMode(2);
+    EXPECT_EQ(spy.failures.last(), QStringLiteral("数据库未打开"));
 }
 
 TEST_F(SettingsStore, FavouriteGroupOperationsRewriteTheStoredText) {
