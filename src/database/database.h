@@ -149,6 +149,14 @@ public:
         return decodeRows(rows({}, {}, limit, offset), mode);
     }
 
+    // A page of records with the identifiers they are stored under, in identifier order.
+    std::vector<std::pair<std::int64_t, T>> pageWithIds(std::int64_t offset, std::int64_t limit,
+                                                        Read mode = Read::Full) const {
+        std::vector<std::pair<std::int64_t, T>> out;
+        for (const auto& row : rows({}, {}, limit, offset)) out.emplace_back(row.id, decodeListing(row, mode));
+        return out;
+    }
+
     template <class Pred>
     std::vector<T> where(Pred&& pred, Read mode = Read::Listing) const {
         std::vector<T> out;
@@ -236,7 +244,13 @@ public:
 
     template <Record T>
     std::int64_t put(const T& record) {
-        const std::int64_t id = record.recordId();
+        return putAs(record.recordId(), record);
+    }
+
+    // Stores the record under an identifier of the caller's choosing: records written
+    // under an earlier identifier rule keep the one they were stored under.
+    template <Record T>
+    std::int64_t putAs(std::int64_t id, const T& record) {
         ByteWriter head;
         DeferredSink sink;
         encodeRecord(head, record, &sink);

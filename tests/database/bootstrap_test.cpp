@@ -1,0 +1,165 @@
+// The database bootstrap: one schema step per launch, and what each step does to stored data.
+#include "database/app_data_unique_mange.h"
+#include "database/data_base.h"
+#include "database/favorite_item.h"
+#include "database/site_rule_manage.h"
+#include "model/field_json.h"
+#include "store_fixture.h"
+#include "support/run_task.h"
+#include "support/scratch.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Bootstrap : public ::testing::Test {
+protected:
+    ScratchFolders folders;
+    ~Bootstrap() override { DataBaseUtils::setDatabase(nullptr); }
+
+    // A launch of the application: a fresh process opens the database anew.
+    static void launch() {
+        DataBaseUtils::setDatabase(nullptr);
+        runTask(DataBaseUtils::init());
+    }
+    static std::int64_t storedVersion() {
+        return DataBaseUtils::require()
+            .collection<AppDataUnique>()
+            .get(AppDataUnique::fixedRecordId)
+            ->dbVersion.value();
+    }
+    static void setVersion(std::int64_t version) {
+        AppDataUnique record = AppDataUnique::create();
+        record.dbVersion = version;
+        runTask(DataBaseUtils::require().collection<AppDataUnique>().put(record));
+    }
+    static SearchItem work(const char* url, const char* group) {
+        return SearchItem::create({.siteId = QStringLiteral("s1"),
+                                   .url = QString::fromUtf8(url),
+                                   .siteType = 4,
+                                   .group = QString::fromUtf8(group)});
+    }
+    // Favourites as version 3 and earlier kept them: under their former identifier.
+    static void storeUnderFormerIdentifier(const std::vector<FavoriteItem>& favorites) {
+        runTask(DataBaseUtils::require().write([favorites](Store::WriteTransaction& tx) {
+            for (const auto& favorite : favorites) tx.putAs(favorite.recordIdOld(), favorite);
+        }));
+    }
+};
+
+}  // namespace
+
+TEST_F(Bootstrap, OneStepPerLaunchUpToTheCurrentVersion) {
+    for (const std::int64_t expected : {2, 3, 4, 4, 4}) {
+        launch();
+        EXPECT_EQ(storedVersion(), expected);
+    }
+    ASSERT_TRUE(AppDataUniqueMange::appDataUnique());
+    EXPECT_EQ(AppDataUniqueMange::appDataUnique()->dbVersion, 4);
+}
+
+TEST_F(Bootstrap, UnknownVersionsRunNoStep) {
+    for (const std::int64_t version : {7, -1}) {
+        launch();
+        setVersion(version);
+        launch();
+        EXPECT_EQ(storedVersion(), version);
+    }
+}
+
+TEST_F(Bootstrap, VersionTwoGivesRulesTabsAndOneFilterGroup) {
+    launch();
+    setVersion(1);
+    SiteRule bare = SiteRule::create({.siteName = QStringLiteral("bare")});
+    bare.discoverRules.reset();
+    SiteRule kept = SiteRule::create({.siteName = QStringLiteral("kept")});
+    kept.discoverRules = std::vector<DiscoverRule>{};
+    SiteRule legacy = SiteRule::create({.siteName = QStringLiteral("legacy")});
+    legacy.discoverRules.reset();
+    SearchRule old;
+    old.requestUrl = QStringLiteral("@js:return params.tabIndex");
+    old.moreKeys =
+        QStringLiteral(R"({"list":[{"title":"A","requestFilters":[{"key":"k","items":[{"title":"x","value":"1"}]}]},)"
+                       R"({"title":"B","requestFilters":[{"key":"j","items":[{"title":"y","value":"2"}]}]}]})");
+    legacy.discoverRule = old;
+    legacy.searchRule = old;
+    runTask(SiteRuleManage::updateAll({bare, kept, legacy}));
+
+    launch();
+    EXPECT_EQ(storedVersion(), 2);
+    auto& rules = DataBaseUtils::require().collection<SiteRule>();
+    EXPECT_EQ(rules.get(bare.recordId())->discoverRules, std::vector<DiscoverRule>{});
+    EXPECT_EQ(rules.get(kept.recordId())->discoverRules, std::vector<DiscoverRule>{});
+    const SiteRule converted = *rules.get(legacy.recordId());
+    ASSERT_EQ(converted.discoverRules->size(), 2u);
+    EXPECT_EQ((*converted.discoverRules)[1].name, QStringLiteral("B"));
+    EXPECT_TRUE((*converted.discoverRules)[1].searchRule->requestUrl->startsWith(
+        QStringLiteral("@js:\nparams.tabIndex = 1;\n")));
+    const Json filters = JsonText::parse(*converted.searchRule->moreKeys);
+    ASSERT_EQ(filters["requestFilters"].size(), 1u);
+    EXPECT_EQ(filters["requestFilters"][0]["key"], "k");  // only the first tab's filters stay
+}
+
+TEST_F(Bootstrap, SearchRulesThatNeedNoConversionStayAsTheyAre) {
+    for (const char* moreKeys : {R"({"requestFilters":[]})", "not json", "", "[1]"}) {
+        SiteRule rule = SiteRule::create();
+        SearchRule search;
+        search.moreKeys = QString::fromUtf8(moreKeys);
+        rule.searchRule = search;
+        EXPECT_EQ(DataBaseUtils::convertSearchRule(rule), search) << moreKeys;
+    }
+}
+
+TEST_F(Bootstrap, VersionThreeGivesFavouritesTheirRulesTransportSwitch) {
+    launch();
+    setVersion(2);
+    SiteRule withSwitch = SiteRule::create({.siteId = QStringLiteral("s1")});
+    withSwitch.switchNetworkAdapter = true;
+    runTask(SiteRuleManage::update(withSwitch));
+    SearchItem orphan = work("/orphan", "");
+    orphan.siteId = QStringLiteral("gone");
+    std::vector<FavoriteItem> favorites = {FavoriteItem{work("/a", "A")}, FavoriteItem{orphan}};
+    for (auto& favorite : favorites) favorite.searchItem->switchNetworkAdapter.reset();
+    storeUnderFormerIdentifier(favorites);
+
+    launch();
+    EXPECT_EQ(storedVersion(), 3);
+    auto& stored = DataBaseUtils::require().collection<FavoriteItem>();
+    EXPECT_EQ(stored.get(favorites[0].recordIdOld())->searchItem->switchNetworkAdapter, true);
+    EXPECT_FALSE(stored.get(favorites[1].recordIdOld())->searchItem->switchNetworkAdapter);
+}
+
+TEST_F(Bootstrap, VersionFourReKeysEveryFavouriteExactlyOnce) {
+    launch();
+    setVersion(3);
+    std::vector<FavoriteItem> favorites;
+    for (int i = 0; i < 120; ++i)
+        favorites.push_back(FavoriteItem{work(QStringLiteral("/book/%1").arg(i).toUtf8().constData(), "G")});
+    favorites.push_back(FavoriteItem{work("/twice", "A")});
+    favorites.push_back(FavoriteItem{work("/twice", "B")});
+    storeUnderFormerIdentifier(favorites);
+
+    launch();
+    EXPECT_EQ(storedVersion(), 4);
+    auto& stored = DataBaseUtils::require().collection<FavoriteItem>();
+    EXPECT_EQ(stored.count(), 121);
+    for (const auto& favorite : favorites) {
+        EXPECT_TRUE(stored.get(favorite.recordId()));
+        EXPECT_FALSE(stored.get(favorite.recordIdOld()));
+    }
+}
+
+TEST_F(Bootstrap, AFailedStepLeavesTheVersionForTheNextLaunch) {
+    launch();
+    setVersion(3);
+    storeUnderFormerIdentifier({FavoriteItem{work("/a", "A")}});
+    breakWrites("FavoriteItem");
+    DataBaseUtils::setDatabase(nullptr);
+    // The broken trigger lives in the file: this launch fails in its step.
+    EXPECT_THROW(runTask(DataBaseUtils::init()), Store::StoreError);
+    EXPECT_EQ(storedVersion(), 3);
+    Store::Statement(DataBaseUtils::require().readConnection(), "DROP TRIGGER \"fail_FavoriteItem_INSERT\"").run();
+    Store::Statement(DataBaseUtils::require().readConnection(), "DROP TRIGGER \"fail_FavoriteItem_DELETE\"").run();
+    launch();
+    EXPECT_EQ(storedVersion(), 4);
+}
