@@ -1,5 +1,6 @@
 #include "database/favorite_item.h"
 
+#include "database/app_data_unique_mange.h"
 #include "database/data_base.h"
 #include "model/field_json.h"
 #include "utils/background.h"
@@ -37,6 +38,18 @@ Json backupOf(const std::vector<std::optional<SearchItem>>& works) {
 }
 
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+// The groups of restored favourites join the shelf's group list; each addition shows in
+// the model at once, so a name that comes again later is not added twice.
+void addMissingGroups(const std::vector<SearchItem>& works) {
+    auto& model = AppDataUniqueMange::favoriteGroupModel();
+    if (!model) return;  // no settings loaded: the works keep their groups, the list is left alone
+    for (const auto& work : works) {
+        for (const QString& name : work.group.value_or(QString()).split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            if (!model->groups || !model->groups->contains(name)) launch(AppDataUniqueMange::addFavoriteGroup(name));
+        }
+    }
+}
 
 }  // namespace
 
@@ -149,6 +162,7 @@ Json FavoriteManage::backup() {
 Task<std::int64_t> FavoriteManage::restore(QByteArray bytes) {
     try {
         std::vector<SearchItem> works = co_await inBackground([bytes] { return parseWorks(bytes); });
+        addMissingGroups(works);
         std::vector<FavoriteItem> favorites;
         favorites.reserve(works.size());
         for (auto& work : works) favorites.push_back(FavoriteItem{std::move(work)});

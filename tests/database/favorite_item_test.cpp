@@ -1,5 +1,6 @@
 #include "database/favorite_item.h"
 
+#include "database/app_data_unique_mange.h"
 #include "database/data_base.h"
 #include "model/field_json.h"
 #include "support/run_task.h"
@@ -30,7 +31,10 @@ protected:
     Library() {
         DataBaseUtils::setDatabase(Store::Database::open(
             Folders::applicationSupport(), QStringLiteral("korviDB"),
-            {Store::Database::registrar<FavoriteItem>(), Store::Database::registrar<HistoryItem>()}));
+            {Store::Database::registrar<FavoriteItem>(), Store::Database::registrar<HistoryItem>(),
+             Store::Database::registrar<AppDataUnique>()}));
+        runTask(AppDataUniqueMange::collection().put(AppDataUnique::create()));
+        AppDataUniqueMange::initialization();
     }
     ~Library() override { DataBaseUtils::setDatabase(nullptr); }
 };
@@ -163,4 +167,15 @@ TEST_F(Library, LocalSearchLooksInNamesDescriptionsAuthorsAndTags) {
     EXPECT_EQ(FavoriteManage::where(keyword(QStringLiteral("li"))).size(), 1u);
     EXPECT_EQ(FavoriteManage::where(keyword(QStringLiteral("玄"))).size(), 1u);
     EXPECT_EQ(FavoriteManage::where(keyword(QStringLiteral("none"))).size(), 0u);
+}
+
+TEST_F(Library, RestoredGroupsJoinTheShelfsGroupList) {
+    runTask(AppDataUniqueMange::addFavoriteGroup(QStringLiteral("B")));
+    EXPECT_EQ(runTask(FavoriteManage::restore(bytes(R"([{"url":"/x","group":"A||B"},{"url":"/y","group":"A|C"}])"))),
+              2);
+    EXPECT_EQ(AppDataUniqueMange::favoriteGroupModel()->groups,
+              (QStringList{QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")}));
+    runTask(DataBaseUtils::require().write([](Store::WriteTransaction&) {}));  // the group writes have landed
+    const auto stored = AppDataUniqueMange::collection().get(AppDataUnique::fixedRecordId);
+    EXPECT_TRUE(stored->favoriteDisplayGroup->contains(QStringLiteral("\"C\"")));
 }
