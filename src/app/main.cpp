@@ -1,25 +1,31 @@
 // Korvi's entry point.
+#include "app/shell.h"
+#include "platform/single_instance.h"
 #include "widget/icons.h"
-#include "widget/navigator.h"
 #include "widget/theme.h"
-#include "widget/toast_overlay.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <clocale>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("korvi"));
+    QApplication::setApplicationDisplayName(QStringLiteral("是你的Korvi"));
+    // The media library parses numbers in the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+
+    // Everything after the program's name is a link or a file to open, never an option.
+    const QStringList items = QApplication::arguments().mid(1);
+    SingleInstance instance(QStringLiteral("korvi"));
+    if (instance.handOver(items, 500)) return 0;
+    instance.listen();
+
     Icons::load();
     Theme::instance().apply(app);
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("KorviApp - 1.3.2"));
-    auto* navigator = new Navigator(&window);
-    Navigator::setMain(navigator);
-    window.setCentralWidget(navigator);
-    navigator->setRoot(new QWidget, QStringLiteral("/appinit"));
-    new ToastOverlay(&window);
-    window.resize(1280, 800);
-    window.show();
+    Shell shell;
+    QObject::connect(&instance, &SingleInstance::received, &shell, &Shell::deliver);
+    shell.show();
+    launch(shell.start());
+    if (!items.isEmpty()) shell.deliver(items);
     return app.exec();
 }

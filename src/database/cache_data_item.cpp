@@ -30,11 +30,15 @@ Task<std::optional<CacheDataItem>> CacheDataItemManage::get(std::int64_t id) { c
 
 std::optional<CacheDataItem> CacheDataItemManage::getSync(std::int64_t id) { return collection().get(id); }
 
-Task<> CacheDataItemManage::clear() {
-    Store::Database& database = DataBaseUtils::require();
-    launch(database.write([](Store::WriteTransaction& tx) {
+Task<> CacheDataItemManage::clearAndWait() {
+    co_await DataBaseUtils::require().write([](Store::WriteTransaction& tx) {
         tx.removeWhere<CacheDataItem>([](const CacheDataItem& item) { return item.siteId != localBook; });
-    }));
+    });
+}
+
+Task<> CacheDataItemManage::clear() {
+    DataBaseUtils::require();
+    launch(clearAndWait());
     co_return;
 }
 

@@ -5,7 +5,8 @@
 #include <QAbstractButton>
 #include <QPushButton>
 
-enum class ButtonVariant { Filled, Tonal, Outlined, Text, Danger };
+// OnAppBar: a text button on the app bar's dark ground, in the light primary colour.
+enum class ButtonVariant { Filled, Tonal, Outlined, Text, Danger, OnAppBar };
 
 // A pill button; the style draws it by its variant.
 QPushButton* makeButton(const QString& text, ButtonVariant variant = ButtonVariant::Filled, QWidget* parent = nullptr);

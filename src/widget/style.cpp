@@ -49,6 +49,10 @@ ButtonColors buttonColors(const QString& variant, bool enabled) {
         colors = {Qt::transparent, Theme::color(ColorRole::Primary), Theme::color(ColorRole::Outline)};
     } else if (variant == QLatin1String("text")) {
         colors = {Qt::transparent, Theme::color(ColorRole::Primary), {}};
+    } else if (variant == QLatin1String("appbar")) {
+        colors = {Qt::transparent,
+                  Theme::instance().isDark() ? Theme::color(ColorRole::Primary) : Theme::color(ColorRole::InversePrimary),
+                  {}};
     } else if (variant == QLatin1String("danger")) {
         colors = {Theme::color(ColorRole::Error), Theme::color(ColorRole::OnError), {}};
     } else {

@@ -1,0 +1,89 @@
+#include "app/shell.h"
+
+#include "app/loading_page.h"
+#include "app/routes.h"
+#include "database/app_data_unique_mange.h"
+#include "database/data_base.h"
+#include "database/profile.h"
+#include "page/home/home_page.h"
+#include "page/settings/about_view.h"
+#include "platform/data_protection.h"
+#include "platform/folders.h"
+#include "utils/build_settings.h"
+#include "utils/toast.h"
+#include "widget/navigator.h"
+#include "widget/theme.h"
+#include "widget/toast_overlay.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+
+Shell::Shell() : _navigator(new Navigator(this)), _loading(new LoadingPage) {
+    setWindowTitle(QStringLiteral("KorviApp - ") + QString::fromLatin1(BuildSettings::version));
+    Navigator::setMain(_navigator);
+    setCentralWidget(_navigator);
+    registerRoutes(*_navigator);
+    _navigator->setRoot(_loading, QStringLiteral("/appinit"));
+    new ToastOverlay(this);
+    resize(1280, 800);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        resize(std::min(1280, available.width()), std::min(800, available.height()));
+        move(available.center() - rect().center());
+    }
+    connect(_loading, &LoadingPage::retryRequested, this, [this] { launch(start()); });
+}
+
+Task<> Shell::openLibrary() {
+    DataProtection::prepare();
+    co_await DataBaseUtils::init();
+}
+
+Task<> Shell::start() {
+    try {
+        co_await whileAlive(this, openLibrary());
+    } catch (const std::exception& error) {
+        // The library cannot be opened: say why and offer a way out, not an endless launch view.
+        DataBaseUtils::setDatabase(nullptr);
+        if (_loading)
+            _loading->showFailure(QString::fromUtf8(error.what()), Folders::applicationSupport());
+        co_return;
+    }
+    try {
+        const auto& record = AppDataUniqueMange::appDataUnique();
+        if (!record) throw std::runtime_error("没有设置记录");
+        Theme::instance().setModeCode(record->themeMode.value_or(0));
+    } catch (const std::exception& error) {
+        Utils::toast(QStringLiteral("加载rust库失败! \n\n") + QString::fromUtf8(error.what()), {.durationMs = 10000});
+    }
+    loadReaderFont();
+
+    auto* home = new HomePage({
+        {QStringLiteral("我的"), QStringLiteral("person"), QStringLiteral("person"), [] { return new AboutView; }, {}},
+    });
+    _navigator->setRoot(home, QStringLiteral("/appinit"));  // the home screen lives inside "/appinit"
+    _ready = true;
+    const QStringList pending = std::exchange(_pending, {});
+    if (!pending.isEmpty()) deliver(pending);
+}
+
+void Shell::loadReaderFont() {
+    try {
+        const QString family = Profile::instance().novelFontFamily();
+        if (!family.contains(QLatin1Char('.'))) return;
+        const QString path = QDir(Folders::documents()).filePath(QStringLiteral("korvi/font/") + family);
+        QFontDatabase::addApplicationFont(path);  // a missing or broken font is dropped without a word
+    } catch (const std::exception&) {
+    }
+}
+
+void Shell::deliver(const QStringList& items) {
+    if (!_ready) {
+        _pending += items;
+        return;
+    }
+    raise();
+    activateWindow();
+}

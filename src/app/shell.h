@@ -1,0 +1,32 @@
+// The main window and start-up: the loading sequence, then the home screen.
+#pragma once
+#include "utils/task.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class LoadingPage;
+class Navigator;
+class HomePage;
+
+class Shell : public QMainWindow {
+    Q_OBJECT
+public:
+    Shell();
+
+    // Opens the library and the services, then shows the home screen in the launch view's place.
+    Task<> start();
+    Navigator* navigator() const { return _navigator; }
+
+    // What start-up hands on: links and files given on the command line or by a second start.
+    void deliver(const QStringList& items);
+
+private:
+    Task<> openLibrary();
+    static void loadReaderFont();
+
+    Navigator* _navigator;
+    QPointer<LoadingPage> _loading;
+    QStringList _pending;  // links that arrived before the home screen
+    bool _ready = false;
+};
