@@ -101,9 +101,8 @@ std::string lower(std::string text) {
 }
 
 bool isBareWord(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isalnum(std::uint8_t(c)) || c == '-' || c == '_' || c == ':';
-    });
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char c) { return std::isalnum(std::uint8_t(c)) || c == '-' || c == '_'; });
 }
 
 std::vector<std::string> apply(const Dom& dom, const std::vector<const Node*>& nodes, const std::string& getter) {
@@ -196,7 +195,7 @@ std::vector<std::string> selectCss(std::int32_t handle, const std::string& ruleT
     if (isBareWord(rule)) {
         // A bare word that selects nothing is the top element's attribute of that name.
         std::vector<const Node*> found;
-        if (rule.find(':') == std::string::npos) found = matcher.select(parseSelectors(rule));
+        found = matcher.select(parseSelectors(rule));
         if (found.empty()) return apply(*dom, topOf(*dom), rule);
         return apply(*dom, found, "outerHtml");
     }

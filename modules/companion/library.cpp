@@ -121,6 +121,12 @@ KORVI_EXPORT void korvi_companion_call_async(std::int32_t function, std::int64_t
                                              std::int32_t, std::int32_t length) {
     std::string args(reinterpret_cast<const char*>(buffer), std::size_t(std::max(length, 0)));
     std::free(buffer);
+    if (Function(function) == Function::setHttpStreamSink || Function(function) == Function::httpRequestStream) {
+        // Quick, and in call order: a request sent after the sink is set must find it.
+        Reader reader(reinterpret_cast<const std::uint8_t*>(args.data()), args.size());
+        post(replyPort, guarded(Function(function), reader));
+        return;
+    }
     runWorker([function, replyPort, args = std::move(args)] {
         Reader reader(reinterpret_cast<const std::uint8_t*>(args.data()), args.size());
         post(replyPort, guarded(Function(function), reader));
