@@ -68,7 +68,11 @@ Task<HttpResponse> send(RequestOptions options, bool switchNetworkAdapter) {
         for (const QString& piece : Headers::value(options.headers, u"cookie").value_or(QString()).split(u';')) {
             const QString trimmed = piece.trimmed();
             const qsizetype equals = trimmed.indexOf(u'=');
-            if (equals > 0) cookies.push_back(MyCookie{trimmed.left(equals), trimmed.mid(equals + 1)});
+            if (equals <= 0) continue;
+            MyCookie cookie;
+            cookie.name = trimmed.left(equals);
+            cookie.value = trimmed.mid(equals + 1);
+            cookies.push_back(std::move(cookie));
         }
         for (const MyCookie& cookie : cookieJar()->load(options.url)) cookies.push_back(cookie);
         const QString header = cookieHeader(cookies);

@@ -106,7 +106,10 @@ Task<TransportResponse> QtTransport::fetch(RequestOptions options) {
                      [&](const QList<QSslError>&) { certificateRefused = true; });
 
     Completion<bool> finished;
-    QObject::connect(reply, &QNetworkReply::finished, reply, [finished]() mutable { finished.complete(true); });
+    // Queued, so that the frame (and the timer in it) never goes while a signal of its own is being emitted.
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply, [finished]() mutable { finished.complete(true); },
+        Qt::QueuedConnection);
     co_await finished;
     timer.stop();
     reply->deleteLater();
