@@ -87,3 +87,26 @@ TEST(Wire, TextMustBeUtf8) {
     Reader r(text, sizeof text);
     EXPECT_THROW(r.text(), WireError);
 }
+
+#include "companion/rust_api.h"
+#include "support/run_task.h"
+
+TEST(RustLibState, CallsBeforeInitFailAndInitHappensOnce) {
+    RustLib& lib = RustLib::instance();
+    if (lib.isInitialised()) GTEST_SKIP() << "initialised by an earlier test";
+    try {
+        RustApi::convText(u"書"_qs, ConvType::zhCn);
+        ADD_FAILURE() << "no failure";
+    } catch (const CompanionError& error) {
+        EXPECT_EQ(error.kind(), CompanionError::Kind::State);
+    }
+    EXPECT_THROW(runTask(RustApi::decodeMwComic(QByteArray())), CompanionError);
+    runTask(lib.init());
+    try {
+        runTask(lib.init());
+        ADD_FAILURE() << "no failure";
+    } catch (const CompanionError& error) {
+        EXPECT_EQ(error.kind(), CompanionError::Kind::State);
+    }
+    EXPECT_EQ(RustApi::convText(u"書"_qs, ConvType::zhCn), u"书"_qs);
+}
