@@ -2,7 +2,8 @@
 #include "companion_support.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include "support/loopback_server.h"
+
 #include <thread>
 
 namespace {
@@ -10,40 +11,30 @@ namespace {
 class Server {
 public:
     Server() {
-        _server.Get("/slow", [](const httplib::Request&, httplib::Response& r) {
+        httplib::Server& routes = _server.routes();
+        routes.Get("/slow", [](const httplib::Request&, httplib::Response& r) {
             std::this_thread::sleep_for(std::chrono::milliseconds(80));
             r.set_content("slow", "text/plain");
         });
-        _server.Get("/fast",
-                    [](const httplib::Request&, httplib::Response& r) { r.set_content("fast", "text/plain"); });
-        _server.Get("/echo", [](const httplib::Request& q, httplib::Response& r) {
+        routes.Get("/fast", [](const httplib::Request&, httplib::Response& r) { r.set_content("fast", "text/plain"); });
+        routes.Get("/echo", [](const httplib::Request& q, httplib::Response& r) {
             r.status = 404;
             r.set_header("Set-Cookie", "a=1");
             r.set_header("Set-Cookie", "b=2");
             r.set_content(q.method + " " + q.get_header_value("user-agent"), "text/plain");
         });
-        _server.Post("/echo", [](const httplib::Request& q, httplib::Response& r) {
+        routes.Post("/echo", [](const httplib::Request& q, httplib::Response& r) {
             r.set_content(q.method + " " + q.body, "text/plain");
         });
-        _server.Get("/big", [](const httplib::Request&, httplib::Response& r) {
+        routes.Get("/big", [](const httplib::Request&, httplib::Response& r) {
             r.set_content(std::string(1 << 20, 'x'), "application/octet-stream");
         });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-        while (!_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        _server.start();
     }
-    ~Server() {
-        _server.stop();
-        _thread.join();
-    }
-    QUrl url(const char* path) const {
-        return QUrl(u"http://127.0.0.1:%1%2"_qs.arg(_port).arg(QLatin1StringView(path)));
-    }
+    QUrl url(const char* path) const { return QUrl(_server.url(QString::fromLatin1(path))); }
 
 private:
-    httplib::Server _server;
-    std::thread _thread;
-    int _port = 0;
+    LoopbackServer _server;
 };
 
 Task<QByteArray> body(ReqwestClient client, ClientRequest request) {

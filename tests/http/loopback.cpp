@@ -1,6 +1,5 @@
 #include "loopback.h"
 
-#include <httplib.h>
 #include <zlib.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -62,8 +61,8 @@ Peer::~Peer() {
     }
 }
 
-TestServer::TestServer() : _server(std::make_unique<httplib::Server>()) {
-    auto& s = *_server;
+TestServer::TestServer() : _server(std::make_unique<LoopbackServer>()) {
+    auto& s = _server->routes();
     s.set_keep_alive_max_count(1);
     const auto count = [](const httplib::Request& request) {
         const std::lock_guard lock(hitsMutex);
@@ -143,9 +142,8 @@ TestServer::TestServer() : _server(std::make_unique<httplib::Server>()) {
             return true;
         });
     });
-    _port = quint16(s.bind_to_any_port("127.0.0.1"));
-    _thread = std::thread([this] { _server->listen_after_bind(); });
-    while (!_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    _server->start();
+    _port = quint16(_server->port());
 }
 
 TestServer::~TestServer() {
@@ -155,10 +153,9 @@ TestServer::~TestServer() {
     }
     _released.notify_all();
     _server->stop();
-    _thread.join();
 }
 
-QString TestServer::url(const QString& path) const { return u"http://127.0.0.1:%1%2"_qs.arg(_port).arg(path); }
+QString TestServer::url(const QString& path) const { return _server->url(path); }
 
 int TestServer::hits(const QString& path) const {
     const std::lock_guard lock(hitsMutex);

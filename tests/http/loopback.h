@@ -1,5 +1,7 @@
 // Real peers on 127.0.0.1 for the HTTP tests: a cpp-httplib server, nghttpd, tinyproxy and microsocks.
 #pragma once
+#include "support/loopback_server.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -8,10 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-
-namespace httplib {
-class Server;
-}
 
 quint16 freePort();
 
@@ -37,8 +35,7 @@ public:
     int hits(const QString& path) const;
 
 private:
-    std::unique_ptr<httplib::Server> _server;
-    std::thread _thread;
+    std::unique_ptr<LoopbackServer> _server;
     quint16 _port = 0;
     std::mutex _mutex;
     std::condition_variable _released;

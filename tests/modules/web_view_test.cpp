@@ -3,49 +3,42 @@
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include "support/loopback_server.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <thread>
 
 namespace {
 
 class PageServer {
 public:
     PageServer() {
-        _server.Get("/built", [](const httplib::Request&, httplib::Response& r) {
+        httplib::Server& routes = _server.routes();
+        routes.Get("/built", [](const httplib::Request&, httplib::Response& r) {
             r.set_content(
                 "<html><head><title>T</title></head><body><script>"
                 "var p=document.createElement('p');p.id='made';p.textContent='built by script';"
                 "document.body.appendChild(p);</script></body></html>",
                 "text/html");
         });
-        _server.Get("/media", [](const httplib::Request&, httplib::Response& r) {
+        routes.Get("/media", [](const httplib::Request&, httplib::Response& r) {
             r.set_content(
                 "<html><body><script>fetch('/skip/first.m3u8?ad=1');"
                 "setTimeout(function(){fetch('/video/main.m3u8')},50);</script></body></html>",
                 "text/html");
         });
-        _server.Get(R"(/(skip|video)/.*)", [](const httplib::Request&, httplib::Response& r) {
+        routes.Get(R"(/(skip|video)/.*)", [](const httplib::Request&, httplib::Response& r) {
             r.set_content("#EXTM3U", "application/vnd.apple.mpegurl");
         });
-        _server.Post("/echo", [](const httplib::Request& q, httplib::Response& r) {
+        routes.Post("/echo", [](const httplib::Request& q, httplib::Response& r) {
             r.set_content("<html><body><pre>" + q.body + "</pre></body></html>", "text/html; charset=utf-8");
         });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-        while (!_server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        _server.start();
     }
-    ~PageServer() {
-        _server.stop();
-        _thread.join();
-    }
-    QString url(const char* path) const { return u"http://127.0.0.1:%1%2"_qs.arg(_port).arg(QLatin1StringView(path)); }
+    QString url(const char* path) const { return _server.url(QString::fromLatin1(path)); }
 
 private:
-    httplib::Server _server;
-    std::thread _thread;
-    int _port = 0;
+    LoopbackServer _server;
 };
 
 PageServer& server() {
