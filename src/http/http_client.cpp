@@ -1,8 +1,8 @@
 #include "http/http_client.h"
 
 #include "http/cookie_jar.h"
-#include "http/http_adapter.h"
 #include "http/http_cache.h"
+#include "http/my_adapter.h"
 #include "platform/folders.h"
 #include "utils/clock.h"
 
@@ -90,7 +90,7 @@ Task<HttpResponse> send(RequestOptions options, bool switchNetworkAdapter) {
         }
     }
 
-    HttpAdapter adapter(switchNetworkAdapter);
+    MyAdapter adapter(switchNetworkAdapter);
     HttpResponse response = co_await adapter.fetch(std::move(options));
     saveCookies(response);
     if (HttpCache* cache = cacheStore()) cache->store(response);

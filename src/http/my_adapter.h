@@ -4,10 +4,10 @@
 
 #include <memory>
 
-class HttpAdapter {
+class MyAdapter {
 public:
     // Reads the proxy setting now; a proxy text that cannot be read fails here.
-    explicit HttpAdapter(bool switchNetworkAdapter);
+    explicit MyAdapter(bool switchNetworkAdapter);
 
     // The last response of the chain; `options` carries the first hop's "location" and "originalUrl".
     Task<HttpResponse> fetch(RequestOptions options);

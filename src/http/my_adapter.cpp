@@ -1,4 +1,4 @@
-#include "http/http_adapter.h"
+#include "http/my_adapter.h"
 
 #include "http/companion_transport.h"
 #include "http/http_failure.h"
@@ -23,7 +23,7 @@ bool related(const QUrl& a, const QUrl& b) {
 
 }  // namespace
 
-HttpAdapter::HttpAdapter(bool switchNetworkAdapter) : _switchNetworkAdapter(switchNetworkAdapter) {
+MyAdapter::MyAdapter(bool switchNetworkAdapter) : _switchNetworkAdapter(switchNetworkAdapter) {
     const QString proxyText = Http::settings().proxy;
     std::optional<ProxyAddress> proxy;
     try {
@@ -38,13 +38,13 @@ HttpAdapter::HttpAdapter(bool switchNetworkAdapter) : _switchNetworkAdapter(swit
                                                                                         : std::optional(proxyText));
 }
 
-Transport& HttpAdapter::transportFor(const RequestOptions& options) {
+Transport& MyAdapter::transportFor(const RequestOptions& options) {
     if (_companion) return *_companion;
     if (options.url.scheme().toLower() != u"https") return *_platform;
     return options.h2 ? *_http2 : *_platform;
 }
 
-Task<TransportResponse> HttpAdapter::send(RequestOptions options) {
+Task<TransportResponse> MyAdapter::send(RequestOptions options) {
     HttpLog& log = httpLog();
     if (log.open) {
         QString method = options.method;
@@ -71,7 +71,7 @@ Task<TransportResponse> HttpAdapter::send(RequestOptions options) {
     co_return response;
 }
 
-Task<HttpResponse> HttpAdapter::fetch(RequestOptions options) {
+Task<HttpResponse> MyAdapter::fetch(RequestOptions options) {
     if (!isWebScheme(options.url))
         throw HttpRequestFailure(HttpRequestFailure::Kind::Other,
                                  u"只支持 http 和 https 地址: "_qs + options.url.toString());
