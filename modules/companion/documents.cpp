@@ -1,0 +1,271 @@
+#include "documents.h"
+
+#include "css_selector.h"
+#include "dom.h"
+#include "library.h"
+#include "xml_document.h"
+
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+namespace Companion::Documents {
+
+namespace {
+
+struct XPathDocument {
+    std::shared_ptr<Dom> dom;  // for HTML: the tree the libxml2 document was built from
+    XmlDocument xml;
+};
+
+template <class Document>
+class Registry {
+public:
+    std::int32_t add(std::shared_ptr<Document> document) {
+        const std::lock_guard lock(_mutex);
+        do {
+            _next = _next == INT32_MAX ? 1 : _next + 1;
+        } while (_documents.count(_next));
+        _documents.emplace(_next, std::move(document));
+        return _next;
+    }
+    std::shared_ptr<Document> get(std::int32_t handle) {
+        const std::lock_guard lock(_mutex);
+        const auto it = _documents.find(handle);
+        if (it == _documents.end()) throw CallError("解析器不存在: " + std::to_string(handle));
+        return it->second;
+    }
+    void remove(std::int32_t handle) {
+        std::shared_ptr<Document> document;  // freed outside the lock
+        const std::lock_guard lock(_mutex);
+        const auto it = _documents.find(handle);
+        if (it == _documents.end()) throw CallError("解析器不存在: " + std::to_string(handle));
+        document = std::move(it->second);
+        _documents.erase(it);
+    }
+
+private:
+    std::mutex _mutex;
+    std::map<std::int32_t, std::shared_ptr<Document>> _documents;
+    std::int32_t _next = 0;
+};
+
+Registry<Dom>& cssDocuments() {
+    static Registry<Dom> registry;
+    return registry;
+}
+
+Registry<XPathDocument>& xpathDocuments() {
+    static Registry<XPathDocument> registry;
+    return registry;
+}
+
+// The last "@" outside brackets, parentheses and quotes splits a rule into selector and getter.
+std::size_t getterAt(const std::string& rule) {
+    std::size_t at = std::string::npos;
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < rule.size(); ++i) {
+        const char c = rule[i];
+        if (quote) {
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[' || c == '(') {
+            ++depth;
+        } else if (c == ']' || c == ')') {
+            depth = std::max(0, depth - 1);
+        } else if (c == '@' && depth == 0) {
+            at = i;
+        }
+    }
+    return at;
+}
+
+std::string trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(std::uint8_t(c)));
+    return text;
+}
+
+bool isBareWord(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char c) { return std::isalnum(std::uint8_t(c)) || c == '-' || c == '_'; });
+}
+
+std::vector<std::string> apply(const Dom& dom, const std::vector<const Node*>& nodes, const std::string& getter) {
+    std::vector<std::string> out;
+    const std::string name = lower(getter);
+    for (const Node* node : nodes) {
+        if (name == "text") {
+            out.push_back(dom.text(node));
+        } else if (name == "html") {
+            out.push_back(dom.innerMarkup(node));
+        } else if (name == "outerhtml") {
+            out.push_back(dom.outerMarkup(node));
+        } else {
+            const std::string key = dom.isXml() ? getter : name;
+            if (const std::string* value = node->attribute(key)) out.push_back(*value);
+        }
+    }
+    return out;
+}
+
+// What a bare getter applies to: the top elements, or the whole input when it holds none.
+std::vector<const Node*> topOf(const Dom& dom) {
+    std::vector<const Node*> tops;
+    for (const Node* top : dom.topElements()) tops.push_back(top);
+    if (tops.empty()) tops.push_back(dom.root());
+    return tops;
+}
+
+std::string numberText(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    if (value == std::floor(value) && std::fabs(value) < 1e15) return std::to_string(std::int64_t(value));
+    std::ostringstream out;
+    out.precision(15);
+    out << value;
+    return out.str();
+}
+
+std::string xmlMarkup(xmlNode* node) {
+    // A copy in a document of its own declares the prefixes that the element uses.
+    xmlDoc* scratch = xmlNewDoc(BAD_CAST "1.0");
+    xmlNode* copy = xmlDocCopyNode(node, scratch, 1);
+    xmlDocSetRootElement(scratch, copy);
+    xmlBuffer* buffer = xmlBufferCreate();
+    xmlNodeDump(buffer, scratch, copy, 0, 0);
+    std::string out(reinterpret_cast<const char*>(xmlBufferContent(buffer)), std::size_t(xmlBufferLength(buffer)));
+    xmlBufferFree(buffer);
+    xmlFreeDoc(scratch);
+    return out;
+}
+
+void registerPrefixes(xmlXPathContext* context, xmlDoc* doc) {
+    std::vector<xmlNode*> stack{xmlDocGetRootElement(doc)};
+    while (!stack.empty()) {
+        xmlNode* node = stack.back();
+        stack.pop_back();
+        for (; node; node = node->next) {
+            if (node->type != XML_ELEMENT_NODE) continue;
+            for (xmlNs* ns = node->nsDef; ns; ns = ns->next)
+                if (ns->prefix && ns->href && !xmlXPathNsLookup(context, ns->prefix))
+                    xmlXPathRegisterNs(context, ns->prefix, ns->href);
+            if (node->children) stack.push_back(node->children);
+        }
+    }
+}
+
+void quiet(void*, xmlError*) {}
+
+}  // namespace
+
+std::int32_t createCss(const std::string& markup) {
+    return cssDocuments().add(std::make_shared<Dom>(Dom::parse(markup)));
+}
+
+std::vector<std::string> selectCss(std::int32_t handle, const std::string& ruleText) {
+    const std::shared_ptr<Dom> dom = cssDocuments().get(handle);
+    const std::string rule = trim(ruleText);
+    if (rule.empty()) return {};
+    Matcher matcher(*dom);
+    const std::size_t at = getterAt(rule);
+    if (at != std::string::npos) {
+        const std::string selector = trim(rule.substr(0, at));
+        const std::string getter = trim(rule.substr(at + 1));
+        if (getter.empty()) throw CallError("CSS 规则缺少取值: " + rule);
+        if (selector.empty()) return apply(*dom, topOf(*dom), getter);
+        return apply(*dom, matcher.select(parseSelectors(selector)), getter);
+    }
+    const std::string name = lower(rule);
+    if (name == "text" || name == "html" || name == "outerhtml") return apply(*dom, topOf(*dom), rule);
+    if (isBareWord(rule)) {
+        // A bare word that selects nothing is the top element's attribute of that name.
+        std::vector<const Node*> found;
+        found = matcher.select(parseSelectors(rule));
+        if (found.empty()) return apply(*dom, topOf(*dom), rule);
+        return apply(*dom, found, "outerHtml");
+    }
+    return apply(*dom, matcher.select(parseSelectors(rule)), "outerHtml");
+}
+
+void removeCss(std::int32_t handle) { cssDocuments().remove(handle); }
+
+std::int32_t createXPath(const std::string& markup) {
+    auto document = std::make_shared<XPathDocument>();
+    std::optional<XmlDocument> xml = looksLikeXml(markup) ? XmlDocument::parse(markup) : std::nullopt;
+    if (xml) {
+        document->xml = std::move(*xml);
+    } else {
+        document->dom = std::make_shared<Dom>(Dom::parse(markup));
+        document->xml = XmlDocument::fromDom(*document->dom);
+    }
+    return xpathDocuments().add(std::move(document));
+}
+
+std::vector<std::string> selectXPath(std::int32_t handle, const std::string& ruleText) {
+    const std::shared_ptr<XPathDocument> document = xpathDocuments().get(handle);
+    const std::string rule = trim(ruleText);
+    if (rule.empty()) return {};
+    // libxml2's documents are not shared between threads; calls on one handle take turns.
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    xmlSetStructuredErrorFunc(nullptr, &quiet);
+    std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(document->xml.doc()),
+                                                                             &xmlXPathFreeContext);
+    context->opLimit = 100'000'000;  // a runaway expression ends in an error
+    if (!document->dom) registerPrefixes(context.get(), document->xml.doc());
+    std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
+        xmlXPathEvalExpression(BAD_CAST rule.c_str(), context.get()), &xmlXPathFreeObject);
+    if (!result) throw CallError("XPath 无效: " + rule);
+
+    std::vector<std::string> out;
+    switch (result->type) {
+        case XPATH_NODESET:
+            if (!result->nodesetval) break;
+            for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+                xmlNode* node = result->nodesetval->nodeTab[i];
+                switch (node->type) {
+                    case XML_ELEMENT_NODE:
+                        if (document->dom && node->_private)
+                            out.push_back(document->dom->outerMarkup(static_cast<const Node*>(node->_private)));
+                        else
+                            out.push_back(xmlMarkup(node));
+                        break;
+                    case XML_DOCUMENT_NODE:
+                        out.push_back(document->dom ? document->dom->outerMarkup(document->dom->root())
+                                                    : xmlMarkup(xmlDocGetRootElement(document->xml.doc())));
+                        break;
+                    case XML_NAMESPACE_DECL: {
+                        const auto* ns = reinterpret_cast<const xmlNs*>(node);
+                        out.emplace_back(ns->href ? reinterpret_cast<const char*>(ns->href) : "");
+                        break;
+                    }
+                    default: out.push_back(XmlDocument::content(node)); break;
+                }
+            }
+            break;
+        case XPATH_STRING: out.emplace_back(reinterpret_cast<const char*>(result->stringval)); break;
+        case XPATH_NUMBER: out.push_back(numberText(result->floatval)); break;
+        case XPATH_BOOLEAN: out.emplace_back(result->boolval ? "true" : "false"); break;
+        default: break;
+    }
+    return out;
+}
+
+void removeXPath(std::int32_t handle) { xpathDocuments().remove(handle); }
+
+}  // namespace Companion::Documents

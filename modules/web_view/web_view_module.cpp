@@ -1,0 +1,187 @@
+// Qt WebEngine behind the web view interface.
+#include "web_view_interface.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QWebEngineHttpRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <memory>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool allowedScheme(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"data" || scheme == u"about" || scheme == u"blob";
+}
+
+// Before the engine starts: no GPU, and no sandbox where Chromium cannot have one (as root).
+void prepareEngine() {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--disable-gpu")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").trimmed());
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
+#ifdef Q_OS_UNIX
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
+}
+
+class Interceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    std::function<void(const QUrl&)> resource;
+    QByteArray referer;
+    QUrl mainUrl;
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        if (!allowedScheme(info.requestUrl())) {
+            info.block(true);  // a page never reads a local file
+            return;
+        }
+        if (!referer.isEmpty() && info.requestUrl() == mainUrl &&
+            info.navigationType() != QWebEngineUrlRequestInfo::NavigationTypeOther) {
+            // Chromium accepts a cross-origin Referer only as an origin.
+            const QUrl ref(QString::fromUtf8(referer));
+            const bool sameOrigin =
+                ref.scheme() == mainUrl.scheme() && ref.host() == mainUrl.host() && ref.port() == mainUrl.port();
+            info.setHttpHeader(
+                "Referer",
+                sameOrigin
+                    ? referer
+                    : ref.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString().toUtf8() +
+                          "/");
+        }
+        if (resource) resource(info.requestUrl());
+    }
+};
+
+class Page : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override { return allowedScheme(url); }
+};
+
+class Headless : public WebView::HeadlessPage {
+public:
+    Headless(const WebView::HeadlessSettings& settings, WebView::HeadlessCallbacks callbacks)
+        : _callbacks(std::make_shared<WebView::HeadlessCallbacks>(std::move(callbacks))) {
+        _profile = std::make_unique<QWebEngineProfile>();  // off the record: nothing kept between fetches
+        _profile->setHttpUserAgent(settings.userAgent);
+        _interceptor = std::make_unique<Interceptor>();
+        if (settings.reportResources) {
+            std::weak_ptr<WebView::HeadlessCallbacks> weak = _callbacks;
+            _interceptor->resource = [weak](const QUrl& url) {
+                // Interception may run off the event loop; the report goes to it.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [weak, url] {
+                        if (auto callbacks = weak.lock(); callbacks && callbacks->resource) callbacks->resource(url);
+                    },
+                    Qt::QueuedConnection);
+            };
+        }
+        _profile->setUrlRequestInterceptor(_interceptor.get());
+        _page = std::make_unique<Page>(_profile.get());
+        _page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+        _page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        _page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        _page->setVisible(true);  // a hidden page gets no animation frames
+        std::weak_ptr<WebView::HeadlessCallbacks> weak = _callbacks;
+        QObject::connect(_page.get(), &QWebEnginePage::loadStarted, [weak] {
+            if (auto c = weak.lock(); c && c->loadStarted) c->loadStarted();
+        });
+        QObject::connect(_page.get(), &QWebEnginePage::loadProgress, [weak](int percent) {
+            if (auto c = weak.lock(); c && c->progress) c->progress(percent);
+        });
+        QObject::connect(_page.get(), &QWebEnginePage::loadFinished, [weak](bool ok) {
+            if (auto c = weak.lock(); c && c->loadFinished) c->loadFinished(ok);
+        });
+    }
+
+    ~Headless() override {
+        _callbacks.reset();  // callbacks that fire while the page goes find nothing
+        _page.reset();
+        _profile.reset();
+    }
+
+    void load(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& method,
+              const QByteArray& body) override {
+        if (!allowedScheme(url)) return;
+        QWebEngineHttpRequest request(
+            url, method.toUpper() == "POST" ? QWebEngineHttpRequest::Post : QWebEngineHttpRequest::Get);
+        for (const auto& [name, value] : headers) {
+            const QByteArray lower = name.toLower();
+            if (lower == "referer") {
+                _interceptor->referer = value;
+                _interceptor->mainUrl = url;
+            } else if (lower != "user-agent") {
+                request.setHeader(name, value);
+            }
+        }
+        if (!body.isEmpty()) request.setPostData(body);
+        _page->load(request);
+    }
+
+    void runScript(const QString& script, std::function<void(WebView::ScriptResult)> done) override {
+        // null, undefined and a throw all come back as an invalid value; the wrapper tells them apart.
+        const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{script}).toJson(QJsonDocument::Compact));
+        const QString wrapped =
+            u"(function(){try{var v=(0,eval)(%1[0]);"
+            u"if(v===null||v===undefined)return {k:'empty'};"
+            u"if(typeof v==='string')return {k:'text',v:v};"
+            u"return {k:'other',v:typeof v};}catch(e){return {k:'thrown',v:String(e)};}})()"_qs.arg(literal);
+        std::weak_ptr<WebView::HeadlessCallbacks> weak = _callbacks;
+        _page->runJavaScript(wrapped, [weak, done](const QVariant& value) {
+            if (!weak.lock()) return;
+            const QVariantMap map = value.toMap();
+            const QString kind = map.value(u"k"_qs).toString();
+            WebView::ScriptResult result;
+            result.text = map.value(u"v"_qs).toString();
+            result.kind = kind == u"text"    ? WebView::ScriptResult::Kind::Text
+                          : kind == u"empty" ? WebView::ScriptResult::Kind::Empty
+                          : kind == u"other" ? WebView::ScriptResult::Kind::Other
+                                             : WebView::ScriptResult::Kind::Thrown;
+            if (kind.isEmpty()) result.text = u"脚本没有运行"_qs;
+            done(result);
+        });
+    }
+
+    void html(std::function<void(QString)> done) override {
+        std::weak_ptr<WebView::HeadlessCallbacks> weak = _callbacks;
+        _page->toHtml([weak, done](const QString& text) {
+            if (weak.lock()) done(text);
+        });
+    }
+
+    void stop() override { _page->triggerAction(QWebEnginePage::Stop); }
+
+private:
+    std::shared_ptr<WebView::HeadlessCallbacks> _callbacks;
+    std::unique_ptr<QWebEngineProfile> _profile;
+    std::unique_ptr<Interceptor> _interceptor;
+    std::unique_ptr<Page> _page;
+};
+
+class EngineModule : public WebView::Module {
+public:
+    EngineModule() { prepareEngine(); }
+    std::unique_ptr<WebView::HeadlessPage> createHeadlessPage(const WebView::HeadlessSettings& settings,
+                                                              WebView::HeadlessCallbacks callbacks) override {
+        return std::make_unique<Headless>(settings, std::move(callbacks));
+    }
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) WebView::Module* korvi_web_view_module() {
+    static EngineModule module;
+    return &module;
+}
