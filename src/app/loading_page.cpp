@@ -14,7 +14,10 @@
 #include <QVBoxLayout>
 
 LoadingPage::LoadingPage(QWidget* parent)
-    : QWidget(parent), _spinner(new Spinner(this, 24)), _text(new QLabel(this)), _reason(new QLabel(this)),
+    : QWidget(parent),
+      _spinner(new Spinner(this, 24)),
+      _text(new QLabel(this)),
+      _reason(new QLabel(this)),
       _actions(new QWidget(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();

@@ -8,6 +8,8 @@
 #include <clocale>
 
 int main(int argc, char** argv) {
+    // Without a window system the web view needs a shared GL context, or it fails at its first page.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korvi"));
     QApplication::setApplicationDisplayName(QStringLiteral("是你的Korvi"));

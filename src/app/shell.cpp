@@ -2,11 +2,15 @@
 
 #include "app/loading_page.h"
 #include "app/routes.h"
+#include "companion/rust_lib.h"
 #include "database/app_data_unique_mange.h"
 #include "database/data_base.h"
 #include "database/profile.h"
+#include "http/http_client.h"
+#include "http/http_settings.h"
 #include "page/home/home_page.h"
 #include "page/settings/about_view.h"
+#include "page/settings/settings_controller.h"
 #include "platform/data_protection.h"
 #include "platform/folders.h"
 #include "utils/build_settings.h"
@@ -39,6 +43,17 @@ Shell::Shell() : _navigator(new Navigator(this)), _loading(new LoadingPage) {
 Task<> Shell::openLibrary() {
     DataProtection::prepare();
     co_await DataBaseUtils::init();
+    // Requests honour the stored proxy and time-outs from the first one on.
+    const auto& record = AppDataUniqueMange::appDataUnique();
+    HttpSettings network;
+    if (record) {
+        network.proxy = record->httpProxy.value_or(QString());
+        network.connectTimeout = std::chrono::seconds(record->httpConnectTimeOut.value_or(15));
+        network.receiveTimeout = std::chrono::seconds(record->httpTimeOut.value_or(15));
+    }
+    Http::setSettings(network);
+    co_await HttpClient::initcacheStore();
+    SettingsController::addCleaner([] { return HttpClient::clearCacheStore(); });
 }
 
 Task<> Shell::start() {
@@ -47,14 +62,14 @@ Task<> Shell::start() {
     } catch (const std::exception& error) {
         // The library cannot be opened: say why and offer a way out, not an endless launch view.
         DataBaseUtils::setDatabase(nullptr);
-        if (_loading)
-            _loading->showFailure(QString::fromUtf8(error.what()), Folders::applicationSupport());
+        if (_loading) _loading->showFailure(QString::fromUtf8(error.what()), Folders::applicationSupport());
         co_return;
     }
     try {
         const auto& record = AppDataUniqueMange::appDataUnique();
         if (!record) throw std::runtime_error("没有设置记录");
         Theme::instance().setModeCode(record->themeMode.value_or(0));
+        co_await whileAlive(this, RustLib::instance().init());
     } catch (const std::exception& error) {
         Utils::toast(QStringLiteral("加载rust库失败! \n\n") + QString::fromUtf8(error.what()), {.durationMs = 10000});
     }

@@ -66,7 +66,7 @@ public:
 
     // Start one transaction and complete at once, before it has run; its failure goes to
     // the task error handler. Fail at once while no database is open.
-    static Task<> clear();       // everything but local books' content
+    static Task<> clear();         // everything but local books' content
     static Task<> clearAndWait();  // the same, completing after the commit
-    static Task<> clearLocal();  // local books' content only
+    static Task<> clearLocal();    // local books' content only
 };

@@ -12,7 +12,7 @@ const char* variantName(ButtonVariant variant) {
         case ButtonVariant::Outlined: return "outlined";
         case ButtonVariant::Text: return "text";
         case ButtonVariant::Danger: return "danger";
-    case ButtonVariant::OnAppBar: return "appbar";
+        case ButtonVariant::OnAppBar: return "appbar";
     }
     return "filled";
 }

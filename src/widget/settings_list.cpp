@@ -125,15 +125,19 @@ SettingsSection::SettingsSection(const QString& header, QWidget* parent)
     };
     recolour();
     connect(&Theme::instance(), &Theme::changed, this, recolour);
+    hide();  // an empty section shows nothing; its first row shows it
 }
 
 SettingsRow* SettingsSection::addRow(const QString& iconName, const QString& title) {
     auto* row = new SettingsRow(iconName, title, _box);
-    _rows->addWidget(row);
+    addWidget(row);
     return row;
 }
 
-void SettingsSection::addWidget(QWidget* widget) { _rows->addWidget(widget); }
+void SettingsSection::addWidget(QWidget* widget) {
+    _rows->addWidget(widget);
+    show();
+}
 
 void SettingsSection::paintEvent(QPaintEvent*) {
     QPainter painter(this);

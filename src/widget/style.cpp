@@ -50,9 +50,10 @@ ButtonColors buttonColors(const QString& variant, bool enabled) {
     } else if (variant == QLatin1String("text")) {
         colors = {Qt::transparent, Theme::color(ColorRole::Primary), {}};
     } else if (variant == QLatin1String("appbar")) {
-        colors = {Qt::transparent,
-                  Theme::instance().isDark() ? Theme::color(ColorRole::Primary) : Theme::color(ColorRole::InversePrimary),
-                  {}};
+        colors = {
+            Qt::transparent,
+            Theme::instance().isDark() ? Theme::color(ColorRole::Primary) : Theme::color(ColorRole::InversePrimary),
+            {}};
     } else if (variant == QLatin1String("danger")) {
         colors = {Theme::color(ColorRole::Error), Theme::color(ColorRole::OnError), {}};
     } else {

@@ -9,20 +9,20 @@
 #include "widget/status_view.h"
 #include "widget/theme.h"
 
+#include <qcoro/qcoronetworkreply.h>
 #include <QDate>
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QNetworkAccessManager>
-#include <QPainter>
 #include <QNetworkReply>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSvgRenderer>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <qcoro/qcoronetworkreply.h>
 
 namespace {
 
@@ -129,32 +129,32 @@ AboutPage::AboutPage(QWidget* parent) : Page(parent) {
             const UpdateCheck::Result result = co_await UpdateCheck::run(QString::fromUtf8(BuildSettings::updateUrl));
             if (wait) wait->done(0);
             switch (result.outcome) {
-            case UpdateCheck::Outcome::Current: Utils::toast(QStringLiteral("当前已经是最新版本!")); break;
-            case UpdateCheck::Outcome::Empty: Utils::toast(QStringLiteral("获取版本信息失败!")); break;
-            case UpdateCheck::Outcome::Failed: Utils::toast(QStringLiteral("检查版本失败!") + result.text); break;
-            case UpdateCheck::Outcome::NoAddress: Utils::toast(QStringLiteral("版本文件的地址未设置")); break;
-            case UpdateCheck::Outcome::Busy: break;
-            case UpdateCheck::Outcome::Newer: {
-                if (!page) break;
-                auto* dialog = new Dialog(page, QStringLiteral("当前不是最新发行版"));
-                auto* newest = new QLabel(dialog);
-                newest->setTextFormat(Qt::PlainText);
-                newest->setText(QStringLiteral("最新版本:") + result.text);
-                QPalette palette = newest->palette();
-                palette.setColor(QPalette::WindowText, Theme::color(ColorRole::Error));
-                newest->setPalette(palette);
-                dialog->body()->addWidget(newest);
-                dialog->body()->addWidget(plainLabel(QStringLiteral("当前版本:") +
-                                                         QString::fromLatin1(BuildSettings::version),
-                                                     TextStyle::Body, ColorRole::OnSurfaceVariant, dialog));
-                dialog->addButton(QStringLiteral("取消"), ButtonVariant::Text, 0);
-                dialog->addButton(QStringLiteral("去下载更新"), ButtonVariant::Filled, 1, [] {
-                    openAddress(BuildSettings::releasesUrl, QStringLiteral("发布页面"));
-                    return false;  // the dialog stays open
-                });
-                dialog->open();
-                break;
-            }
+                case UpdateCheck::Outcome::Current: Utils::toast(QStringLiteral("当前已经是最新版本!")); break;
+                case UpdateCheck::Outcome::Empty: Utils::toast(QStringLiteral("获取版本信息失败!")); break;
+                case UpdateCheck::Outcome::Failed: Utils::toast(QStringLiteral("检查版本失败!") + result.text); break;
+                case UpdateCheck::Outcome::NoAddress: Utils::toast(QStringLiteral("版本文件的地址未设置")); break;
+                case UpdateCheck::Outcome::Busy: break;
+                case UpdateCheck::Outcome::Newer: {
+                    if (!page) break;
+                    auto* dialog = new Dialog(page, QStringLiteral("当前不是最新发行版"));
+                    auto* newest = new QLabel(dialog);
+                    newest->setTextFormat(Qt::PlainText);
+                    newest->setText(QStringLiteral("最新版本:") + result.text);
+                    QPalette palette = newest->palette();
+                    palette.setColor(QPalette::WindowText, Theme::color(ColorRole::Error));
+                    newest->setPalette(palette);
+                    dialog->body()->addWidget(newest);
+                    dialog->body()->addWidget(
+                        plainLabel(QStringLiteral("当前版本:") + QString::fromLatin1(BuildSettings::version),
+                                   TextStyle::Body, ColorRole::OnSurfaceVariant, dialog));
+                    dialog->addButton(QStringLiteral("取消"), ButtonVariant::Text, 0);
+                    dialog->addButton(QStringLiteral("去下载更新"), ButtonVariant::Filled, 1, [] {
+                        openAddress(BuildSettings::releasesUrl, QStringLiteral("发布页面"));
+                        return false;  // the dialog stays open
+                    });
+                    dialog->open();
+                    break;
+                }
             }
         }(this));
     });

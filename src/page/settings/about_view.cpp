@@ -51,9 +51,10 @@ AboutView::AboutView(QWidget* parent) : QWidget(parent), _controller(new Setting
         for (const auto& entry : entries) {
             if (!Navigator::main() || !Navigator::main()->hasRoute(QString::fromLatin1(entry.route))) continue;
             auto* row = section->addRow(QString::fromLatin1(entry.icon), QString::fromUtf8(entry.title));
-            connect(row, &SettingsRow::clicked, this, [route = QString::fromLatin1(entry.route), args = entry.arguments] {
-                Navigator::main()->push(route, args);
-            });
+            connect(row, &SettingsRow::clicked, this,
+                    [route = QString::fromLatin1(entry.route), args = entry.arguments] {
+                        Navigator::main()->push(route, args);
+                    });
         }
         column->addWidget(section);
         return section;
@@ -67,9 +68,8 @@ AboutView::AboutView(QWidget* parent) : QWidget(parent), _controller(new Setting
     _nightMode = settings->addRow(QStringLiteral("dark_mode"), QStringLiteral("夜间模式"));
     _nightMode->setValueText(SettingsController::themeModeLabels().value(int(SettingsController::themeModeCode())));
     connect(_nightMode, &SettingsRow::clicked, this, &AboutView::openNightModeMenu);
-    connect(_controller, &SettingsController::themeModeChanged, this, [this](qint64 code) {
-        _nightMode->setValueText(SettingsController::themeModeLabels().value(int(code)));
-    });
+    connect(_controller, &SettingsController::themeModeChanged, this,
+            [this](qint64 code) { _nightMode->setValueText(SettingsController::themeModeLabels().value(int(code))); });
     auto* other = new SettingsSection(QStringLiteral("其他"), content);
     auto* clear = other->addRow(QStringLiteral("restart_alt"), QStringLiteral("清理缓存"));
     connect(clear, &SettingsRow::clicked, this, &AboutView::openClearCacheDialog);

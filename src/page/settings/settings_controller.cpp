@@ -50,7 +50,8 @@ Task<> SettingsController::clearCache() {
         const struct {
             const char* folder;
             const char* failure;
-        } folders[] = {{"httpCache", "清空http缓存失败: "}, {"audioCache", "清空音频缓存失败: "}, {"shareCache", nullptr}};
+        } folders[] = {
+            {"httpCache", "清空http缓存失败: "}, {"audioCache", "清空音频缓存失败: "}, {"shareCache", nullptr}};
         bool allRemoved = true;
         for (const auto& entry : folders) {
             const QString path = QDir(temporary).filePath(QString::fromLatin1(entry.folder));
