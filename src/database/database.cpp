@@ -274,6 +274,9 @@ void Database::openFiles(const QString& folder, const QString& name) {
     _writer = std::make_unique<Writer>();
     _writer->connection = openConnection(_path);
     exec(_writer->connection, "PRAGMA synchronous=NORMAL");
+    // The writer checkpoints itself once a transaction has been answered (see writerLoop),
+    // so that copying the log into the file never delays the caller of a write.
+    exec(_writer->connection, "PRAGMA wal_autocheckpoint=0");
     _writer->thread = std::thread([this] { writerLoop(); });
 }
 
@@ -372,6 +375,8 @@ void Database::writerLoop() {
             pending->error = std::current_exception();
         }
         QMetaObject::invokeMethod(this, [this, pending] { finish(pending); }, Qt::QueuedConnection);
+        // Copies committed pages into the database file while nothing waits; readers are never blocked.
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
 }
 

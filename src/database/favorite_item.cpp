@@ -16,17 +16,25 @@ QString orNull(const Int& number) { return number ? QString::number(*number) : Q
 // Content of a backup entry that is not a JSON array.
 struct WrongShape {};
 
-// Parses a backup entry off the event loop; null elements are skipped.
+// Parses a backup entry off the event loop; null elements are skipped. The works are read
+// on several threads, and the parsed text is let go on another.
 std::vector<SearchItem> parseWorks(const QByteArray& bytes) {
-    const Json value = JsonText::parse(QByteArrayView(bytes));
+    Json value = JsonText::parse(QByteArrayView(bytes));
     if (!value.is_array()) throw WrongShape{};
+    std::vector<std::optional<SearchItem>> read(value.size());
+    parallelSlices(value.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const Json& element = value[i];
+            if (element.is_null()) continue;
+            if (!element.is_object()) throw FieldJson::TypeError("备份中的作品不是 JSON 对象");
+            read[i] = SearchItem::fromJson(element);
+        }
+    });
+    releaseLater(std::move(value));
     std::vector<SearchItem> works;
-    works.reserve(value.size());
-    for (const Json& element : value) {
-        if (element.is_null()) continue;
-        if (!element.is_object()) throw FieldJson::TypeError("备份中的作品不是 JSON 对象");
-        works.push_back(SearchItem::fromJson(element));
-    }
+    works.reserve(read.size());
+    for (auto& work : read)
+        if (work) works.push_back(std::move(*work));
     return works;
 }
 

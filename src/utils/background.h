@@ -38,6 +38,16 @@ struct BackgroundAwaiter {
 
 }  // namespace detail
 
+// Calls fn(begin, end) on up to `threads` threads for consecutive slices of [0, count) and
+// returns when all are done; the first exception thrown is raised again here.
+void parallelSlices(std::size_t count, const std::function<void(std::size_t, std::size_t)>& fn, unsigned threads = 0);
+
+// Lets go of a large value on another thread, so that freeing it delays nobody.
+template <class T>
+void releaseLater(T value) {
+    QThreadPool::globalInstance()->start([held = std::make_shared<T>(std::move(value))]() mutable { held.reset(); });
+}
+
 // The work must own everything it touches: it runs while the event loop goes on.
 template <class Work>
 auto inBackground(Work work) -> Task<std::invoke_result_t<Work&>> {
