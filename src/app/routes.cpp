@@ -1,8 +1,10 @@
 #include "app/routes.h"
 
 #include "page/home/empty_page.h"
+#include "page/settings/proxy_setting.h"
 #include "widget/navigator.h"
 
 void registerRoutes(Navigator& navigator) {
     navigator.addRoute(QStringLiteral("/empty"), [](const QVariantMap&) { return new EmptyPage; });
+    navigator.addRoute(QStringLiteral("/proxySetting"), [](const QVariantMap&) { return new ProxySetting; });
 }

@@ -1,0 +1,99 @@
+#include "page/settings/proxy_setting.h"
+
+#include "database/app_data_unique_mange.h"
+#include "http/http_settings.h"
+#include "utils/proxy_text.h"
+#include "utils/toast.h"
+#include "widget/app_bar.h"
+#include "widget/buttons.h"
+#include "widget/settings_list.h"
+#include "widget/theme.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+// A whole number of seconds; anything else counts as 15. No range is imposed.
+qint64 secondsOf(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? value : 15;
+}
+
+}  // namespace
+
+NetworkSettings NetworkSettings::stored() {
+    const auto& record = AppDataUniqueMange::appDataUnique();
+    NetworkSettings settings;
+    settings.proxy = record ? record->httpProxy.value_or(QString()) : QString();
+    settings.connectTimeout = QString::number(record ? record->httpConnectTimeOut.value_or(15) : 15);
+    settings.requestTimeout = QString::number(record ? record->httpTimeOut.value_or(15) : 15);
+    return settings;
+}
+
+void NetworkSettings::save() const {
+    try {
+        parseProxyText(proxy);  // every transport reads the proxy text the same way
+    } catch (const ProxyTextError& error) {
+        throw std::runtime_error(error.what());
+    }
+    const qint64 request = secondsOf(requestTimeout);
+    const qint64 connect = secondsOf(connectTimeout);
+    Http::setSettings({proxy, std::chrono::seconds(connect), std::chrono::seconds(request)});
+    AppDataUniqueMange::setHttpProxy(proxy);
+    AppDataUniqueMange::setHttpTimeOut(request);
+    AppDataUniqueMange::setHttpConnectTimeOut(connect);
+}
+
+ProxySetting::ProxySetting(QWidget* parent)
+    : Page(parent), _proxy(new QLineEdit(this)), _connect(new QLineEdit(this)), _request(new QLineEdit(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new AppBar(QStringLiteral("网络设置"), this);
+    connect(bar, &AppBar::backRequested, this, [] { Navigator::main()->back(); });
+    auto* done = makeButton(QStringLiteral("完成"), ButtonVariant::OnAppBar, bar);
+    bar->addWidget(done);
+    layout->addWidget(bar);
+    layout->addSpacing(10);
+
+    auto* section = new SettingsSection(QStringLiteral("网络设置"), this);
+    auto* form = new QWidget(section);
+    auto* rows = new QFormLayout(form);
+    rows->setContentsMargins(2 * Theme::unit, Theme::unit, 2 * Theme::unit, Theme::unit);
+    rows->setSpacing(Theme::unit);
+    rows->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const NetworkSettings current = NetworkSettings::stored();
+    const struct {
+        const char* label;
+        QLineEdit* field;
+        const char* placeholder;
+        QString value;
+    } fields[] = {
+        {"代理:", _proxy, "socks5://127.0.0.1:1080", current.proxy},
+        {"连接超时:", _connect, "连接超时时间,以秒为单位", current.connectTimeout},
+        {"请求超时:", _request, "请求超时时间,以秒为单位", current.requestTimeout},
+    };
+    for (const auto& field : fields) {
+        auto* label = new QLabel(QString::fromUtf8(field.label), form);
+        label->setFont(Theme::font(TextStyle::Body));
+        field.field->setPlaceholderText(QString::fromUtf8(field.placeholder));
+        field.field->setText(field.value);
+        rows->addRow(label, field.field);
+    }
+    section->addWidget(form);
+    layout->addWidget(section);
+    layout->addStretch();
+
+    connect(done, &QPushButton::clicked, this, [this] {
+        try {
+            NetworkSettings{_proxy->text(), _connect->text(), _request->text()}.save();
+        } catch (const std::exception& error) {
+            Utils::toast(QStringLiteral("错误!") + QString::fromUtf8(error.what()));
+        }
+        Navigator::main()->close(this);
+    });
+}

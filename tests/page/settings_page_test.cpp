@@ -1,0 +1,110 @@
+#include "database/app_data_unique_mange.h"
+#include "database/cache_data_item.h"
+#include "database/data_base.h"
+#include "http/http_settings.h"
+#include "page/settings/about_page.h"
+#include "page/settings/proxy_setting.h"
+#include "page/settings/settings_controller.h"
+#include "platform/folders.h"
+#include "support/run_task.h"
+#include "support/scratch.h"
+#include "support/toast_spy.h"
+#include "widget/theme.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class SettingsPages : public ::testing::Test {
+protected:
+    ScratchFolders folders;
+    SettingsPages() {
+        DataBaseUtils::setDatabase(Store::Database::open(
+            Folders::applicationSupport(), QStringLiteral("korviDB"),
+            {Store::Database::registrar<AppDataUnique>(), Store::Database::registrar<CacheDataItem>()}));
+        runTask(AppDataUniqueMange::collection().put(AppDataUnique::create()));
+        AppDataUniqueMange::initialization();
+    }
+    ~SettingsPages() override {
+        settle();
+        DataBaseUtils::setDatabase(nullptr);
+    }
+    static void settle() {
+        runTask(DataBaseUtils::require().write([](Store::WriteTransaction&) {}));
+    }
+    static AppDataUnique stored() { return *AppDataUniqueMange::collection().get(AppDataUnique::fixedRecordId); }
+};
+
+}  // namespace
+
+TEST_F(SettingsPages, NetworkSettingsSaveWhatWasTyped) {
+    const struct {
+        const char* proxy;
+        const char* connect;
+        const char* request;
+        qint64 connectSeconds;
+        qint64 requestSeconds;
+    } cases[] = {
+        {"", "15", "15", 15, 15},
+        {"socks5://127.0.0.1:1080", "0", "abc", 0, 15},
+        {"127.0.0.1:8080", "-3", "30", -3, 30},
+    };
+    for (const auto& c : cases) {
+        NetworkSettings{QString::fromUtf8(c.proxy), QString::fromUtf8(c.connect), QString::fromUtf8(c.request)}.save();
+        settle();
+        EXPECT_EQ(stored().httpProxy, QString::fromUtf8(c.proxy));
+        EXPECT_EQ(stored().httpConnectTimeOut, c.connectSeconds);
+        EXPECT_EQ(stored().httpTimeOut, c.requestSeconds);
+        EXPECT_EQ(Http::settings().proxy, QString::fromUtf8(c.proxy));
+        EXPECT_EQ(Http::settings().receiveTimeout, std::chrono::seconds(c.requestSeconds));
+    }
+}
+
+TEST_F(SettingsPages, AnUnreadableProxyChangesNothing) {
+    NetworkSettings{QStringLiteral("http://127.0.0.1:3128"), QStringLiteral("20"), QStringLiteral("20")}.save();
+    settle();
+    EXPECT_THROW((NetworkSettings{QStringLiteral("ftp://[broken"), QStringLiteral("5"), QStringLiteral("5")}.save()),
+                 std::runtime_error);
+    settle();
+    EXPECT_EQ(stored().httpProxy, QStringLiteral("http://127.0.0.1:3128"));
+    EXPECT_EQ(stored().httpTimeOut, 20);
+    EXPECT_EQ(Http::settings().proxy, QStringLiteral("http://127.0.0.1:3128"));
+}
+
+TEST_F(SettingsPages, NightModeStoresOnceAndSwitchesAtOnce) {
+    SettingsController controller;
+    controller.chooseThemeMode(2);
+    EXPECT_TRUE(Theme::instance().isDark());
+    controller.chooseThemeMode(1);
+    EXPECT_FALSE(Theme::instance().isDark());
+    settle();
+    EXPECT_EQ(stored().themeMode, 1);
+    EXPECT_EQ(SettingsController::themeModeLabels().value(int(SettingsController::themeModeCode())),
+              QStringLiteral("关闭"));
+}
+
+TEST_F(SettingsPages, ClearingTheCacheKeepsLocalBooksAndSaysDoneOnlyAfterItIs) {
+    for (const char* site : {"localBook", "site"}) {
+        CacheDataItem item;
+        item.siteId = QString::fromLatin1(site);
+        item.searchUrl = QStringLiteral("/b");
+        item.content = QStringLiteral("[\"text\"]");
+        runTask(CacheDataItemManage::update(item));
+    }
+    const QString http = QDir(Folders::temporary()).filePath(QStringLiteral("httpCache"));
+    QDir().mkpath(http);
+    QFile(http + QStringLiteral("/entry")).open(QIODevice::WriteOnly);
+    ToastSpy toasts;
+    SettingsController controller;
+    runTask(controller.clearCache());
+    EXPECT_EQ(toasts.messages, QStringList{QStringLiteral("清理完成")});
+    EXPECT_FALSE(QDir(http).exists());
+    EXPECT_EQ(CacheDataItemManage::collection().count(), 1);
+}
+
+TEST_F(SettingsPages, AboutTemplatesNameTheirValues) {
+    EXPECT_EQ(AboutPage::fillTemplate(QStringLiteral("Version {{ version }} db:{{dbVersion}}")),
+              QStringLiteral("Version 1.3.2 db:0"));
+}
