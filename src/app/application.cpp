@@ -1,0 +1,35 @@
+#include "app/application.h"
+
+#include "app/shell.h"
+#include "widget/icons.h"
+#include "widget/theme.h"
+
+#include <QApplication>
+#include <clocale>
+
+namespace Application {
+
+void prepare() {
+    // Without a window system the web view needs a shared GL context, or it fails at its first page.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void setUp(QApplication& app) {
+    QApplication::setApplicationName(QStringLiteral("korvi"));
+    QApplication::setApplicationDisplayName(QStringLiteral("是你的Korvi"));
+    // The media library parses numbers in the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+    Icons::load();
+    Theme::instance().apply(app);
+}
+
+Shell* start(const QStringList& items) {
+    auto* shell = new Shell;
+    shell->setAttribute(Qt::WA_DeleteOnClose);
+    shell->show();
+    launch(shell->start());
+    if (!items.isEmpty()) shell->deliver(items);
+    return shell;
+}
+
+}  // namespace Application

@@ -1,0 +1,69 @@
+#include "journey.h"
+
+#include "app/application.h"
+#include "database/data_base.h"
+#include "page/home/home_page.h"
+#include "widget/navigator.h"
+#include "widget/theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+
+Journey::Journey() = default;
+
+Journey::~Journey() {
+    if (_shell) quit();
+}
+
+Shell* Journey::launch(const QStringList& items) {
+    _shell = Application::start(items);
+    _shell->resize(1280, 800);
+    const bool home = waitUntil([this] { return navigator() && qobject_cast<HomePage*>(navigator()->currentPage()); });
+    EXPECT_TRUE(home) << "the home screen did not appear";
+    return _shell;
+}
+
+void Journey::quit() {
+    if (!_shell) return;
+    _shell->close();
+    waitUntil([this] { return _shell.isNull(); });
+    // The process-wide database closes with the process; a journey's next launch is a new start.
+    DataBaseUtils::setDatabase(nullptr);
+    Theme::instance().setMode(ThemeMode::System);
+}
+
+Navigator* Journey::navigator() const { return _shell ? _shell->navigator() : nullptr; }
+
+bool Journey::waitUntil(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+bool Journey::matches(const QWidget* widget, const QString& text) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button && button->text() == text)
+        return true;
+    if (const auto* label = qobject_cast<const QLabel*>(widget); label && label->text() == text) return true;
+    return widget->toolTip() == text || widget->accessibleName() == text;
+}
+
+void Journey::click(QWidget* widget, QPoint at) {
+    ASSERT_TRUE(widget);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+}
+
+void Journey::clickText(const QString& text) {
+    QWidget* target = find<QWidget>(text);
+    ASSERT_TRUE(target) << "nothing visible shows " << text.toStdString();
+    // A label inside a row: the click goes to the row, as the mouse's would.
+    QWidget* receiver = target;
+    while (receiver->parentWidget() && qobject_cast<QLabel*>(receiver)) receiver = receiver->parentWidget();
+    click(receiver);
+}
