@@ -5,6 +5,7 @@
 #include "utils/toast.h"
 #include "widget/app_bar.h"
 #include "widget/dialog.h"
+#include "widget/page_frame.h"
 #include "widget/settings_list.h"
 #include "widget/status_view.h"
 #include "widget/theme.h"
@@ -80,20 +81,10 @@ QString AboutPage::fillTemplate(QString text) {
 }
 
 AboutPage::AboutPage(QWidget* parent) : Page(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new AppBar(QStringLiteral("关于"), this);
-    connect(bar, &AppBar::backRequested, this, [] { Navigator::main()->back(); });
-    layout->addWidget(bar);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
+    const PageFrame frame = makePageFrame(this, QStringLiteral("关于"), true, true);
+    QWidget* content = frame.contentWidget;
+    QVBoxLayout* column = frame.content;
     column->setContentsMargins(0, 3 * Theme::unit, 0, 2 * Theme::unit);
-    column->setSpacing(Theme::unit);
     column->addWidget(new AppIcon(content), 0, Qt::AlignHCenter);
     column->addWidget(plainLabel(QStringLiteral("Korvi"), TextStyle::Headline, ColorRole::OnSurface, content));
     column->addWidget(plainLabel(fillTemplate(QStringLiteral("Version {{ version }}")), TextStyle::Body,
@@ -160,8 +151,6 @@ AboutPage::AboutPage(QWidget* parent) : Page(parent) {
     });
     column->addWidget(section);
     column->addStretch();
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
 }
 
 bool UpdateCheck::running() { return checkRunning(); }
@@ -201,17 +190,13 @@ Task<UpdateCheck::Result> UpdateCheck::run(QString address) {
 }
 
 DocumentPage::DocumentPage(const QString& title, const QString& resource, QWidget* parent) : Page(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new AppBar(title, this);
-    connect(bar, &AppBar::backRequested, this, [] { Navigator::main()->back(); });
-    layout->addWidget(bar);
-    auto* text = new QTextBrowser(this);
+    const PageFrame frame = makePageFrame(this, title);
+    frame.content->setContentsMargins(0, 0, 0, 0);
+    auto* text = new QTextBrowser(frame.contentWidget);
     text->setOpenExternalLinks(true);
     text->setFrameShape(QFrame::NoFrame);
     text->document()->setDocumentMargin(3 * Theme::unit);
     QFile file(resource);
     if (file.open(QIODevice::ReadOnly)) text->setMarkdown(QString::fromUtf8(file.readAll()));
-    layout->addWidget(text, 1);
+    frame.content->addWidget(text, 1);
 }

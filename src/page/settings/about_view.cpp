@@ -7,6 +7,7 @@
 #include "widget/dialog.h"
 #include "widget/icons.h"
 #include "widget/navigator.h"
+#include "widget/page_frame.h"
 #include "widget/settings_list.h"
 #include "widget/theme.h"
 
@@ -27,23 +28,12 @@ struct Entry {
 }  // namespace
 
 AboutView::AboutView(QWidget* parent) : QWidget(parent), _controller(new SettingsController(this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new AppBar(QStringLiteral("我的"), this);
-    bar->setBackVisible(false);
-    auto* about = makeButton(QStringLiteral("关于"), ButtonVariant::OnAppBar, bar);
-    bar->addWidget(about);
+    const PageFrame frame = makePageFrame(this, QStringLiteral("我的"), false, true);
+    auto* about = makeButton(QStringLiteral("关于"), ButtonVariant::OnAppBar, frame.bar);
+    frame.bar->addWidget(about);
     connect(about, &QPushButton::clicked, this, [] { Navigator::main()->pushPage(new AboutPage); });
-    layout->addWidget(bar);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, Theme::unit, 0, 2 * Theme::unit);
-    column->setSpacing(Theme::unit);
+    QWidget* content = frame.contentWidget;
+    QVBoxLayout* column = frame.content;
 
     // Entries whose page is not part of this build are left out rather than shown dead.
     const auto addEntries = [&](const QString& header, std::initializer_list<Entry> entries) {
@@ -75,8 +65,6 @@ AboutView::AboutView(QWidget* parent) : QWidget(parent), _controller(new Setting
     connect(clear, &SettingsRow::clicked, this, &AboutView::openClearCacheDialog);
     column->addWidget(other);
     column->addStretch();
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
 }
 
 void AboutView::openNightModeMenu() {

@@ -6,6 +6,7 @@
 #include "utils/toast.h"
 #include "widget/app_bar.h"
 #include "widget/buttons.h"
+#include "widget/page_frame.h"
 #include "widget/settings_list.h"
 #include "widget/theme.h"
 
@@ -50,17 +51,12 @@ void NetworkSettings::save() const {
 
 ProxySetting::ProxySetting(QWidget* parent)
     : Page(parent), _proxy(new QLineEdit(this)), _connect(new QLineEdit(this)), _request(new QLineEdit(this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* bar = new AppBar(QStringLiteral("网络设置"), this);
-    connect(bar, &AppBar::backRequested, this, [] { Navigator::main()->back(); });
-    auto* done = makeButton(QStringLiteral("完成"), ButtonVariant::OnAppBar, bar);
-    bar->addWidget(done);
-    layout->addWidget(bar);
-    layout->addSpacing(10);
+    const PageFrame frame = makePageFrame(this, QStringLiteral("网络设置"));
+    auto* done = makeButton(QStringLiteral("完成"), ButtonVariant::OnAppBar, frame.bar);
+    frame.bar->addWidget(done);
+    frame.content->setContentsMargins(0, 10, 0, 0);
 
-    auto* section = new SettingsSection(QStringLiteral("网络设置"), this);
+    auto* section = new SettingsSection(QStringLiteral("网络设置"), frame.contentWidget);
     auto* form = new QWidget(section);
     auto* rows = new QFormLayout(form);
     rows->setContentsMargins(2 * Theme::unit, Theme::unit, 2 * Theme::unit, Theme::unit);
@@ -85,8 +81,8 @@ ProxySetting::ProxySetting(QWidget* parent)
         rows->addRow(label, field.field);
     }
     section->addWidget(form);
-    layout->addWidget(section);
-    layout->addStretch();
+    frame.content->addWidget(section);
+    frame.content->addStretch();
 
     connect(done, &QPushButton::clicked, this, [this] {
         try {

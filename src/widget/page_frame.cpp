@@ -1,0 +1,32 @@
+#include "widget/page_frame.h"
+
+#include "widget/app_bar.h"
+#include "widget/navigator.h"
+#include "widget/theme.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+PageFrame makePageFrame(QWidget* page, const QString& title, bool back, bool scrolls) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new AppBar(title, page);
+    bar->setBackVisible(back);
+    if (back) QObject::connect(bar, &AppBar::backRequested, page, [] { Navigator::main()->back(); });
+    layout->addWidget(bar);
+    QWidget* content = new QWidget(page);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, Theme::unit, 0, 2 * Theme::unit);
+    column->setSpacing(Theme::unit);
+    if (scrolls) {
+        auto* scroll = new QScrollArea(page);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(content);
+        layout->addWidget(scroll, 1);
+    } else {
+        layout->addWidget(content, 1);
+    }
+    return {bar, column, content};
+}

@@ -1,0 +1,17 @@
+// The frame every page shares: its app bar on top and its content below, scrolling when asked.
+#pragma once
+#include <QString>
+
+class AppBar;
+class QVBoxLayout;
+class QWidget;
+
+struct PageFrame {
+    AppBar* bar;
+    QVBoxLayout* content;  // inside the scroll area when the frame scrolls
+    QWidget* contentWidget;
+};
+
+// Lays out `page` with an app bar titled `title` (whose arrow goes back when `back` is set)
+// and a content column with the 8-pixel rhythm.
+PageFrame makePageFrame(QWidget* page, const QString& title, bool back = true, bool scrolls = false);
