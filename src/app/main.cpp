@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "app/shell.h"
 #include "platform/single_instance.h"
+#include "platform/termination.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     if (instance.handOver(items, 500)) return 0;
     instance.listen();
 
+    Termination::quitOnRequest(app);
     Application::setUp(app);
     Shell* shell = Application::start(items);
     QObject::connect(&instance, &SingleInstance::received, shell, &Shell::deliver);

@@ -1,0 +1,93 @@
+// The installed program itself, under a display server of its own: its window appears, a second
+// start hands over and ends, and a termination request closes it cleanly.
+#include "support/scratch.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+class Program : public ::testing::Test {
+protected:
+    ScratchFolders folders;
+    QProcess display;
+    QString displayName;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+
+    void SetUp() override {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "needs Xvfb and xdotool";
+        const int number = 70 + int(QCoreApplication::applicationPid() % 20);
+        displayName = QStringLiteral(":%1").arg(number);
+        display.start(QStringLiteral("Xvfb"),
+                      {displayName, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1400x900x24"),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        ASSERT_TRUE(display.waitForStarted());
+        ASSERT_TRUE(
+            waitFor([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); }, 10000));
+        environment.insert(QStringLiteral("DISPLAY"), displayName);
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        // The program's own folders lie in the scratch root, never the user's.
+        environment.insert(QStringLiteral("HOME"), folders.root());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), folders.root() + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), folders.root() + QStringLiteral("/cache"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folders.root() + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folders.root() + QStringLiteral("/run"));
+        QDir().mkpath(folders.root() + QStringLiteral("/run"));
+    }
+    void TearDown() override {
+        display.terminate();
+        display.waitForFinished(5000);
+    }
+
+    static QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/korvi"); }
+
+    bool windowShown() {
+        QProcess search;
+        search.setProcessEnvironment(environment);
+        search.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("KorviApp")});
+        search.waitForFinished(3000);
+        return !search.readAllStandardOutput().trimmed().isEmpty();
+    }
+};
+
+}  // namespace
+
+TEST_F(Program, ShowsItsWindowHandsOverASecondStartAndEndsCleanly) {
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(program(), {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return windowShown(); }, 20000)) << first.readAllStandardError().toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(program(), {QStringLiteral("korvi://nowhere")});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+}
