@@ -67,7 +67,7 @@ void IconButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QColor content = Theme::color(_role);
     if (!isEnabled()) content.setAlphaF(0.38f);
-    const qreal layer = !isEnabled() ? 0 : isDown() ? 0.12 : (_hovered || hasFocus()) ? 0.08 : 0;
+    const qreal layer = !isEnabled() ? 0 : isDown() ? 0.12 : (_hovered || showsFocus(this)) ? 0.08 : 0;
     if (isChecked()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Theme::color(ColorRole::SecondaryContainer));

@@ -69,7 +69,7 @@ void Switch::paintEvent(QPaintEvent*) {
     const qreal left = track.left() + 16;
     const qreal right = track.right() - 16;
     const QPointF centre(left + (right - left) * t, track.center().y());
-    if ((_hovered || hasFocus()) && isEnabled()) {
+    if ((_hovered || showsFocus(this)) && isEnabled()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(faded(on ? Theme::color(ColorRole::Primary) : Theme::color(ColorRole::OnSurface), 0.08));
         painter.drawEllipse(centre, 20, 20);
@@ -114,7 +114,7 @@ void Chip::paintEvent(QPaintEvent*) {
     QColor fill = on ? Theme::color(ColorRole::SecondaryContainer) : Qt::transparent;
     const QColor content =
         on ? Theme::color(ColorRole::OnSecondaryContainer) : Theme::color(ColorRole::OnSurfaceVariant);
-    const qreal layer = isDown() ? 0.12 : (_hovered || hasFocus()) ? 0.08 : 0;
+    const qreal layer = isDown() ? 0.12 : (_hovered || showsFocus(this)) ? 0.08 : 0;
     if (layer > 0) fill = fill.alpha() ? Theme::overlay(fill, content, layer) : faded(content, layer);
     painter.setPen(on ? Qt::NoPen : QPen(Theme::color(ColorRole::Outline), 1));
     painter.setBrush(fill);
@@ -187,7 +187,7 @@ void Card::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = Theme::color(ColorRole::SurfaceContainer);
     if (_clickable) {
-        const qreal layer = _pressed ? 0.12 : (_hovered || hasFocus()) ? 0.06 : 0;
+        const qreal layer = _pressed ? 0.12 : (_hovered || showsFocus(this)) ? 0.06 : 0;
         if (layer > 0) fill = Theme::overlay(fill, Theme::color(ColorRole::OnSurface), layer);
     }
     painter.setPen(QPen(Theme::color(ColorRole::OutlineVariant), 0.6));

@@ -71,7 +71,7 @@ private:
     };
     void place();
 
-    Scrim* _scrim;
+    QPointer<Scrim> _scrim;  // a sibling under the window, which may delete it first
     QLabel* _title;
     QLabel* _message;
     QVBoxLayout* _body;

@@ -85,7 +85,7 @@ void NavigationBase::paintEvent(QPaintEvent*) {
             painter.setBrush(fill);
             painter.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
         }
-        if (i == _hovered || (hasFocus() && i == _focused)) {
+        if (i == _hovered || (showsFocus(this) && i == _focused)) {
             QColor film = Theme::color(ColorRole::OnSurface);
             film.setAlphaF(0.08f);
             painter.setPen(Qt::NoPen);

@@ -94,7 +94,7 @@ void SettingsRow::keyPressEvent(QKeyEvent* event) {
 void SettingsRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal layer = _pressed ? 0.12 : (_hovered || hasFocus()) ? 0.06 : 0;
+    const qreal layer = _pressed ? 0.12 : (_hovered || showsFocus(this)) ? 0.06 : 0;
     if (layer > 0) {
         QColor film = Theme::color(ColorRole::OnSurface);
         film.setAlphaF(float(layer));

@@ -3,6 +3,7 @@
 #include "widget/style.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QPalette>
 #include <QStyleHints>
 #include <array>
@@ -53,6 +54,26 @@ TypeSpec typeOf(TextStyle style) {
 
 }  // namespace
 
+namespace {
+
+// Remembers on each widget whether its focus came from the keyboard.
+class FocusTracker : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            watched->setProperty("keyboardFocus", reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                                      reason == Qt::ShortcutFocusReason);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+bool showsFocus(const QWidget* widget) { return widget->hasFocus() && widget->property("keyboardFocus").toBool(); }
+
 Theme& Theme::instance() {
     static Theme theme;
     return theme;
@@ -101,6 +122,7 @@ void Theme::apply(QApplication& app) {
     font.setHintingPreference(QFont::PreferNoHinting);
     app.setFont(font);
     app.setStyle(new KorviStyle());
+    app.installEventFilter(new FocusTracker(&app));
     refresh();
 }
 

@@ -48,6 +48,12 @@ enum class TextStyle { Display, Headline, TitleLarge, Title, TitleSmall, Body, B
 // Follow the system, light or dark: the codes the settings record stores.
 enum class ThemeMode { System = 0, Light = 1, Dark = 2 };
 
+class QWidget;
+
+// Whether a widget should draw its focus layer: it has the focus, and the keyboard gave it.
+// A click or a page that opens does not light a focus ring.
+bool showsFocus(const QWidget* widget);
+
 class Theme : public QObject {
     Q_OBJECT
 public:
