@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QWidget>
 #include <QPalette>
 #include <QStyleHints>
 #include <array>
