@@ -23,10 +23,11 @@ inline double medianMs(int runs, const std::function<void()>& work, const std::f
 }
 
 // Prints "name ratio target ok|short" and returns the exit code: 0 when the ratio is within the target.
-inline int report(const char* name, double ratio, double target, double measured, double baseline) {
+inline int report(const char* name, double ratio, double target, double measured, double baseline,
+                  const char* unit = "ms") {
     const bool ok = ratio <= target;
     std::printf("%s %.3f %g %s\n", name, ratio, target, ok ? "ok" : "short");
-    std::fprintf(stderr, "%s: %.2f ms against %.2f ms\n", name, measured, baseline);
+    std::fprintf(stderr, "%s: %.2f %s against %.2f %s\n", name, measured, unit, baseline, unit);
     return ok ? 0 : 1;
 }
 

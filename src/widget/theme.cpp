@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QWidget>
 #include <QPalette>
 #include <QStyleHints>
+#include <QWidget>
 #include <array>
 
 namespace {
