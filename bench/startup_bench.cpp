@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <vector>
 
@@ -39,11 +40,12 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    QTemporaryDir library;  // one library for every start, as a user has
     std::vector<double> appTimes, bareTimes, appMemory, bareMemory;
-    start({});  // warm the file cache for both
+    for (int i = 0; i < 3; ++i) start({library.path()});  // the library reaches its current version
     start({QStringLiteral("--bare")});
-    for (int i = 0; i < 7; ++i) {
-        const Run korvi = start({});
+    for (int i = 0; i < 9; ++i) {
+        const Run korvi = start({library.path()});
         const Run bare = start({QStringLiteral("--bare")});
         appTimes.push_back(korvi.ms);
         bareTimes.push_back(bare.ms);

@@ -1,5 +1,6 @@
-// A child of the start-up benchmark: starts either Korvi or a bare Qt window with one Chinese label,
-// and prints "painted <resident kB>" once that window has painted its first frame, then ends.
+// A child of the start-up benchmark: starts either Korvi (on the folders given, as a user's later
+// starts find their library) or a bare Qt window with one Chinese label, and prints
+// "painted <resident kB>" once that window has painted its first frame, then ends.
 #include "app/application.h"
 #include "app/shell.h"
 #include "page/home/home_page.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
         return app.exec();
     }
     QTemporaryDir scratch;
-    const Folders::Override folders(scratch.path());
+    const Folders::Override folders(argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.path());
     DataProtection::setKeyringEnabled(false);
     Application::setUp(app);
     Shell* shell = Application::start();
