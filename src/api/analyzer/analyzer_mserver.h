@@ -1,0 +1,21 @@
+// "@server:" steps: a text that matches the step's expression is served by the local text server.
+#pragma once
+#include "api/analyzer/analyzer.h"
+#include "api/script/script_site.h"
+
+class AnalyzerMServer : public Analyzer {
+public:
+    explicit AnalyzerMServer(const ScriptSite* site) : _site(site) {}
+
+    void parse(const Json& input) override;
+    Task<Json> getString(QString rule) override { return getStringList(std::move(rule)); }
+    Task<Json> getStringList(QString rule) override;
+    Task<Json> getElements(QString rule) override { return getStringList(std::move(rule)); }
+
+    // An address that begins with "//" takes the scheme of `base` ("http:" when it has none).
+    static QString fixUrl(const QString& url, const QString& base);
+
+private:
+    const ScriptSite* _site;
+    QString _url;
+};

@@ -1,0 +1,394 @@
+#include "api/analyzer_manager.h"
+
+#include "api/analyzer/analyzer_js.h"
+#include "api/analyzer/analyzer_jsonpath.h"
+#include "api/analyzer/analyzer_mserver.h"
+#include "api/analyzer/analyzer_regex.h"
+#include "api/analyzer/analyzer_selector.h"
+#include "api/debug_log.h"
+#include "api/ecma_regex.h"
+#include "api/rule_value.h"
+#include "api/script/js_engine.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+const QString twoSpaces = QStringLiteral("  ");
+
+const EcmaRegex& splitter() {
+    static const EcmaRegex regex(
+        QStringLiteral("@js:|@server:|@css:|@json:|@xpath:|@match:|@regex:|@regexp:|@replace:|^"),
+        EcmaRegex::IgnoreCase);
+    return regex;
+}
+
+const EcmaRegex& templatePart() {
+    static const EcmaRegex regex(QStringLiteral("\\{\\{(.*?)\\}\\}"), EcmaRegex::DotAll);
+    return regex;
+}
+
+bool isTemplate(const QString& rule) {
+    const qsizetype open = rule.lastIndexOf(QStringLiteral("{{"));
+    const qsizetype close = rule.lastIndexOf(QStringLiteral("}}"));
+    return open >= 0 && close >= 0 && open < close;
+}
+
+// A step's text cut at the top-level operator; operands keep their own "||".
+QStringList operands(const QString& rule, const QString& op) { return rule.split(op); }
+
+Json textJson(const QString& text) { return Json(text.toStdString()); }
+
+QString stringForm(const Json& value) {
+    if (value.is_null()) return {};
+    if (value.is_array()) return RuleValue::cleanTexts(value).join(twoSpaces);
+    return RuleValue::trimmed(RuleValue::textOf(value));
+}
+
+// A list's texts, or a single value's text, for the "&&" and "||" of getStringList.
+QStringList asTexts(const Json& value) {
+    if (value.is_array()) return RuleValue::cleanTexts(value);
+    if (value.is_null()) return {};
+    const QString text = RuleValue::trimmed(RuleValue::textOf(value));
+    return text.isEmpty() ? QStringList{} : QStringList{text};
+}
+
+Json listJson(const QStringList& texts) {
+    Json list = Json::array();
+    for (const QString& text : texts) list.push_back(text.toStdString());
+    return list;
+}
+
+}  // namespace
+
+AnalyzerManager::AnalyzerManager(Json content, const JsSession* session, const ScriptSite* site)
+    : _content(std::make_shared<const Json>(std::move(content))), _session(session), _site(site) {}
+
+AnalyzerManager::~AnalyzerManager() = default;
+
+std::vector<AnalyzerManager::SingleRule> AnalyzerManager::splitRuleReversed(const QString& rule) const {
+    std::vector<qsizetype> starts;
+    for (const auto& match : splitter().findAll(rule)) starts.push_back(match.start());
+    if (starts.empty() || starts.front() != 0) starts.insert(starts.begin(), 0);
+    std::vector<SingleRule> steps;
+    for (size_t i = starts.size(); i-- > 0;) {
+        const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : rule.size();
+        QString segment = RuleValue::trimmedStart(QStringView(rule).mid(starts[i], end - starts[i])).toString();
+        if (segment.isEmpty()) continue;
+        const auto starting = [&](const char* prefix) {
+            return segment.startsWith(QLatin1StringView(prefix), Qt::CaseInsensitive);
+        };
+        std::unique_ptr<Analyzer> analyzer;
+        qsizetype cut = 0;
+        const QChar first = segment[0];
+        if (first == u'$') {
+            analyzer = std::unique_ptr<Analyzer>(new AnalyzerJSonPath());
+        } else if (first == u'@') {
+            if (starting("@js:")) {
+                analyzer = std::unique_ptr<Analyzer>(new AnalyzerJS(_session)), cut = 4;
+            } else if (starting("@css:")) {
+                analyzer = std::unique_ptr<Analyzer>(new AnalyzerHtml()), cut = 5;
+            } else if (starting("@json:")) {
+                analyzer = std::unique_ptr<Analyzer>(new AnalyzerJSonPath()), cut = 6;
+            } else if (starting("@xpath:")) {
+                analyzer = std::unique_ptr<Analyzer>(new AnalyzerXPath()), cut = 7;
+            } else if (starting("@match:")) {
+                analyzer = std::unique_ptr<Analyzer>(new AnalyzerMatch()), cut = 7;
+            } else if (starting("@regex:")) {
+                analyzer = std::unique_ptr<Analyzer>(new AnalyzerRegExp()), cut = 7;
+            } else if (starting("@regexp:")) {
+                analyzer = std::unique_ptr<Analyzer>(new AnalyzerRegExp()), cut = 8;
+            } else if (starting("@replace:")) {
+                analyzer = std::unique_ptr<Analyzer>(new AnalyzerReplace()), cut = 9;
+            } else if (starting("@server:")) {
+                analyzer = std::unique_ptr<Analyzer>(new AnalyzerMServer(_site)), cut = 8;
+            } else {
+                analyzer = std::unique_ptr<Analyzer>(new AnalyzerHtml()), cut = 1;
+            }
+        } else if (first == u':') {
+            analyzer = std::unique_ptr<Analyzer>(new AnalyzerRegExp()), cut = 1;
+        } else if (first == u'/') {
+            analyzer = std::unique_ptr<Analyzer>(new AnalyzerXPath());
+        } else {
+            analyzer = std::unique_ptr<Analyzer>(new AnalyzerHtml());
+        }
+        segment.remove(0, cut);
+        SingleRule step;
+        const qsizetype marks = segment.indexOf(QStringLiteral("##"));
+        if (analyzer->isScript() || marks < 0) {
+            step.rule = segment;
+        } else {
+            step.rule = segment.left(marks);
+            step.replace = segment.mid(marks + 2);
+        }
+        step.analyzer = std::move(analyzer);
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+std::vector<AnalyzerManager::SingleRule> AnalyzerManager::steps(const QString& rule) const {
+    auto list = splitRuleReversed(rule);
+    std::reverse(list.begin(), list.end());
+    return list;
+}
+
+std::function<QString(const QString&)> AnalyzerManager::replaceSmart(const QString& replace) {
+    if (replace.isEmpty()) return [](const QString& text) { return text; };
+    const QStringList parts = replace.split(QStringLiteral("##"));
+    return [parts](const QString& text) { return AnalyzerReplace::apply(text, parts); };
+}
+
+Task<QString> AnalyzerManager::stringOf(SingleRule& step, QString rule) {
+    if (step.analyzer->isScript()) co_return stringForm(co_await step.analyzer->getString(rule));
+    if (rule.contains(QStringLiteral("&&"))) {
+        QStringList results;
+        for (const QString& operand : operands(rule, QStringLiteral("&&"))) {
+            if (operand.isEmpty()) continue;
+            QString result = co_await stringOf(step, operand);
+            if (!result.isEmpty()) results << result;
+        }
+        co_return results.join(twoSpaces);
+    }
+    if (rule.contains(QStringLiteral("||"))) {
+        for (const QString& alternative : operands(rule, QStringLiteral("||"))) {
+            if (alternative.isEmpty()) continue;
+            QString result = co_await stringOf(step, alternative);
+            if (!result.isEmpty()) co_return result;
+        }
+        co_return QString();
+    }
+    const QString result = stringForm(co_await step.analyzer->getString(rule));
+    if (result.isEmpty()) co_return result;
+    co_return replaceSmart(step.replace)(result);
+}
+
+Task<Json> AnalyzerManager::stringListOf(SingleRule& step, QString rule) {
+    if (step.analyzer->isScript()) co_return co_await step.analyzer->getStringList(rule);
+    if (rule.contains(QStringLiteral("&&"))) {
+        QStringList results;
+        for (const QString& operand : operands(rule, QStringLiteral("&&")))
+            results << asTexts(co_await stringListOf(step, operand));
+        co_return listJson(results);
+    }
+    if (rule.contains(QStringLiteral("||"))) {
+        for (const QString& alternative : operands(rule, QStringLiteral("||"))) {
+            const QStringList texts = asTexts(co_await stringListOf(step, alternative));
+            if (!texts.isEmpty()) co_return listJson(texts);
+        }
+        co_return Json::array();
+    }
+    co_return co_await step.analyzer->getStringList(rule);
+}
+
+Task<Json> AnalyzerManager::elementsOf(SingleRule& step, QString rule) {
+    if (step.analyzer->isScript()) co_return co_await step.analyzer->getElements(rule);
+    if (rule.contains(QStringLiteral("&&"))) {
+        Json all = Json::array();
+        for (const QString& operand : operands(rule, QStringLiteral("&&"))) {
+            const Json result = co_await elementsOf(step, operand);
+            if (RuleValue::isEmpty(result)) continue;
+            if (result.is_array())
+                for (const Json& element : result) all.push_back(element);
+            else
+                all.push_back(result);
+        }
+        co_return all;
+    }
+    if (rule.contains(QStringLiteral("||"))) {
+        for (const QString& alternative : operands(rule, QStringLiteral("||"))) {
+            if (alternative.isEmpty()) continue;
+            Json result = co_await elementsOf(step, alternative);
+            if (!RuleValue::isEmpty(result)) co_return result;
+        }
+        co_return Json::array();
+    }
+    co_return co_await step.analyzer->getElements(rule);
+}
+
+void AnalyzerManager::report(const QString& label, std::exception_ptr error) const {
+    QString text;
+    QString stack;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ScriptError& failure) {
+        text = QString::fromUtf8(failure.what());
+        stack = failure.stack();
+    } catch (const std::exception& failure) {
+        text = QString::fromUtf8(failure.what());
+    } catch (...) {
+        std::rethrow_exception(error);  // a cancellation is no evaluation error
+    }
+    debugLog().addError(u'[' + label + u']' + text + u'\n' + stack);
+}
+
+Task<QString> AnalyzerManager::getString(std::optional<QString> rule, QString label) {
+    if (!rule) co_return QString();
+    const QString text = RuleValue::trimmedStart(*rule).toString();
+    if (text.isEmpty()) co_return QString();
+    if (isTemplate(text)) {
+        QString out;
+        qsizetype last = 0;
+        for (const auto& match : templatePart().findAll(text)) {
+            out += QStringView(text).mid(last, match.start() - last);
+            out += co_await getString(match.group(text, 1).toString(), label);
+            last = match.end();
+        }
+        out += QStringView(text).mid(last);
+        co_return out;
+    }
+    QString current;
+    std::exception_ptr error;
+    try {
+        auto list = steps(text);
+        QString lastGood;
+        for (size_t i = 0; i < list.size(); ++i) {
+            SingleRule& step = list[i];
+            const bool script = step.analyzer->isScript();
+            Json input;
+            if (!current.isEmpty() || (i > 0 && script))
+                input = textJson(current);
+            else
+                input = *_content;
+            step.analyzer->parse(input);
+            const QString result = co_await stringOf(step, step.rule);
+            if (!result.isEmpty() || script) {
+                current = lastGood = result;
+            } else if (i + 1 == list.size()) {
+                current = list.size() > 1 ? lastGood : result;
+            } else if (list[i + 1].analyzer->isScript() && lastGood.isEmpty()) {
+                step.analyzer->dispose();
+                co_return QString();
+            } else {
+                current = lastGood;
+            }
+            step.analyzer->dispose();
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) report(label, error);
+    co_return current;
+}
+
+Task<QStringList> AnalyzerManager::getStringList(std::optional<QString> rule, QString label) {
+    if (!rule) co_return QStringList();
+    const QString text = RuleValue::trimmedStart(*rule).toString();
+    if (text.isEmpty()) co_return QStringList();
+    std::exception_ptr error;
+    try {
+        if (isTemplate(text)) {
+            // Pieces: literal texts, one text, or a list whose elements go to the texts in turn.
+            std::vector<std::variant<QString, QStringList>> pieces;
+            qsizetype last = 0;
+            for (const auto& match : templatePart().findAll(text)) {
+                pieces.emplace_back(text.mid(last, match.start() - last));
+                const QStringList inner = co_await getStringList(match.group(text, 1).toString(), label);
+                if (inner.size() == 1)
+                    pieces.emplace_back(inner.front());
+                else if (inner.size() > 1)
+                    pieces.emplace_back(inner);
+                last = match.end();
+            }
+            pieces.emplace_back(text.mid(last));
+            qsizetype count = -1;
+            for (const auto& piece : pieces)
+                if (const auto* list = std::get_if<QStringList>(&piece))
+                    count = count < 0 ? list->size() : std::min(count, list->size());
+            if (count < 0) count = 1;
+            QStringList out;
+            for (qsizetype i = 0; i < count; ++i) {
+                QString joined;
+                for (const auto& piece : pieces)
+                    joined += std::holds_alternative<QString>(piece) ? std::get<QString>(piece)
+                                                                     : std::get<QStringList>(piece)[i];
+                out << joined;
+            }
+            co_return out;
+        }
+        auto list = steps(text);
+        Json input = *_content;
+        Json lastGood = *_content;
+        for (size_t i = 0; i < list.size(); ++i) {
+            SingleRule& step = list[i];
+            step.analyzer->parse(input);
+            Json result = co_await stringListOf(step, step.rule);
+            if (result.is_null())
+                result = Json::array();
+            else if (!result.is_array() && !result.is_string())
+                result = textJson(RuleValue::textOf(result));
+            if (!step.replace.isEmpty()) {
+                const auto replace = replaceSmart(step.replace);
+                if (result.is_array()) {
+                    QStringList replaced;
+                    for (const QString& each : RuleValue::cleanTexts(result)) {
+                        QString done = replace(each);
+                        if (!done.isEmpty()) replaced << done;
+                    }
+                    result = listJson(replaced);
+                } else {
+                    result = textJson(replace(RuleValue::textOf(result)));
+                }
+            }
+            if (!RuleValue::isEmpty(result)) {
+                input = lastGood = result;
+            } else if (step.analyzer->isScript()) {
+                input = result;
+            } else if (i + 1 == list.size()) {
+                input = list.size() > 1 ? lastGood : result;
+            } else if (list[i + 1].analyzer->isScript()) {
+                if (RuleValue::isEmpty(lastGood)) {
+                    step.analyzer->dispose();
+                    input = result;
+                    break;
+                }
+                input = result;
+            } else {
+                input = lastGood;
+            }
+            step.analyzer->dispose();
+        }
+        co_return asTexts(input);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    report(label, error);
+    co_return QStringList();
+}
+
+Task<Json> AnalyzerManager::getElements(std::optional<QString> rule) {
+    if (!rule) co_return Json::array();
+    const QString text = RuleValue::trimmedStart(*rule).toString();
+    if (text.isEmpty()) co_return Json::array();
+    auto list = steps(text);
+    Json input = *_content;
+    Json lastGood = *_content;
+    for (size_t i = 0; i < list.size(); ++i) {
+        SingleRule& step = list[i];
+        step.analyzer->parse(input);
+        Json result = co_await elementsOf(step, step.rule);
+        if (!RuleValue::isEmpty(result)) {
+            input = lastGood = result;
+        } else if (list.size() == 1 || step.analyzer->isScript()) {
+            input = result;
+        } else if (i + 1 == list.size()) {
+            input = lastGood;
+        } else if (list[i + 1].analyzer->isScript() && RuleValue::isEmpty(lastGood)) {
+            step.analyzer->dispose();
+            input = result;
+            break;
+        } else {
+            input = lastGood;
+        }
+        step.analyzer->dispose();
+    }
+    if (input.is_array()) {
+        Json out = Json::array();
+        for (const Json& element : input)
+            if (!element.is_null()) out.push_back(element);
+        co_return out;
+    }
+    Json out = Json::array();
+    if (!input.is_null()) out.push_back(std::move(input));
+    co_return out;
+}

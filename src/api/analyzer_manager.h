@@ -1,0 +1,49 @@
+// Evaluates rule strings (steps of CSS, XPath, JSONPath, scripts and regular expressions, with "&&", "||",
+// "##" replacements and "{{}}" templates) against one content value.
+#pragma once
+#include "api/analyzer/analyzer.h"
+#include "api/script/script_site.h"
+#include "utils/json.h"
+#include "utils/task.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class JsSession;
+
+class AnalyzerManager {
+public:
+    // `session` runs the script steps; `site` gives "@server:" steps the host. Both must outlive the manager.
+    AnalyzerManager(Json content, const JsSession* session, const ScriptSite* site);
+    ~AnalyzerManager();
+
+    // Errors are written to the debug log under `label`; getString then gives what it had, getStringList nothing.
+    Task<QString> getString(std::optional<QString> rule, QString label);
+    Task<QStringList> getStringList(std::optional<QString> rule, QString label);
+    // Errors reach the caller. The result is a list.
+    Task<Json> getElements(std::optional<QString> rule);
+
+    struct SingleRule {
+        std::unique_ptr<Analyzer> analyzer;
+        QString rule;
+        QString replace;
+    };
+    // The steps, last first.
+    std::vector<SingleRule> splitRuleReversed(const QString& rule) const;
+    static std::function<QString(const QString&)> replaceSmart(const QString& replace);
+
+private:
+    Task<QString> stringOf(SingleRule& step, QString rule);
+    Task<Json> stringListOf(SingleRule& step, QString rule);
+    Task<Json> elementsOf(SingleRule& step, QString rule);
+    std::vector<SingleRule> steps(const QString& rule) const;
+    void report(const QString& label, std::exception_ptr error) const;
+
+    std::shared_ptr<const Json> _content;
+    const JsSession* _session;
+    const ScriptSite* _site;
+};

@@ -1,0 +1,287 @@
+#include "api/script/js_engine.h"
+
+#include "api/debug_log.h"
+#include "api/ecma_regex.h"
+#include "api/rule_value.h"
+#include "api/script/js_worker.h"
+#include "api/script/script_bridge.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <coroutine>
+
+namespace {
+
+// The script stack is 1 MiB; the thread gets room for the host's own frames around it.
+constexpr uint threadStack = 8 * 1024 * 1024;
+
+const QString closedText = QStringLiteral("脚本引擎已关闭");
+
+QString consoleText(const Json& arguments) {
+    QString message;
+    bool first = true;
+    for (const Json& argument : arguments) {
+        if (!first) message += u' ';
+        message += argument.is_object() ? JsonText::dumpQ(argument) : RuleValue::textOf(argument);
+        first = false;
+    }
+    return message;
+}
+
+}  // namespace
+
+struct KorviJsEngine::Waiting {
+    bool done = false;
+    Json value;
+    std::optional<ScriptError> error;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    void finish() {
+        done = true;
+        while (!waiters.empty()) {
+            const auto handle = waiters.front();
+            waiters.erase(waiters.begin());
+            handle.resume();
+        }
+    }
+};
+
+// Awaits a Waiting; a frame destroyed while it waits takes itself off the list.
+struct KorviJsEngine::Wait {
+    std::shared_ptr<Waiting> state;
+    std::coroutine_handle<> handle{};
+
+    bool await_ready() const noexcept { return state->done; }
+    void await_suspend(std::coroutine_handle<> waiter) {
+        handle = waiter;
+        state->waiters.push_back(waiter);
+    }
+    Json await_resume() {
+        handle = {};
+        if (state->error) throw *state->error;
+        return std::move(state->value);
+    }
+    ~Wait() {
+        if (handle) std::erase(state->waiters, handle);
+    }
+};
+
+KorviJsEngine::KorviJsEngine(ScriptSite site) : _site(std::move(site)) {}
+
+KorviJsEngine::~KorviJsEngine() { stopRuntime(closedText); }
+
+Task<> KorviJsEngine::initEngine() {
+    if (_ready) co_return;
+    if (!_init) startRuntime();
+    auto state = _init;
+    co_await Wait{state};
+}
+
+Task<Json> KorviJsEngine::evaluate(QString code, bool anonymous, quint64 scope) {
+    const QPointer<KorviJsEngine> self(this);
+    co_await initEngine();
+    if (!self) throw ScriptError(closedText);
+    if (!_worker) co_return Json(nullptr);
+    if (anonymous) code = insertAwaits(code);
+    const quint64 id = ++_nextId;
+    auto state = std::make_shared<Waiting>();
+    _pending.emplace(id, state);
+    QMetaObject::invokeMethod(
+        _worker, [worker = _worker, id, code, anonymous, scope] { worker->evaluate(id, code, anonymous, scope); },
+        Qt::QueuedConnection);
+    co_return co_await Wait{state};
+}
+
+void KorviJsEngine::close() {
+    _closed = true;
+    stopRuntime(closedText);
+}
+
+void KorviJsEngine::dropScope(quint64 scope) {
+    if (_worker && scope != 0)
+        QMetaObject::invokeMethod(_worker, [worker = _worker, scope] { worker->dropScope(scope); }, Qt::QueuedConnection);
+}
+
+void KorviJsEngine::startRuntime() {
+    const quint64 epoch = _epoch;
+    _interrupted = std::make_shared<std::atomic<bool>>(false);
+    JsWorker::Outbox outbox;
+    outbox.finished = [this, epoch](quint64 id, bool ok, Json value, JsValue::Failure failure) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, epoch, id, ok, value = std::move(value), failure = std::move(failure)]() mutable {
+                finished(epoch, id, ok, std::move(value), failure.message, failure.stack);
+            },
+            Qt::QueuedConnection);
+    };
+    outbox.hostCall = [this, epoch](quint64 call, Json message) {
+        QMetaObject::invokeMethod(
+            this, [this, epoch, call, message = std::move(message)]() mutable { hostCall(epoch, call, std::move(message)); },
+            Qt::QueuedConnection);
+    };
+    outbox.console = [this, epoch](QString level, Json arguments) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, epoch, level, arguments = std::move(arguments)] {
+                if (epoch != _epoch) return;
+                const QString text = consoleText(arguments);
+                if (level == u"log")
+                    debugLog().addLog(text);
+                else if (level == u"warn")
+                    debugLog().addWarn(text);
+                else if (level == u"error")
+                    debugLog().addError(text);
+            },
+            Qt::QueuedConnection);
+    };
+    _thread = new QThread;
+    _thread->setStackSize(threadStack);
+    _worker = new JsWorker(std::move(outbox), _interrupted);
+    _worker->moveToThread(_thread);
+    _thread->start();
+    _initId = ++_nextId;
+    _init = std::make_shared<Waiting>();
+    QMetaObject::invokeMethod(
+        _worker,
+        [worker = _worker, id = _initId, loadJs = _site.loadJs.value_or(QString()),
+         cover = _site.coverDecryptJs.value_or(QString())] { worker->init(id, loadJs, cover); },
+        Qt::QueuedConnection);
+}
+
+void KorviJsEngine::stopRuntime(const QString& reason) {
+    ++_epoch;
+    _ready = false;
+    auto init = std::exchange(_init, nullptr);
+    auto pending = std::exchange(_pending, {});
+    if (_worker) {
+        // The interrupt handler ends a running script; the worker then frees its runtime and stops.
+        _interrupted->store(true);
+        QMetaObject::invokeMethod(_worker, [worker = _worker] { worker->shutdown(); }, Qt::QueuedConnection);
+        _thread->wait();
+        delete _worker;
+        _worker = nullptr;
+        delete _thread;
+        _thread = nullptr;
+    }
+    if ((!init && pending.empty()) || !QCoreApplication::instance()) return;
+    // An interrupted async function never settles: its callers fail here, from the event loop.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [init, pending, reason] {
+            if (init) {
+                init->error.emplace(reason);
+                init->finish();
+            }
+            for (const auto& [id, state] : pending) {
+                state->error.emplace(reason);
+                state->finish();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void KorviJsEngine::finished(quint64 epoch, quint64 id, bool ok, Json value, QString message, QString stack) {
+    if (epoch != _epoch) return;
+    if (id == _initId && _init) {
+        auto state = std::exchange(_init, nullptr);
+        if (ok) {
+            _ready = true;
+        } else {
+            state->error.emplace(message, stack);
+            stopRuntime(closedText);
+        }
+        state->finish();
+        return;
+    }
+    const auto it = _pending.find(id);
+    if (it == _pending.end()) return;
+    auto state = it->second;
+    _pending.erase(it);
+    if (ok)
+        state->value = std::move(value);
+    else
+        state->error.emplace(message, stack);
+    state->finish();
+}
+
+void KorviJsEngine::hostCall(quint64 epoch, quint64 call, Json message) {
+    if (epoch != _epoch) return;
+    launch(answer(QPointer<KorviJsEngine>(this), epoch, call, _site, std::move(message)));
+}
+
+Task<> KorviJsEngine::answer(QPointer<KorviJsEngine> self, quint64 epoch, quint64 call, ScriptSite site,
+                             Json message) {
+    bool ok = true;
+    Json value;
+    QString error;
+    try {
+        value = co_await ScriptBridge::dispatch(std::move(site), std::move(message));
+    } catch (const std::exception& failure) {
+        ok = false;
+        error = QString::fromUtf8(failure.what());
+    } catch (...) {
+        ok = false;
+        error = QStringLiteral("操作已取消");
+    }
+    if (!self || self->_epoch != epoch || !self->_worker) co_return;
+    QMetaObject::invokeMethod(
+        self->_worker,
+        [worker = self->_worker, call, ok, value = std::move(value), error] { worker->settle(call, ok, value, error); },
+        Qt::QueuedConnection);
+}
+
+HeaderList KorviJsEngine::convertHeaders(const Json& value) {
+    HeaderList headers;
+    if (!value.is_object()) return headers;
+    for (const auto& [key, element] : value.items())
+        headers.append({QString::fromStdString(key), element.is_string() ? QString::fromStdString(element.get<std::string>())
+                                                                          : JsonText::dumpQ(element)});
+    return headers;
+}
+
+QString KorviJsEngine::insertAwaits(const QString& code) {
+    static const EcmaRegex calls(
+        QStringLiteral("tools\\.(http\\.|httpRequest|httpServer|cssSelector|xpathSelector|rsaEncrypt|rsaDecrypt)"));
+    static const QString await = QStringLiteral("await ");
+    QString out;
+    qsizetype last = 0;
+    for (const auto& match : calls.findAll(code)) {
+        out += QStringView(code).mid(last, match.start() - last);
+        if (match.start() < 6 || QStringView(code).mid(match.start() - 6, 6) != await) out += await;
+        last = match.start();
+    }
+    out += QStringView(code).mid(last);
+    return out;
+}
+
+JsSession::JsSession(std::shared_ptr<KorviJsEngine> engine)
+    : _engine(std::move(engine)), _scope(_engine ? _engine->newScope() : 0) {}
+
+JsSession::~JsSession() {
+    if (_engine) _engine->dropScope(_scope);
+}
+
+JsSession::JsSession(JsSession&& other) noexcept
+    : _engine(std::exchange(other._engine, nullptr)), _scope(std::exchange(other._scope, 0)) {}
+
+JsSession& JsSession::operator=(JsSession&& other) noexcept {
+    if (this != &other) {
+        if (_engine) _engine->dropScope(_scope);
+        _engine = std::exchange(other._engine, nullptr);
+        _scope = std::exchange(other._scope, 0);
+    }
+    return *this;
+}
+
+namespace {
+Task<Json> evaluateIn(std::shared_ptr<KorviJsEngine> engine, quint64 scope, QString code, bool anonymous) {
+    co_return co_await engine->evaluate(std::move(code), anonymous, scope);
+}
+}  // namespace
+
+Task<Json> JsSession::evaluate(QString code, bool anonymous) const {
+    if (!_engine) throw ScriptError(closedText);
+    return evaluateIn(_engine, _scope, std::move(code), anonymous);
+}

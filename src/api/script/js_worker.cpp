@@ -1,0 +1,232 @@
+#include "api/script/js_worker.h"
+
+#include "api/script/script_libraries.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QRandomGenerator>
+#include <QThread>
+
+namespace {
+
+constexpr size_t scriptStack = 1024 * 1024;
+
+JsWorker* workerOf(JSContext* context) { return static_cast<JsWorker*>(JS_GetContextOpaque(context)); }
+
+void setGlobal(JSContext* context, const char* name, JSValue value) {
+    JSValue global = JS_GetGlobalObject(context);
+    JS_SetPropertyStr(context, global, name, value);
+    JS_FreeValue(context, global);
+}
+
+}  // namespace
+
+JsWorker::JsWorker(Outbox outbox, std::shared_ptr<std::atomic<bool>> interrupted)
+    : _outbox(std::move(outbox)), _interrupted(std::move(interrupted)) {}
+
+JsWorker::~JsWorker() { shutdown(); }
+
+void JsWorker::init(quint64 id, QString loadJs, QString coverDecryptJs) {
+    _runtime = JS_NewRuntime();
+    JS_SetMaxStackSize(_runtime, scriptStack);
+    JS_SetInterruptHandler(
+        _runtime,
+        [](JSRuntime*, void* flag) -> int { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+        _interrupted.get());
+    _context = JS_NewContext(_runtime);
+    JS_SetContextOpaque(_context, this);
+    setGlobal(_context, "__K_MSG", JS_NewCFunction(_context, &JsWorker::hostMessage, "__K_MSG", 1));
+    setGlobal(_context, "__K_MSG_CONSOLE", JS_NewCFunction(_context, &JsWorker::consoleMessage, "__K_MSG_CONSOLE", 1));
+    setGlobal(_context, "__K_LOAD", JS_NewCFunction(_context, &JsWorker::loadLibrary, "__K_LOAD", 1));
+    setGlobal(_context, "__K_RANDOM", JS_NewCFunction(_context, &JsWorker::randomValues, "__K_RANDOM", 1));
+
+    const std::string& prelude = ScriptLibraries::text("prelude");
+    bool ok = !prelude.empty() && run(prelude, "prelude.js");
+    if (prelude.empty()) _lastFailure = {QStringLiteral("脚本库缺失"), {}};
+    if (ok && !loadJs.trimmed().isEmpty()) ok = run(loadJs.toStdString(), "loadJs");
+    if (ok && !coverDecryptJs.trimmed().isEmpty())
+        ok = run("const __decodeImage = async (coverParam) => {" + coverDecryptJs.toStdString() + "\n};",
+                 "coverDecryptJs");
+    _outbox.finished(id, ok, nullptr, ok ? JsValue::Failure{} : _lastFailure);
+}
+
+bool JsWorker::run(const std::string& source, const char* name) {
+    JSValue value = JS_Eval(_context, source.data(), source.size(), name, JS_EVAL_TYPE_GLOBAL);
+    const bool ok = !JS_IsException(value);
+    if (!ok) _lastFailure = JsValue::takeException(_context);
+    JS_FreeValue(_context, value);
+    pump();
+    return ok;
+}
+
+JSValue JsWorker::scopeObject(quint64 scope) {
+    auto it = _scopes.find(scope);
+    if (it == _scopes.end()) {
+        // No prototype: names such as toString must reach the globals, not Object.prototype.
+        JSValue object = JS_NewObjectProto(_context, JS_NULL);
+        for (const char* name : {"params", "config", "result"}) JS_SetPropertyStr(_context, object, name, JS_UNDEFINED);
+        it = _scopes.emplace(scope, object).first;
+    }
+    return it->second;
+}
+
+void JsWorker::evaluate(quint64 id, QString code, bool anonymous, quint64 scope) {
+    if (!_context) {
+        _outbox.finished(id, false, nullptr, {QStringLiteral("脚本引擎未启动"), {}});
+        return;
+    }
+    // Each operation's params, config and result live in its scope object; the globals mirror the
+    // scope that ran last, for helpers of loadJs that read them.
+    JSValue object = scopeObject(scope);
+    JSValue global = JS_GetGlobalObject(_context);
+    JS_DefinePropertyValueStr(_context, global, "__K_SCOPE", JS_DupValue(_context, object),
+                              JS_PROP_CONFIGURABLE | JS_PROP_WRITABLE);
+    for (const char* name : {"params", "config", "result"})
+        JS_SetPropertyStr(_context, global, name, JS_GetPropertyStr(_context, object, name));
+    JS_FreeValue(_context, global);
+
+    // The line feed before the closing brace lets a script end in a // comment.
+    const std::string body = code.toStdString();
+    const std::string source = anonymous ? "with(__K_SCOPE){(async()=>{" + body + "\n})()}" : "with(__K_SCOPE){" + body + "\n}";
+    JSValue value = JS_Eval(_context, source.data(), source.size(), "<rule>", JS_EVAL_TYPE_GLOBAL);
+    if (JS_IsException(value)) {
+        _outbox.finished(id, false, nullptr, JsValue::takeException(_context));
+    } else if (JS_IsPromise(value)) {
+        _evaluations.push_back({id, value});
+    } else {
+        _outbox.finished(id, true, JsValue::toJson(_context, value), {});
+        JS_FreeValue(_context, value);
+    }
+    pump();
+}
+
+void JsWorker::settle(quint64 call, bool ok, Json value, QString error) {
+    const auto it = _hostCalls.find(call);
+    if (it == _hostCalls.end() || !_context) return;
+    const HostCall record = it->second;
+    _hostCalls.erase(it);
+    JSValue argument = ok ? JsValue::fromJson(_context, value) : JS_NewString(_context, error.toUtf8().constData());
+    JSValue outcome = JS_Call(_context, ok ? record.resolve : record.reject, JS_UNDEFINED, 1, &argument);
+    JS_FreeValue(_context, outcome);
+    JS_FreeValue(_context, argument);
+    JS_FreeValue(_context, record.resolve);
+    JS_FreeValue(_context, record.reject);
+    JS_FreeValue(_context, record.promise);
+    pump();
+}
+
+void JsWorker::dropScope(quint64 scope) {
+    const auto it = _scopes.find(scope);
+    if (it == _scopes.end()) return;
+    JS_FreeValue(_context, it->second);
+    _scopes.erase(it);
+}
+
+void JsWorker::pump() {
+    if (!_runtime) return;
+    while (!_interrupted->load()) {
+        JSContext* context = nullptr;
+        const int result = JS_ExecutePendingJob(_runtime, &context);
+        if (result == 0) break;
+        if (result < 0) JS_FreeValue(context, JS_GetException(context));
+    }
+    for (size_t i = 0; i < _evaluations.size();) {
+        if (JS_PromiseState(_context, _evaluations[i].promise) == JS_PROMISE_PENDING) {
+            ++i;
+            continue;
+        }
+        const Evaluation done = _evaluations[i];
+        _evaluations.erase(_evaluations.begin() + qsizetype(i));
+        report(done);
+        JS_FreeValue(_context, done.promise);
+    }
+}
+
+void JsWorker::report(const Evaluation& evaluation) {
+    JSValue result = JS_PromiseResult(_context, evaluation.promise);
+    if (JS_PromiseState(_context, evaluation.promise) == JS_PROMISE_FULFILLED)
+        _outbox.finished(evaluation.id, true, JsValue::toJson(_context, result), {});
+    else
+        _outbox.finished(evaluation.id, false, nullptr, JsValue::describe(_context, result));
+    JS_FreeValue(_context, result);
+}
+
+void JsWorker::shutdown() {
+    if (_context) {
+        for (auto& [id, call] : _hostCalls) {
+            JS_FreeValue(_context, call.resolve);
+            JS_FreeValue(_context, call.reject);
+            JS_FreeValue(_context, call.promise);
+        }
+        _hostCalls.clear();
+        for (auto& [id, object] : _scopes) JS_FreeValue(_context, object);
+        _scopes.clear();
+        for (auto& evaluation : _evaluations) JS_FreeValue(_context, evaluation.promise);
+        _evaluations.clear();
+        JS_FreeContext(_context);
+        _context = nullptr;
+    }
+    if (_runtime) {
+        JS_FreeRuntime(_runtime);
+        _runtime = nullptr;
+    }
+    if (QThread::currentThread() == thread())
+        QThread::currentThread()->quit();
+}
+
+// Every host answer comes back later, from the event loop: the script gets a promise, which
+// stays referenced here until it settles.
+JSValue JsWorker::hostMessage(JSContext* context, JSValueConst, int argc, JSValueConst* argv) {
+    JsWorker* self = workerOf(context);
+    JSValue functions[2];
+    JSValue promise = JS_NewPromiseCapability(context, functions);
+    if (JS_IsException(promise)) return promise;
+    const quint64 call = ++self->_nextCall;
+    self->_hostCalls.emplace(call, HostCall{JS_DupValue(context, promise), functions[0], functions[1]});
+    self->_outbox.hostCall(call, argc > 0 ? JsValue::toJson(context, argv[0]) : Json::array());
+    return promise;
+}
+
+JSValue JsWorker::consoleMessage(JSContext* context, JSValueConst, int argc, JSValueConst* argv) {
+    JsWorker* self = workerOf(context);
+    Json arguments = argc > 0 ? JsValue::toJson(context, argv[0]) : Json::array();
+    if (arguments.is_array() && !arguments.empty()) {
+        const Json level = arguments.front();
+        arguments.erase(arguments.begin());
+        self->_outbox.console(level.is_string() ? QString::fromStdString(level.get<std::string>()) : QString(),
+                              std::move(arguments));
+    }
+    JSValue functions[2];
+    JSValue promise = JS_NewPromiseCapability(context, functions);
+    if (JS_IsException(promise)) return promise;
+    JSValue outcome = JS_Call(context, functions[0], JS_UNDEFINED, 0, nullptr);
+    JS_FreeValue(context, outcome);
+    JS_FreeValue(context, functions[0]);
+    JS_FreeValue(context, functions[1]);
+    return promise;
+}
+
+JSValue JsWorker::loadLibrary(JSContext* context, JSValueConst, int argc, JSValueConst* argv) {
+    if (argc < 1) return JS_UNDEFINED;
+    const std::string name = JsValue::toUtf8(context, argv[0]);
+    const std::string& source = ScriptLibraries::text(name);
+    if (source.empty()) return JS_ThrowReferenceError(context, "no script library %s", name.c_str());
+    JSValue value = JS_Eval(context, source.data(), source.size(), name.c_str(), JS_EVAL_TYPE_GLOBAL);
+    if (JS_IsException(value)) return value;
+    JS_FreeValue(context, value);
+    return JS_UNDEFINED;
+}
+
+JSValue JsWorker::randomValues(JSContext* context, JSValueConst, int argc, JSValueConst* argv) {
+    if (argc < 1) return JS_UNDEFINED;
+    size_t offset = 0, length = 0, unit = 0;
+    JSValue buffer = JS_GetTypedArrayBuffer(context, argv[0], &offset, &length, &unit);
+    if (JS_IsException(buffer)) return buffer;
+    size_t size = 0;
+    std::uint8_t* data = JS_GetArrayBuffer(context, &size, buffer);
+    if (data && offset + length <= size)
+        for (size_t i = 0; i < length; ++i)
+            data[offset + i] = static_cast<std::uint8_t>(QRandomGenerator::system()->generate());
+    JS_FreeValue(context, buffer);
+    return JS_UNDEFINED;
+}

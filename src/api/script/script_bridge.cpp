@@ -1,0 +1,250 @@
+#include "api/script/script_bridge.h"
+
+#include "api/analyzer/analyzer_selector.h"
+#include "api/rule_host.h"
+#include "api/rule_value.h"
+#include "api/script/rsa_utils.h"
+#include "database/cache_data_item.h"
+#include "utils/clock.h"
+#include "utils/toast.h"
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotimer.h>
+#include <zip.h>
+
+#include <QStringDecoder>
+#include <chrono>
+#include <stdexcept>
+
+namespace ScriptBridge {
+
+namespace {
+
+class CommandError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+const QString badAddress = QStringLiteral("url错误,请提供http链接");
+
+bool browserOpen = false;
+
+Json argument(const Json& message, size_t index) {
+    return message.is_array() && index < message.size() ? message[index] : Json();
+}
+
+QString text(const Json& message, size_t index, const char* command) {
+    const Json value = argument(message, index);
+    if (!value.is_string())
+        throw CommandError(std::string(command) + ": 第 " + std::to_string(index) + " 个参数须为文本");
+    return QString::fromStdString(value.get<std::string>());
+}
+
+std::optional<QString> optionalText(const Json& message, size_t index) {
+    const Json value = argument(message, index);
+    if (!value.is_string()) return std::nullopt;
+    return QString::fromStdString(value.get<std::string>());
+}
+
+Json textJson(const QString& value) { return Json(value.toStdString()); }
+
+QString strictUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString out = decoder(bytes);
+    if (decoder.hasError()) throw CommandError("解密结果不是有效的 UTF-8");
+    return out;
+}
+
+QByteArray base64(const QString& value) {
+    const auto decoded =
+        QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) throw CommandError("不是有效的 Base64");
+    return *decoded;
+}
+
+Json optionalBytes(const std::optional<QByteArray>& bytes, bool asBase64) {
+    if (!bytes) return nullptr;
+    return asBase64 ? textJson(QString::fromLatin1(bytes->toBase64())) : textJson(strictUtf8(*bytes));
+}
+
+Json rsa(const QString& command, const Json& message) {
+    const QString body = text(message, 1, "rsa");
+    const QString key = text(message, 2, "rsa");
+    if (command == u"rsaEncrypt")
+        return optionalBytes(RSAUtils(RSAUtils::fixPublicKey(key), std::nullopt).encryptByPublicKey(body.toUtf8()), true);
+    if (command == u"rsaDecrypt")
+        return optionalBytes(RSAUtils(std::nullopt, RSAUtils::fixPrivateKey(key)).decryptByPrivateKey(base64(body)),
+                             false);
+    if (command == u"rsaEncryptWithPrivate")
+        return optionalBytes(RSAUtils(std::nullopt, RSAUtils::fixPrivateKey(key)).encryptByPrivateKey(body.toUtf8()),
+                             true);
+    return optionalBytes(
+        RSAUtils(RSAUtils::fixPublicKey(key), std::nullopt).decryptByPublicKey(base64(body), optionalText(message, 3)),
+        false);
+}
+
+QByteArray bytesOf(const Json& value) {
+    QByteArray bytes;
+    if (value.is_binary()) {
+        for (const auto byte : value.get_binary()) bytes += char(byte);
+    } else if (value.is_array()) {
+        for (const Json& element : value) {
+            if (!element.is_number_integer()) throw CommandError("zipDecode: 字节须为整数");
+            bytes += char(element.get<std::int64_t>() & 0xff);
+        }
+    } else {
+        throw CommandError("zipDecode: 第 1 个参数须为字节数组");
+    }
+    return bytes;
+}
+
+// Every entry of an archive in archive order, decrypted with the password when one is given.
+Json zipEntries(const QByteArray& bytes, const std::optional<QString>& password) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!archive) {
+        const std::string why = zip_error_strerror(&error);
+        if (source) zip_source_free(source);
+        zip_error_fini(&error);
+        throw CommandError("压缩包无法读取: " + why);
+    }
+    zip_error_fini(&error);
+    const std::unique_ptr<zip_t, decltype(&zip_discard)> guard(archive, zip_discard);
+    if (password) zip_set_default_password(archive, password->toUtf8().constData());
+    Json entries = Json::array();
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) != 0) continue;
+        const std::string name = stat.name ? stat.name : "";
+        const bool isFile = name.empty() || name.back() != '/';
+        std::vector<std::uint8_t> content;
+        if (isFile) {
+            zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+            if (!file) throw CommandError("压缩包条目无法读取: " + std::string(zip_strerror(archive)));
+            std::uint8_t buffer[16384];
+            zip_int64_t read;
+            while ((read = zip_fread(file, buffer, sizeof buffer)) > 0) content.insert(content.end(), buffer, buffer + read);
+            zip_fclose(file);
+            if (read < 0) throw CommandError("压缩包条目无法解压");
+        }
+        Json entry = Json::object();
+        entry["name"] = name;
+        entry["isFile"] = isFile;
+        entry["content"] = Json::binary(std::move(content));
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+Json cookieList(const QString& url) {
+    Json list = Json::array();
+    for (const HostCookie& cookie : RuleHost::current().hostCookies(url)) list.push_back(cookie.text.toStdString());
+    return list;
+}
+
+Json responseJson(const HostResponse& response) {
+    Json out = Json::object();
+    out["body"] = response.body.toStdString();
+    out["bytes"] = Json::binary(std::vector<std::uint8_t>(response.bytes.begin(), response.bytes.end()));
+    out["statusCode"] = response.statusCode;
+    Json headers = Json::object();
+    for (const auto& [name, value] : response.headers) headers[name.toStdString()] = value.toStdString();
+    out["headers"] = std::move(headers);
+    return out;
+}
+
+struct BrowserFlag {
+    BrowserFlag() { browserOpen = true; }
+    ~BrowserFlag() { browserOpen = false; }
+};
+
+}  // namespace
+
+Task<Json> dispatch(ScriptSite site, Json message) {
+    const Json name = argument(message, 0);
+    const QString command = name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString();
+
+    if (command == u"t2s" || command == u"s2t")
+        co_return textJson(RuleHost::current().convertChinese(text(message, 1, "t2s"), command == u"s2t"));
+    if (command == u"toast") {
+        const Json value = argument(message, 1);
+        if (!value.is_null()) Utils::toast(RuleValue::textOf(value));
+        co_return Json();
+    }
+    if (command == u"cookie::getCookie") co_return cookieList(text(message, 1, "getCookie"));
+    if (command == u"cookie::getCookieByKey") {
+        const QString key = text(message, 2, "getCookieByKey");
+        QStringList found;
+        for (const HostCookie& cookie : RuleHost::current().hostCookies(text(message, 1, "getCookieByKey")))
+            if (cookie.name == key) found << cookie.text;
+        co_return textJson(found.join(QStringLiteral("; ")));
+    }
+    if (command == u"cookie::removeCookie") {
+        co_await RuleHost::current().removeHostCookies(text(message, 1, "removeCookie"));
+        co_return Json();
+    }
+    if (command == u"sleep") {
+        const Json seconds = argument(message, 1);
+        if (!seconds.is_number_integer() || seconds.get<std::int64_t>() < 0)
+            throw CommandError("sleep: 参数须为整数秒");
+        co_await QCoro::sleepFor(std::chrono::seconds(seconds.get<std::int64_t>()));
+        co_return Json();
+    }
+    if (command == u"getVerificationCode") {
+        const auto image = optionalText(message, 1);
+        if (!image || image->isEmpty()) throw CommandError(badAddress.toStdString());
+        co_return co_await RuleHost::current().verificationCode(
+            site, *image, optionalText(message, 2).value_or(QStringLiteral("输入验证码")));
+    }
+    if (command == u"startBrowser") {
+        const auto url = optionalText(message, 1);
+        if (!url || url->isEmpty()) throw CommandError(badAddress.toStdString());
+        if (browserOpen) throw CommandError("已经打开了一个,请等待完成");
+        const BrowserFlag open;
+        co_return co_await RuleHost::current().browser(site, *url, optionalText(message, 2).value_or(QString()));
+    }
+    if (command == u"zipDecode") co_return zipEntries(bytesOf(argument(message, 1)), optionalText(message, 3));
+    if (command == u"httpRequest") co_return responseJson(co_await RuleHost::current().httpRequest(site, argument(message, 1)));
+    if (command == u"xpathSelector" || command == u"cssSelector") {
+        const auto kind = command == u"cssSelector" ? SelectorEngine::Kind::Css : SelectorEngine::Kind::XPath;
+        Json list = Json::array();
+        for (const QString& found :
+             AnalyzerSelector::selectOnce(kind, text(message, 1, "selector"), text(message, 2, "selector")))
+            list.push_back(found.toStdString());
+        co_return list;
+    }
+    if (command == u"httpServer") {
+        const QString content = optionalText(message, 1).value_or(QStringLiteral("httpServer Runing!"));
+        const QString suffix = optionalText(message, 2).value_or(QString()).trimmed();
+        if (content.isEmpty()) co_return Json();
+        co_return textJson(co_await RuleHost::current().serveText(content, suffix.isEmpty() ? QStringLiteral("m3u8") : suffix));
+    }
+    if (command == u"rsaEncrypt" || command == u"rsaDecrypt" || command == u"rsaEncryptWithPrivate" ||
+        command == u"rsaDecryptWithPublic")
+        co_return rsa(command, message);
+    if (command == u"getCache") {
+        const QString key = text(message, 1, "getCache");
+        const auto entry = CacheDataItemManage::getSync(CacheDataItem::idOf(key, QString(), 0));
+        if (!entry) co_return Json();
+        co_return JsonText::parse(entry->content);
+    }
+    if (command == u"setCache") {
+        const QString key = text(message, 1, "setCache");
+        const Json value = argument(message, 2);
+        if (value.is_null()) co_return Json();
+        CacheDataItem entry;
+        entry.siteId = key;
+        entry.searchUrl = QString();
+        entry.chapterIndex = 0;
+        entry.time = Clock::nowMs();
+        entry.content = JsonText::dumpQ(value);
+        co_await CacheDataItemManage::update(std::move(entry));
+        co_return Json();
+    }
+    co_return Json("sadas");
+}
+
+}  // namespace ScriptBridge

@@ -1,0 +1,149 @@
+// The script engine: values both ways, its failures, interruption, scopes, libraries and the pool.
+#include "api/debug_log.h"
+#include "api/script/js_engine.h"
+#include "api/script/js_engine_pool.h"
+
+#include "script_support.h"
+
+#include <gtest/gtest.h>
+
+TEST(JsEngine, AnonymousCodeReturnsAndPlainCodeGivesItsLastValue) {
+    KorviJsEngine engine(testSite());
+    EXPECT_TRUE(run(engine, "1+1").is_null());
+    EXPECT_EQ(run(engine, "1+1", false), 2);
+    EXPECT_EQ(run(engine, "return {a: [1, 2.5, 'x', null, true], b: undefined, f() {}}"),
+              Json::parse(R"({"a":[1,2.5,"x",null,true]})"));
+    EXPECT_EQ(run(engine, "return new Uint8Array([1, 2, 255])"), Json::binary({1, 2, 255}));
+    EXPECT_EQ(run(engine, "return 'end' // a closing comment"), "end");
+    EXPECT_EQ(run(engine, "var kept = 5; kept", false), 5);
+    EXPECT_EQ(run(engine, "return kept + 1"), 6);  // a plain script's var is a global
+    const Json cyclic = run(engine, "const a = {n: 1}; a.self = a; return a");
+    EXPECT_EQ(cyclic["self"], "<circular reference>");
+}
+
+TEST(JsEngine, FailuresEndAsErrors) {
+    KorviJsEngine engine(testSite());
+    EXPECT_NE(failure([&] { run(engine, "function f() { return f() + 1 } return f()"); }).find("stack"),
+              std::string::npos);
+    EXPECT_EQ(failure([&] { run(engine, "throw 'boom'"); }), "boom");
+    EXPECT_NE(failure([&] { run(engine, "throw new TypeError('bad')"); }).find("TypeError: bad"), std::string::npos);
+    EXPECT_NE(failure([&] { run(engine, "return missing.x"); }).find("missing"), std::string::npos);
+    EXPECT_NE(failure([&] { run(engine, "return await import('x')"); }), "");  // no modules
+    EXPECT_EQ(run(engine, "return typeof require + typeof std + typeof os"), "undefinedundefinedundefined");
+    // The engine stays usable after each.
+    EXPECT_EQ(run(engine, "return 3"), 3);
+}
+
+TEST(JsEngine, CloseInterruptsEndlessScriptsAndFailsNeverSettledPromises) {
+    KorviJsEngine looping(testSite("a"));
+    KorviJsEngine waiting(testSite("b"));
+    KorviJsEngine other(testSite("c"));
+    runTask(looping.initEngine());
+    runTask(waiting.initEngine());
+    auto endless = looping.evaluate(QStringLiteral("while (true) {}"));
+    auto never = waiting.evaluate(QStringLiteral("await new Promise(() => {}); return 1"));
+    // Neither holds up another engine.
+    EXPECT_EQ(run(other, "return 7"), 7);
+    looping.close();
+    waiting.close();
+    EXPECT_TRUE(looping.closed());
+    EXPECT_EQ(failure([&] { runTask(std::move(endless)); }), "脚本引擎已关闭");
+    EXPECT_EQ(failure([&] { runTask(std::move(never)); }), "脚本引擎已关闭");
+    // A closed engine starts afresh on the next evaluation.
+    EXPECT_EQ(run(looping, "return 8"), 8);
+}
+
+TEST(JsEngine, OverlappingOperationsKeepTheirOwnParams) {
+    auto engine = std::make_shared<KorviJsEngine>(testSite());
+    const JsSession search(engine);
+    const JsSession detail(engine);
+    run(search, "var params = {};\nvar config = {};\nparams.keyWord = \"a\";\nconfig.host = \"h\";", false);
+    auto first = search.evaluate(
+        QStringLiteral("result = 'page a'; const before = params.keyWord; await tools.sleep(0); "
+                       "return [before, params.keyWord, config.host, result]"));
+    run(detail, "var params = {};\nvar config = {};\nparams.keyWord = \"b\";", false);
+    EXPECT_EQ(run(detail, "result = 'page b'; await tools.sleep(0); return [params.keyWord, config.host, result]"),
+              Json::parse(R"(["b",null,"page b"])"));
+    EXPECT_EQ(runTask(std::move(first)), Json::parse(R"(["a","a","h","page a"])"));
+    // Helpers defined by the rule's own script still see the globals of the operation that ran last.
+    KorviJsEngine withHelper(testSite("h", "function word() { return params.keyWord; }"));
+    run(withHelper, "var params = {keyWord: 'w'};", false);
+    EXPECT_EQ(run(withHelper, "return word()"), "w");
+}
+
+TEST(JsEngine, LibrariesLoadOnFirstTouch) {
+    KorviJsEngine engine(testSite());
+    EXPECT_EQ(run(engine, "return Object.keys(globalThis).includes('CryptoJS')"), false);
+    EXPECT_EQ(run(engine, "return tools.md5Encode('abc')"), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(run(engine, "return tools.sha256Encode('abc').slice(0, 8) + tools.base64Encode('中文')"), "ba7816bf5Lit5paH");
+    EXPECT_EQ(run(engine, "return tools.base64Decode('5Lit5paH')"), "中文");
+    EXPECT_EQ(run(engine, "return CryptoJS.lib.WordArray.random(8).sigBytes"), 8);
+    EXPECT_EQ(run(engine, "return pako.inflate(pako.deflate('hello'), {to: 'string'})"), "hello");
+    EXPECT_EQ(run(engine, "return typeof Zlib.Unzip"), "function");
+    EXPECT_EQ(run(engine, "const $ = cheerio.load('<ul><li>a</li><li>b</li></ul>'); return $('li').last().text()"), "b");
+    EXPECT_EQ(run(engine, "return tools.utf8Decode(tools.utf8Encode('é\\r\\n中'))"), "é\n中");
+}
+
+TEST(JsEngine, ConsoleWritesTheDebugLog) {
+    KorviJsEngine engine(testSite());
+    debugLog().clear();
+    debugLog().open = true;
+    run(engine, "console.log('a', 'b', {k: [1]}); console.warn([1, 'x']); __K_MSG_CONSOLE(['info', 'dropped']); "
+                "console.error(''); await tools.sleep(0)");
+    debugLog().open = false;
+    ASSERT_EQ(debugLog().logs.size(), 1);
+    EXPECT_EQ(debugLog().logs[0].text, QStringLiteral("a b {\"k\":[1]}"));
+    ASSERT_EQ(debugLog().warns.size(), 1);
+    EXPECT_EQ(debugLog().warns[0].text, QStringLiteral("[1, x]"));
+    EXPECT_EQ(debugLog().errors.size(), 1);
+}
+
+TEST(JsEngine, InitialisationFailsEveryWaiterAndIsTriedAnew) {
+    KorviJsEngine engine(testSite("broken", "throw new Error('load failed')"));
+    auto first = engine.evaluate(QStringLiteral("return 1"));
+    auto second = engine.evaluate(QStringLiteral("return 2"));
+    EXPECT_NE(failure([&] { runTask(std::move(first)); }).find("load failed"), std::string::npos);
+    EXPECT_NE(failure([&] { runTask(std::move(second)); }).find("load failed"), std::string::npos);
+    EXPECT_NE(failure([&] { run(engine, "return 3"); }).find("load failed"), std::string::npos);
+
+    ScriptSite site = testSite("cover");
+    site.coverDecryptJs = QStringLiteral("return coverParam.b64.length");
+    KorviJsEngine cover(site);
+    EXPECT_EQ(run(cover, "__decodeImage({b64: 'abcd', type: 'list', url: 'u'})", false), 4);
+}
+
+TEST(JsEngine, InsertsAwaitsBeforeBridgeCalls) {
+    EXPECT_EQ(KorviJsEngine::insertAwaits(QStringLiteral("return tools.http.get(u)")),
+              QStringLiteral("return await tools.http.get(u)"));
+    EXPECT_EQ(KorviJsEngine::insertAwaits(QStringLiteral("return await tools.httpRequest(u)")),
+              QStringLiteral("return await tools.httpRequest(u)"));
+    EXPECT_EQ(KorviJsEngine::insertAwaits(QStringLiteral("tools.rsaEncryptWithPrivate(a, k)")),
+              QStringLiteral("await tools.rsaEncryptWithPrivate(a, k)"));
+    EXPECT_EQ(KorviJsEngine::insertAwaits(QStringLiteral("tools.md5Encode(a)")), QStringLiteral("tools.md5Encode(a)"));
+    const HeaderList headers = KorviJsEngine::convertHeaders(Json::parse(R"({"a":1,"b":"x"})"));
+    EXPECT_EQ(headers, (HeaderList{{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("x")}}));
+    EXPECT_TRUE(KorviJsEngine::convertHeaders(Json("text")).isEmpty());
+}
+
+TEST(JsEnginePool, KeepsThreeAndNeverClosesAnEngineInUse) {
+    JsEnginePool& pool = JsEnginePool::instance();
+    pool.closeAll();
+    JsSession a = pool.getEngine(testSite("A"));
+    KorviJsEngine* first = a.engine();
+    EXPECT_EQ(run(a, "var params = {keyWord: 'kept'};", false), Json());
+    EXPECT_EQ(pool.getEngine(testSite("A")).engine(), first);  // the same rule, the same engine
+    pool.getEngine(testSite("B"));
+    pool.getEngine(testSite("C"));
+    EXPECT_EQ(pool.size(), 3u);
+    pool.getEngine(testSite("D"));  // A was used least recently
+    EXPECT_FALSE(pool.holds(first));
+    EXPECT_FALSE(first->closed());
+    EXPECT_EQ(run(a, "return params.keyWord"), "kept");  // its operation goes on
+    JsSession again = pool.getEngine(testSite("A"));
+    EXPECT_NE(again.engine(), first);
+
+    // A rule whose scripts changed gets a fresh engine.
+    const JsSession before = pool.getEngine(testSite("E"));
+    EXPECT_NE(pool.getEngine(testSite("E", "var x = 1;")).engine(), before.engine());
+    pool.closeAll();
+}
