@@ -1,6 +1,6 @@
 // The script engine: values both ways, its failures, interruption, scopes, libraries and the pool.
-#include "api/debug_log.h"
 #include "api/script/js_engine.h"
+#include "api/debug_log.h"
 #include "api/script/js_engine_pool.h"
 
 #include "script_support.h"
@@ -58,9 +58,9 @@ TEST(JsEngine, OverlappingOperationsKeepTheirOwnParams) {
     const JsSession search(engine);
     const JsSession detail(engine);
     run(search, "var params = {};\nvar config = {};\nparams.keyWord = \"a\";\nconfig.host = \"h\";", false);
-    auto first = search.evaluate(
-        QStringLiteral("result = 'page a'; const before = params.keyWord; await tools.sleep(0); "
-                       "return [before, params.keyWord, config.host, result]"));
+    auto first =
+        search.evaluate(QStringLiteral("result = 'page a'; const before = params.keyWord; await tools.sleep(0); "
+                                       "return [before, params.keyWord, config.host, result]"));
     run(detail, "var params = {};\nvar config = {};\nparams.keyWord = \"b\";", false);
     EXPECT_EQ(run(detail, "result = 'page b'; await tools.sleep(0); return [params.keyWord, config.host, result]"),
               Json::parse(R"(["b",null,"page b"])"));
@@ -75,12 +75,14 @@ TEST(JsEngine, LibrariesLoadOnFirstTouch) {
     KorviJsEngine engine(testSite());
     EXPECT_EQ(run(engine, "return Object.keys(globalThis).includes('CryptoJS')"), false);
     EXPECT_EQ(run(engine, "return tools.md5Encode('abc')"), "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(run(engine, "return tools.sha256Encode('abc').slice(0, 8) + tools.base64Encode('中文')"), "ba7816bf5Lit5paH");
+    EXPECT_EQ(run(engine, "return tools.sha256Encode('abc').slice(0, 8) + tools.base64Encode('中文')"),
+              "ba7816bf5Lit5paH");
     EXPECT_EQ(run(engine, "return tools.base64Decode('5Lit5paH')"), "中文");
     EXPECT_EQ(run(engine, "return CryptoJS.lib.WordArray.random(8).sigBytes"), 8);
     EXPECT_EQ(run(engine, "return pako.inflate(pako.deflate('hello'), {to: 'string'})"), "hello");
     EXPECT_EQ(run(engine, "return typeof Zlib.Unzip"), "function");
-    EXPECT_EQ(run(engine, "const $ = cheerio.load('<ul><li>a</li><li>b</li></ul>'); return $('li').last().text()"), "b");
+    EXPECT_EQ(run(engine, "const $ = cheerio.load('<ul><li>a</li><li>b</li></ul>'); return $('li').last().text()"),
+              "b");
     EXPECT_EQ(run(engine, "return tools.utf8Decode(tools.utf8Encode('é\\r\\n中'))"), "é\n中");
 }
 
@@ -88,8 +90,9 @@ TEST(JsEngine, ConsoleWritesTheDebugLog) {
     KorviJsEngine engine(testSite());
     debugLog().clear();
     debugLog().open = true;
-    run(engine, "console.log('a', 'b', {k: [1]}); console.warn([1, 'x']); __K_MSG_CONSOLE(['info', 'dropped']); "
-                "console.error(''); await tools.sleep(0)");
+    run(engine,
+        "console.log('a', 'b', {k: [1]}); console.warn([1, 'x']); __K_MSG_CONSOLE(['info', 'dropped']); "
+        "console.error(''); await tools.sleep(0)");
     debugLog().open = false;
     ASSERT_EQ(debugLog().logs.size(), 1);
     EXPECT_EQ(debugLog().logs[0].text, QStringLiteral("a b {\"k\":[1]}"));
@@ -121,7 +124,8 @@ TEST(JsEngine, InsertsAwaitsBeforeBridgeCalls) {
               QStringLiteral("await tools.rsaEncryptWithPrivate(a, k)"));
     EXPECT_EQ(KorviJsEngine::insertAwaits(QStringLiteral("tools.md5Encode(a)")), QStringLiteral("tools.md5Encode(a)"));
     const HeaderList headers = KorviJsEngine::convertHeaders(Json::parse(R"({"a":1,"b":"x"})"));
-    EXPECT_EQ(headers, (HeaderList{{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("x")}}));
+    EXPECT_EQ(headers,
+              (HeaderList{{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("x")}}));
     EXPECT_TRUE(KorviJsEngine::convertHeaders(Json("text")).isEmpty());
 }
 

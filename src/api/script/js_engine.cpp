@@ -101,7 +101,8 @@ void KorviJsEngine::close() {
 
 void KorviJsEngine::dropScope(quint64 scope) {
     if (_worker && scope != 0)
-        QMetaObject::invokeMethod(_worker, [worker = _worker, scope] { worker->dropScope(scope); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            _worker, [worker = _worker, scope] { worker->dropScope(scope); }, Qt::QueuedConnection);
 }
 
 void KorviJsEngine::startRuntime() {
@@ -118,7 +119,8 @@ void KorviJsEngine::startRuntime() {
     };
     outbox.hostCall = [this, epoch](quint64 call, Json message) {
         QMetaObject::invokeMethod(
-            this, [this, epoch, call, message = std::move(message)]() mutable { hostCall(epoch, call, std::move(message)); },
+            this,
+            [this, epoch, call, message = std::move(message)]() mutable { hostCall(epoch, call, std::move(message)); },
             Qt::QueuedConnection);
     };
     outbox.console = [this, epoch](QString level, Json arguments) {
@@ -211,8 +213,7 @@ void KorviJsEngine::hostCall(quint64 epoch, quint64 call, Json message) {
     launch(answer(QPointer<KorviJsEngine>(this), epoch, call, _site, std::move(message)));
 }
 
-Task<> KorviJsEngine::answer(QPointer<KorviJsEngine> self, quint64 epoch, quint64 call, ScriptSite site,
-                             Json message) {
+Task<> KorviJsEngine::answer(QPointer<KorviJsEngine> self, quint64 epoch, quint64 call, ScriptSite site, Json message) {
     bool ok = true;
     Json value;
     QString error;
@@ -236,8 +237,9 @@ HeaderList KorviJsEngine::convertHeaders(const Json& value) {
     HeaderList headers;
     if (!value.is_object()) return headers;
     for (const auto& [key, element] : value.items())
-        headers.append({QString::fromStdString(key), element.is_string() ? QString::fromStdString(element.get<std::string>())
-                                                                          : JsonText::dumpQ(element)});
+        headers.append({QString::fromStdString(key), element.is_string()
+                                                         ? QString::fromStdString(element.get<std::string>())
+                                                         : JsonText::dumpQ(element)});
     return headers;
 }
 

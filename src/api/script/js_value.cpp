@@ -44,7 +44,8 @@ struct Converter {
         void* identity = JS_VALUE_GET_PTR(value);
         if (!seen.insert(identity).second) return Json("<circular reference>");
         size_t size = 0;
-        if (JS_GetTypedArrayType(value) == JS_TYPED_ARRAY_UINT8 || JS_GetTypedArrayType(value) == JS_TYPED_ARRAY_UINT8C) {
+        if (JS_GetTypedArrayType(value) == JS_TYPED_ARRAY_UINT8 ||
+            JS_GetTypedArrayType(value) == JS_TYPED_ARRAY_UINT8C) {
             const std::uint8_t* data = JS_GetUint8Array(context, &size, value);
             if (data) return Json::binary(std::vector<std::uint8_t>(data, data + size));
         }

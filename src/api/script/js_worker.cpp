@@ -30,8 +30,7 @@ void JsWorker::init(quint64 id, QString loadJs, QString coverDecryptJs) {
     _runtime = JS_NewRuntime();
     JS_SetMaxStackSize(_runtime, scriptStack);
     JS_SetInterruptHandler(
-        _runtime,
-        [](JSRuntime*, void* flag) -> int { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+        _runtime, [](JSRuntime*, void* flag) -> int { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; },
         _interrupted.get());
     _context = JS_NewContext(_runtime);
     JS_SetContextOpaque(_context, this);
@@ -87,7 +86,8 @@ void JsWorker::evaluate(quint64 id, QString code, bool anonymous, quint64 scope)
 
     // The line feed before the closing brace lets a script end in a // comment.
     const std::string body = code.toStdString();
-    const std::string source = anonymous ? "with(__K_SCOPE){(async()=>{" + body + "\n})()}" : "with(__K_SCOPE){" + body + "\n}";
+    const std::string source =
+        anonymous ? "with(__K_SCOPE){(async()=>{" + body + "\n})()}" : "with(__K_SCOPE){" + body + "\n}";
     JSValue value = JS_Eval(_context, source.data(), source.size(), "<rule>", JS_EVAL_TYPE_GLOBAL);
     if (JS_IsException(value)) {
         _outbox.finished(id, false, nullptr, JsValue::takeException(_context));
@@ -170,8 +170,7 @@ void JsWorker::shutdown() {
         JS_FreeRuntime(_runtime);
         _runtime = nullptr;
     }
-    if (QThread::currentThread() == thread())
-        QThread::currentThread()->quit();
+    if (QThread::currentThread() == thread()) QThread::currentThread()->quit();
 }
 
 // Every host answer comes back later, from the event loop: the script gets a promise, which

@@ -157,7 +157,8 @@ std::optional<QByteArray> guarded(const char* name, const std::shared_ptr<RSAUti
         if (!key) throw Failure("密钥为空");
         return doFinal(encrypting, input, key->key, cipher);
     } catch (const std::exception& failure) {
-        debugLog().addError(QStringLiteral("[%1] error:%2").arg(QLatin1StringView(name), QString::fromUtf8(failure.what())));
+        debugLog().addError(
+            QStringLiteral("[%1] error:%2").arg(QLatin1StringView(name), QString::fromUtf8(failure.what())));
         return std::nullopt;
     }
 }
@@ -203,9 +204,10 @@ std::optional<QByteArray> RSAUtils::decryptByPublicKey(const QByteArray& bytes,
                                                        const std::optional<QString>& algorithm) const {
     const QString name = algorithm.value_or(QStringLiteral("RSA/PKCS1"));
     return guarded("decryptByPublicKey", _public, false, bytes, [name](EVP_PKEY* key, const QByteArray& block) {
-        if (name == u"RSA/PKCS1") return run(key, block, EVP_PKEY_verify_recover_init, EVP_PKEY_verify_recover,
-                                             RSA_PKCS1_PADDING);
-        if (name == u"RSA") return run(key, block, EVP_PKEY_verify_recover_init, EVP_PKEY_verify_recover, RSA_NO_PADDING);
+        if (name == u"RSA/PKCS1")
+            return run(key, block, EVP_PKEY_verify_recover_init, EVP_PKEY_verify_recover, RSA_PKCS1_PADDING);
+        if (name == u"RSA")
+            return run(key, block, EVP_PKEY_verify_recover_init, EVP_PKEY_verify_recover, RSA_NO_PADDING);
         if (name == u"RSA/OAEP")
             return oaepDecode(run(key, block, EVP_PKEY_verify_recover_init, EVP_PKEY_verify_recover, RSA_NO_PADDING),
                               (EVP_PKEY_get_bits(key) + 7) / 8);

@@ -8,9 +8,9 @@
 #include "utils/clock.h"
 #include "utils/toast.h"
 
-#include <nlohmann/json.hpp>
 #include <qcoro/qcorotimer.h>
 #include <zip.h>
+#include <nlohmann/json.hpp>
 
 #include <QStringDecoder>
 #include <chrono>
@@ -56,8 +56,7 @@ QString strictUtf8(const QByteArray& bytes) {
 }
 
 QByteArray base64(const QString& value) {
-    const auto decoded =
-        QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(value.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) throw CommandError("不是有效的 Base64");
     return *decoded;
 }
@@ -71,7 +70,8 @@ Json rsa(const QString& command, const Json& message) {
     const QString body = text(message, 1, "rsa");
     const QString key = text(message, 2, "rsa");
     if (command == u"rsaEncrypt")
-        return optionalBytes(RSAUtils(RSAUtils::fixPublicKey(key), std::nullopt).encryptByPublicKey(body.toUtf8()), true);
+        return optionalBytes(RSAUtils(RSAUtils::fixPublicKey(key), std::nullopt).encryptByPublicKey(body.toUtf8()),
+                             true);
     if (command == u"rsaDecrypt")
         return optionalBytes(RSAUtils(std::nullopt, RSAUtils::fixPrivateKey(key)).decryptByPrivateKey(base64(body)),
                              false);
@@ -126,7 +126,8 @@ Json zipEntries(const QByteArray& bytes, const std::optional<QString>& password)
             if (!file) throw CommandError("压缩包条目无法读取: " + std::string(zip_strerror(archive)));
             std::uint8_t buffer[16384];
             zip_int64_t read;
-            while ((read = zip_fread(file, buffer, sizeof buffer)) > 0) content.insert(content.end(), buffer, buffer + read);
+            while ((read = zip_fread(file, buffer, sizeof buffer)) > 0)
+                content.insert(content.end(), buffer, buffer + read);
             zip_fclose(file);
             if (read < 0) throw CommandError("压缩包条目无法解压");
         }
@@ -207,7 +208,8 @@ Task<Json> dispatch(ScriptSite site, Json message) {
         co_return co_await RuleHost::current().browser(site, *url, optionalText(message, 2).value_or(QString()));
     }
     if (command == u"zipDecode") co_return zipEntries(bytesOf(argument(message, 1)), optionalText(message, 3));
-    if (command == u"httpRequest") co_return responseJson(co_await RuleHost::current().httpRequest(site, argument(message, 1)));
+    if (command == u"httpRequest")
+        co_return responseJson(co_await RuleHost::current().httpRequest(site, argument(message, 1)));
     if (command == u"xpathSelector" || command == u"cssSelector") {
         const auto kind = command == u"cssSelector" ? SelectorEngine::Kind::Css : SelectorEngine::Kind::XPath;
         Json list = Json::array();
@@ -220,7 +222,8 @@ Task<Json> dispatch(ScriptSite site, Json message) {
         const QString content = optionalText(message, 1).value_or(QStringLiteral("httpServer Runing!"));
         const QString suffix = optionalText(message, 2).value_or(QString()).trimmed();
         if (content.isEmpty()) co_return Json();
-        co_return textJson(co_await RuleHost::current().serveText(content, suffix.isEmpty() ? QStringLiteral("m3u8") : suffix));
+        co_return textJson(
+            co_await RuleHost::current().serveText(content, suffix.isEmpty() ? QStringLiteral("m3u8") : suffix));
     }
     if (command == u"rsaEncrypt" || command == u"rsaDecrypt" || command == u"rsaEncryptWithPrivate" ||
         command == u"rsaDecryptWithPublic")

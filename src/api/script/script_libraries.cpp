@@ -11,8 +11,8 @@ const std::string& text(std::string_view name) {
     static std::map<std::string, std::string, std::less<>> texts;
     static const std::string none;
     static const std::map<std::string_view, const char*> files{
-        {"prelude", ":/scripts/prelude.js"},   {"CryptoJS", ":/scripts/CryptoJS.min.js"},
-        {"unzip", ":/scripts/unzip.min.js"},   {"pako", ":/scripts/pako.min.js"},
+        {"prelude", ":/scripts/prelude.js"},     {"CryptoJS", ":/scripts/CryptoJS.min.js"},
+        {"unzip", ":/scripts/unzip.min.js"},     {"pako", ":/scripts/pako.min.js"},
         {"cheerio", ":/scripts/cheerio.min.js"},
     };
     const std::lock_guard lock(mutex);
