@@ -138,3 +138,66 @@ TEST_F(RuleLanguage, EvaluatesEveryRow) {
     debugLog().open = false;
     for (const LogContent& entry : debugLog().errors) ADD_FAILURE() << entry.text.toStdString();
 }
+
+// The examples of the rule authors' guide, as it shows them.
+TEST_F(RuleLanguage, TheGuidesExamplesHold) {
+    QFile file(QStringLiteral(KORVI_RULES_DOC));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    int examples = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed() != u"```rule-example") continue;
+        QString content, rule, read, expected;
+        for (++i; i < lines.size() && lines[i].trimmed() != u"```"; ++i) {
+            const QString& line = lines[i];
+            const qsizetype colon = line.indexOf(QStringLiteral(": "));
+            const QString key = line.left(colon);
+            const QString value = line.mid(colon + 2);
+            if (key == u"content")
+                content = value;
+            else if (key == u"rule")
+                rule = value;
+            else
+                read = key, expected = value;
+        }
+        ++examples;
+        SCOPED_TRACE(rule.toStdString());
+        const Read how = read == u"getString" ? Read::String : read == u"getStringList" ? Read::List : Read::Elements;
+        EXPECT_EQ(evaluate(Json::parse(content.toStdString()), rule, how), Json::parse(expected.toStdString()));
+    }
+    EXPECT_GE(examples, 20);
+}
+
+TEST_F(RuleLanguage, FailuresAreLoggedAndReleaseTheirParsers) {
+    const HostInstall host;
+    debugLog().clear();
+    debugLog().open = true;
+    const auto string = [&](const char* content, const char* rule) {
+        AnalyzerManager manager(Json::parse(content), &session, &site);
+        return runTask(manager.getString(QString::fromUtf8(rule), QStringLiteral("searchRule.title")));
+    };
+    // The first step's result survives a failing second step.
+    EXPECT_EQ(string(R"({"a":"x"})", "$.a@js:throw new Error('nope')"), QStringLiteral("x"));
+    EXPECT_EQ(string(R"({"a":"x"})", "$.a##(x)##$2"), QString());
+    EXPECT_EQ(string(R"("<li>a</li>")", "li@css:!"), QStringLiteral("a"));
+    EXPECT_EQ(selectors.selector->open(), 0u);  // the parser of the failed step is gone too
+    EXPECT_EQ(string(R"({"a":1})", "$.a[?"), QString());
+
+    // An expression that backtracks without end stops with an error; the window never freezes.
+    const int budget = EcmaRegex::stepBudget();
+    EcmaRegex::setStepBudget(20);
+    EXPECT_EQ(string(R"("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab")", "@match:^(a+)+$"), QString());
+    EcmaRegex::setStepBudget(budget);
+    debugLog().open = false;
+
+    ASSERT_EQ(debugLog().errors.size(), 5);
+    EXPECT_TRUE(debugLog().errors[0].text.startsWith(QStringLiteral("[searchRule.title]Error: nope\n")));
+    EXPECT_NE(debugLog().errors[0].text.indexOf(QStringLiteral("at ")), -1);  // with the stack
+    EXPECT_TRUE(debugLog().errors[4].text.contains(QStringLiteral("正则表达式运行超时")));
+
+    // getElements lets errors through.
+    AnalyzerManager manager(Json::parse(R"("<broken>")"), &session, &site);
+    EXPECT_THROW(runTask(manager.getElements(QStringLiteral("li"))), std::runtime_error);
+    AnalyzerManager list(Json::parse(R"({"a":"x"})"), &session, &site);
+    EXPECT_TRUE(runTask(list.getStringList(QStringLiteral("$.a@js:throw 1"), QStringLiteral("l"))).isEmpty());
+}

@@ -1,0 +1,136 @@
+// The bridge commands as scripts call them: arguments, answers, failures and the cache store.
+#include "api/script/js_engine.h"
+#include "database/cache_data_item.h"
+#include "database/data_base.h"
+
+#include "line_selector.h"
+#include "script_support.h"
+#include "support/scratch.h"
+#include "support/toast_spy.h"
+
+#include <qcoro/qcorotimer.h>
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A browser dialog that stays open until the event loop has turned once.
+class SlowBrowserHost : public FakeHost {
+public:
+    Task<Json> browser(ScriptSite, QString url, QString) override {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_return Json("cookies of " + url.toStdString());
+    }
+};
+
+QByteArray makeZip(const std::vector<std::pair<const char*, const char*>>& files) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(source);
+    zip_t* archive = zip_open_from_source(source, ZIP_TRUNCATE, &error);
+    for (const auto& [name, content] : files) {
+        zip_source_t* data = zip_source_buffer(archive, content, strlen(content), 0);
+        zip_file_add(archive, name, data, ZIP_FL_ENC_UTF_8);
+    }
+    zip_close(archive);
+    zip_source_open(source);
+    zip_source_seek(source, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(source);
+    zip_source_seek(source, 0, SEEK_SET);
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    zip_source_read(source, bytes.data(), zip_uint64_t(size));
+    zip_source_close(source);
+    zip_source_free(source);
+    zip_error_fini(&error);
+    return bytes;
+}
+
+}  // namespace
+
+class ScriptBridge : public ::testing::Test {
+protected:
+    Json script(const char* code) { return run(engine, code); }
+
+    ScratchFolders folders;
+    KorviJsEngine engine{testSite()};
+};
+
+TEST_F(ScriptBridge, ArgumentsAndAnswers) {
+    const HostInstall host;
+    EXPECT_EQ(script("return await __K_MSG(['no such command'])"), "sadas");
+    EXPECT_TRUE(script("return await tools.sleep(0)").is_null());
+    EXPECT_EQ(script("try { await tools.sleep(0.5) } catch (e) { return e }"), "sleep: 参数须为整数秒");
+    EXPECT_EQ(script("return [await tools.t2s('后'), await tools.s2t('后')]"), Json::parse(R"(["简:后","繁:后"])"));
+    EXPECT_EQ(script("try { await tools.t2s(1) } catch (e) { return e }"), "t2s: 第 1 个参数须为文本");
+    EXPECT_EQ(script("try { await tools.getVerificationCode('') } catch (e) { return e }"), "url错误,请提供http链接");
+    EXPECT_EQ(script("try { await tools.startBrowser() } catch (e) { return e }"), "url错误,请提供http链接");
+    EXPECT_EQ(
+        script(
+            "return [await cookie.getCookie('https://a.test/'), await cookie.getCookieByKey('https://a.test/', 'k')]"),
+        Json::parse(R"([[],""])"));
+
+    EXPECT_TRUE(script("return tools.httpServer('')").is_null());
+    EXPECT_EQ(script("return tools.httpServer('#EXTM3U')"), "http://localhost:1/1.m3u8");
+    EXPECT_EQ(script("return tools.httpServer('data', 'mp4')"), "http://localhost:1/2.mp4");
+
+    const Json response = script("return tools.http.post('/login', 'a=1', {})");
+    EXPECT_EQ(response["statusCode"], 200);
+    EXPECT_EQ(response["bytes"], Json::binary({'o', 'k'}));
+    EXPECT_EQ(Json::parse(response["body"].get<std::string>()),
+              Json::parse(R"({"url":"/login","body":"a=1","method":"POST",
+                              "headers":{"content-type":"application/x-www-form-urlencoded"}})"));
+    EXPECT_EQ(Json::parse(script("return (await tools.http.post('/j', {a: 1})).body").get<std::string>())["body"],
+              "{\"a\":1}");
+}
+
+TEST_F(ScriptBridge, OneBrowserAtATime) {
+    RuleHost::install(std::make_unique<SlowBrowserHost>());
+    EXPECT_EQ(script("const first = tools.startBrowser('u1'); let second;"
+                     "try { await tools.startBrowser('u2') } catch (e) { second = e }"
+                     "return [second, await first, await tools.startBrowser('u3')]"),
+              Json::parse(R"(["已经打开了一个,请等待完成","cookies of u1","cookies of u3"])"));
+    RuleHost::install(nullptr);
+}
+
+TEST_F(ScriptBridge, ToastsAndSelectors) {
+    const ToastSpy toasts;
+    const SelectorInstall selectors;
+    script("await tools.toast('你好'); await tools.toast(null); await tools.toast(3)");
+    EXPECT_EQ(toasts.messages, (QStringList{QStringLiteral("你好"), QStringLiteral("3")}));
+    EXPECT_EQ(script("return tools.cssSelector('<li>a</li><li>b</li>', 'li')"), Json::parse(R"(["a","b"])"));
+    EXPECT_EQ(script("try { await tools.xpathSelector('<li>a</li>', '!') } catch (e) { return e }"), "bad selector");
+    EXPECT_EQ(selectors.selector->open(), 0u);
+}
+
+TEST_F(ScriptBridge, CacheValuesAreSharedByKey) {
+    DataBaseUtils::setDatabase(Store::Database::open(folders.root(), QStringLiteral("korviDB"),
+                                                     {Store::Database::registrar<CacheDataItem>()}));
+    EXPECT_TRUE(script("return tools.getCache('never')").is_null());
+    script("await tools.setCache('k', {a: [1, 'x']}); await tools.setCache('k', null)");
+    EXPECT_EQ(script("return tools.getCache('k')"), Json::parse(R"({"a":[1,"x"]})"));
+    KorviJsEngine otherRule(testSite("other"));
+    EXPECT_EQ(run(otherRule, "return tools.getCache('k')"), Json::parse(R"({"a":[1,"x"]})"));
+    EXPECT_EQ(CacheDataItemManage::getSync(CacheDataItem::idOf(QStringLiteral("k"), QString(), 0))->content,
+              QStringLiteral("{\"a\":[1,\"x\"]}"));
+    DataBaseUtils::setDatabase(nullptr);
+    EXPECT_NE(script("try { await tools.getCache('k') } catch (e) { return e }"), Json());
+}
+
+TEST_F(ScriptBridge, ZipEntriesReachTheCallbackInArchiveOrder) {
+    const QByteArray zip = makeZip({{"a.txt", "first"}, {"dir/b.txt", "second"}});
+    QString bytes;
+    for (const char c : zip) bytes += QString::number(static_cast<unsigned char>(c)) + u',';
+    const QString code =
+        QStringLiteral(
+            "const bytes = [%1]; const seen = [];"
+            "const chosen = await tools.zipDecode(bytes, (name, isFile) => { seen.push(name + isFile); "
+            "return name === 'dir/b.txt' ? name : null });"
+            "const none = await tools.zipDecode(bytes, async (name) => { seen.push(name); });"
+            "return [seen, tools.utf8DecodeWithArray(chosen), none]")
+            .arg(bytes);
+    EXPECT_EQ(runTask(engine.evaluate(code)),
+              Json::parse(R"([["a.txttrue","dir/b.txttrue","a.txt","dir/b.txt"],"second",null])"));
+    EXPECT_NE(script("try { await tools.zipDecode([1, 2, 3], () => null) } catch (e) { return e }"), Json());
+}
