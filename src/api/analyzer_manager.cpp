@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
+
 namespace {
 
 const QString twoSpaces = QStringLiteral("  ");
@@ -66,6 +68,38 @@ AnalyzerManager::AnalyzerManager(Json content, const JsSession* session, const S
 
 AnalyzerManager::~AnalyzerManager() = default;
 
+namespace {
+
+enum class Kind { JsonPath, Script, Css, XPath, Match, RegExp, Replace, Server };
+
+struct Prefix {
+    const char* text;
+    Kind kind;
+};
+
+// Tried in this order.
+constexpr Prefix prefixes[] = {
+    {"@js:", Kind::Script},     {"@css:", Kind::Css},         {"@json:", Kind::JsonPath},
+    {"@xpath:", Kind::XPath},   {"@match:", Kind::Match},     {"@regex:", Kind::RegExp},
+    {"@regexp:", Kind::RegExp}, {"@replace:", Kind::Replace}, {"@server:", Kind::Server},
+};
+
+std::unique_ptr<Analyzer> makeAnalyzer(Kind kind, const JsSession* session, const ScriptSite* site) {
+    switch (kind) {
+        case Kind::JsonPath: return std::make_unique<AnalyzerJSonPath>();
+        case Kind::Script: return std::make_unique<AnalyzerJS>(session);
+        case Kind::Css: return std::make_unique<AnalyzerHtml>();
+        case Kind::XPath: return std::make_unique<AnalyzerXPath>();
+        case Kind::Match: return std::make_unique<AnalyzerMatch>();
+        case Kind::RegExp: return std::make_unique<AnalyzerRegExp>();
+        case Kind::Replace: return std::make_unique<AnalyzerReplace>();
+        case Kind::Server: return std::make_unique<AnalyzerMServer>(site);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::vector<AnalyzerManager::SingleRule> AnalyzerManager::splitRuleReversed(const QString& rule) const {
     std::vector<qsizetype> starts;
     for (const auto& match : splitter().findAll(rule)) starts.push_back(match.start());
@@ -75,42 +109,22 @@ std::vector<AnalyzerManager::SingleRule> AnalyzerManager::splitRuleReversed(cons
         const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : rule.size();
         QString segment = RuleValue::trimmedStart(QStringView(rule).mid(starts[i], end - starts[i])).toString();
         if (segment.isEmpty()) continue;
-        const auto starting = [&](const char* prefix) {
-            return segment.startsWith(QLatin1StringView(prefix), Qt::CaseInsensitive);
-        };
         std::unique_ptr<Analyzer> analyzer;
         qsizetype cut = 0;
         const QChar first = segment[0];
         if (first == u'$') {
-            analyzer = std::unique_ptr<Analyzer>(new AnalyzerJSonPath());
+            analyzer = makeAnalyzer(Kind::JsonPath, _session, _site);
         } else if (first == u'@') {
-            if (starting("@js:")) {
-                analyzer = std::unique_ptr<Analyzer>(new AnalyzerJS(_session)), cut = 4;
-            } else if (starting("@css:")) {
-                analyzer = std::unique_ptr<Analyzer>(new AnalyzerHtml()), cut = 5;
-            } else if (starting("@json:")) {
-                analyzer = std::unique_ptr<Analyzer>(new AnalyzerJSonPath()), cut = 6;
-            } else if (starting("@xpath:")) {
-                analyzer = std::unique_ptr<Analyzer>(new AnalyzerXPath()), cut = 7;
-            } else if (starting("@match:")) {
-                analyzer = std::unique_ptr<Analyzer>(new AnalyzerMatch()), cut = 7;
-            } else if (starting("@regex:")) {
-                analyzer = std::unique_ptr<Analyzer>(new AnalyzerRegExp()), cut = 7;
-            } else if (starting("@regexp:")) {
-                analyzer = std::unique_ptr<Analyzer>(new AnalyzerRegExp()), cut = 8;
-            } else if (starting("@replace:")) {
-                analyzer = std::unique_ptr<Analyzer>(new AnalyzerReplace()), cut = 9;
-            } else if (starting("@server:")) {
-                analyzer = std::unique_ptr<Analyzer>(new AnalyzerMServer(_site)), cut = 8;
-            } else {
-                analyzer = std::unique_ptr<Analyzer>(new AnalyzerHtml()), cut = 1;
-            }
+            const auto prefix = std::find_if(std::begin(prefixes), std::end(prefixes), [&](const Prefix& p) {
+                return segment.startsWith(QLatin1StringView(p.text), Qt::CaseInsensitive);
+            });
+            // An unknown "@" can only start the first step: "@text" is the CSS rule "text".
+            analyzer = makeAnalyzer(prefix == std::end(prefixes) ? Kind::Css : prefix->kind, _session, _site);
+            cut = prefix == std::end(prefixes) ? 1 : qsizetype(std::strlen(prefix->text));
         } else if (first == u':') {
-            analyzer = std::unique_ptr<Analyzer>(new AnalyzerRegExp()), cut = 1;
-        } else if (first == u'/') {
-            analyzer = std::unique_ptr<Analyzer>(new AnalyzerXPath());
+            analyzer = makeAnalyzer(Kind::RegExp, _session, _site), cut = 1;
         } else {
-            analyzer = std::unique_ptr<Analyzer>(new AnalyzerHtml());
+            analyzer = makeAnalyzer(first == u'/' ? Kind::XPath : Kind::Css, _session, _site);
         }
         segment.remove(0, cut);
         SingleRule step;

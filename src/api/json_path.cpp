@@ -310,22 +310,24 @@ private:
     }
 
     // Logical expressions.
+    // "||" or "&&" with optional blanks around it.
+    bool eatDouble(char c) {
+        const size_t mark = _i;
+        skipBlank();
+        if (peek() == c && peek(1) == c) {
+            _i += 2;
+            skipBlank();
+            return true;
+        }
+        _i = mark;
+        return false;
+    }
+
     std::shared_ptr<OrExpr> parseOr() {
         if (++_depth > 64) fail("表达式嵌套过深");
         auto expr = std::make_shared<OrExpr>();
         expr->terms.push_back(parseAnd());
-        while (true) {
-            const size_t mark = _i;
-            skipBlank();
-            if (peek() == '|' && peek(1) == '|') {
-                _i += 2;
-                skipBlank();
-                expr->terms.push_back(parseAnd());
-            } else {
-                _i = mark;
-                break;
-            }
-        }
+        while (eatDouble('|')) expr->terms.push_back(parseAnd());
         --_depth;
         return expr;
     }
@@ -333,18 +335,7 @@ private:
     AndExpr parseAnd() {
         AndExpr expr;
         expr.terms.push_back(parseBasic());
-        while (true) {
-            const size_t mark = _i;
-            skipBlank();
-            if (peek() == '&' && peek(1) == '&') {
-                _i += 2;
-                skipBlank();
-                expr.terms.push_back(parseBasic());
-            } else {
-                _i = mark;
-                break;
-            }
-        }
+        while (eatDouble('&')) expr.terms.push_back(parseBasic());
         return expr;
     }
 

@@ -151,3 +151,19 @@ TEST(JsEnginePool, KeepsThreeAndNeverClosesAnEngineInUse) {
     EXPECT_NE(pool.getEngine(testSite("E", "var x = 1;")).engine(), before.engine());
     pool.closeAll();
 }
+
+// Many operations of one rule waiting on the host at once, with garbage to collect meanwhile.
+TEST(JsEngine, ManyOverlappingEvaluationsSettleWithTheirOwnValues) {
+    auto engine = std::make_shared<KorviJsEngine>(testSite());
+    std::vector<JsSession> sessions;
+    std::vector<Task<Json>> tasks;
+    for (int i = 0; i < 40; ++i) {
+        sessions.emplace_back(engine);
+        run(sessions.back(), QStringLiteral("var params = {keyWord: %1};").arg(i).toUtf8().constData(), false);
+        tasks.push_back(sessions.back().evaluate(
+            QStringLiteral("const k = params.keyWord; let junk = [];"
+                           "for (let j = 0; j < 300; j++) junk.push({j, s: 'x'.repeat(j)});"
+                           "await tools.sleep(0); junk = null; await tools.toast(null); return [k, params.keyWord]")));
+    }
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(runTask(std::move(tasks[size_t(i)])), Json::array({i, i}));
+}

@@ -4,16 +4,21 @@
 
 #include <QStringList>
 
-// Groups of every match, joined by two spaces: "expression@@group".
-class AnalyzerMatch : public Analyzer {
+// A step that gives one text, whichever read asks for it.
+class OneTextAnalyzer : public Analyzer {
 public:
-    void parse(const Json& input) override;
-    Task<Json> getString(QString rule) override;
     Task<Json> getStringList(QString rule) override { return getString(std::move(rule)); }
     Task<Json> getElements(QString rule) override { return getString(std::move(rule)); }
 
-private:
+protected:
     QString _content;
+};
+
+// Groups of every match, joined by two spaces: "expression@@group".
+class AnalyzerMatch : public OneTextAnalyzer {
+public:
+    void parse(const Json& input) override;
+    Task<Json> getString(QString rule) override;
 };
 
 // Whole matches; "AND" chains expressions over the previous matches, "%%" interleaves lists.
@@ -32,17 +37,12 @@ private:
 };
 
 // "expression@@replacement[@@]": the replacement of the "##" suffix, with "@@" between its parts.
-class AnalyzerReplace : public Analyzer {
+class AnalyzerReplace : public OneTextAnalyzer {
 public:
     void parse(const Json& input) override;
     Task<Json> getString(QString rule) override;
-    Task<Json> getStringList(QString rule) override { return getString(std::move(rule)); }
-    Task<Json> getElements(QString rule) override { return getString(std::move(rule)); }
 
     // parts[0] is the expression. One part removes every match; two replace every match by parts[1];
     // three or more replace only the first. "$N" takes group N.
     static QString apply(const QString& text, const QStringList& parts);
-
-private:
-    QString _content;
 };
