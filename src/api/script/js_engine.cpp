@@ -108,35 +108,35 @@ void KorviJsEngine::dropScope(quint64 scope) {
 void KorviJsEngine::startRuntime() {
     const quint64 epoch = _epoch;
     _interrupted = std::make_shared<std::atomic<bool>>(false);
+    // Answers reach the engine through the application object, so that an engine which its own answer
+    // destroys (the last session ending) is never the receiver of the event that runs it.
+    const QPointer<KorviJsEngine> self(this);
+    const auto deliver = [self](std::function<void(KorviJsEngine&)> work) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, work = std::move(work)] {
+                if (self) work(*self);
+            },
+            Qt::QueuedConnection);
+    };
     JsWorker::Outbox outbox;
-    outbox.finished = [this, epoch](quint64 id, bool ok, Json value, JsValue::Failure failure) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, epoch, id, ok, value = std::move(value), failure = std::move(failure)]() mutable {
-                finished(epoch, id, ok, std::move(value), failure.message, failure.stack);
-            },
-            Qt::QueuedConnection);
+    outbox.finished = [deliver, epoch](quint64 id, bool ok, Json value, JsValue::Failure failure) {
+        deliver([=](KorviJsEngine& engine) { engine.finished(epoch, id, ok, value, failure.message, failure.stack); });
     };
-    outbox.hostCall = [this, epoch](quint64 call, Json message) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, epoch, call, message = std::move(message)]() mutable { hostCall(epoch, call, std::move(message)); },
-            Qt::QueuedConnection);
+    outbox.hostCall = [deliver, epoch](quint64 call, Json message) {
+        deliver([=](KorviJsEngine& engine) { engine.hostCall(epoch, call, message); });
     };
-    outbox.console = [this, epoch](QString level, Json arguments) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, epoch, level, arguments = std::move(arguments)] {
-                if (epoch != _epoch) return;
-                const QString text = consoleText(arguments);
-                if (level == u"log")
-                    debugLog().addLog(text);
-                else if (level == u"warn")
-                    debugLog().addWarn(text);
-                else if (level == u"error")
-                    debugLog().addError(text);
-            },
-            Qt::QueuedConnection);
+    outbox.console = [deliver, epoch](QString level, Json arguments) {
+        deliver([=](KorviJsEngine& engine) {
+            if (epoch != engine._epoch) return;
+            const QString text = consoleText(arguments);
+            if (level == u"log")
+                debugLog().addLog(text);
+            else if (level == u"warn")
+                debugLog().addWarn(text);
+            else if (level == u"error")
+                debugLog().addError(text);
+        });
     };
     _thread = new QThread;
     _thread->setStackSize(threadStack);
