@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     const double fresh = Bench::medianMs(
         runs,
         [&] {
-            engine = std::make_unique<KorviJsEngine>(ScriptSite{});
+            engine = std::make_unique<KorviJsEngine>(SiteRule{});
             QEventLoop loop;
             launch(firstResult(engine.get(), &loop));
             loop.exec();

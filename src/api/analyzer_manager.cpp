@@ -5,10 +5,10 @@
 #include "api/analyzer/analyzer_mserver.h"
 #include "api/analyzer/analyzer_regex.h"
 #include "api/analyzer/analyzer_selector.h"
-#include "api/debug_log.h"
 #include "api/ecma_regex.h"
 #include "api/rule_value.h"
 #include "api/script/js_engine.h"
+#include "utils/debug_log.h"
 
 #include <nlohmann/json.hpp>
 
@@ -63,7 +63,7 @@ Json listJson(const QStringList& texts) {
 
 }  // namespace
 
-AnalyzerManager::AnalyzerManager(Json content, const JsSession* session, const ScriptSite* site)
+AnalyzerManager::AnalyzerManager(Json content, const JsSession* session, const SiteRule* site)
     : _content(std::make_shared<const Json>(std::move(content))), _session(session), _site(site) {}
 
 AnalyzerManager::~AnalyzerManager() = default;
@@ -84,7 +84,7 @@ constexpr Prefix prefixes[] = {
     {"@regexp:", Kind::RegExp}, {"@replace:", Kind::Replace}, {"@server:", Kind::Server},
 };
 
-std::unique_ptr<Analyzer> makeAnalyzer(Kind kind, const JsSession* session, const ScriptSite* site) {
+std::unique_ptr<Analyzer> makeAnalyzer(Kind kind, const JsSession* session, const SiteRule* site) {
     switch (kind) {
         case Kind::JsonPath: return std::make_unique<AnalyzerJSonPath>();
         case Kind::Script: return std::make_unique<AnalyzerJS>(session);

@@ -2,7 +2,7 @@
 // "##" replacements and "{{}}" templates) against one content value.
 #pragma once
 #include "api/analyzer/analyzer.h"
-#include "api/script/script_site.h"
+#include "model/site_rule.h"
 #include "utils/json.h"
 #include "utils/task.h"
 
@@ -18,7 +18,7 @@ class JsSession;
 class AnalyzerManager {
 public:
     // `session` runs the script steps; `site` gives "@server:" steps the host. Both must outlive the manager.
-    AnalyzerManager(Json content, const JsSession* session, const ScriptSite* site);
+    AnalyzerManager(Json content, const JsSession* session, const SiteRule* site);
     ~AnalyzerManager();
 
     // Errors are written to the debug log under `label`; getString then gives what it had, getStringList nothing.
@@ -45,5 +45,5 @@ private:
 
     std::shared_ptr<const Json> _content;
     const JsSession* _session;
-    const ScriptSite* _site;
+    const SiteRule* _site;
 };

@@ -10,18 +10,15 @@ std::unique_ptr<RuleHost>& slot() {
 [[noreturn]] void unavailable(const char* what) { throw HostUnavailable(std::string(what) + "尚未就绪"); }
 }  // namespace
 
-Task<HostResponse> RuleHost::httpRequest(ScriptSite, Json) {
+Task<HostResponse> RuleHost::httpRequest(SiteRule, Json) {
     unavailable("网络请求");
     co_return HostResponse{};
 }
-QString RuleHost::convertChinese(const QString&, bool) { unavailable("简繁转换"); }
-QList<HostCookie> RuleHost::hostCookies(const QString&) { return {}; }
-Task<> RuleHost::removeHostCookies(QString) { co_return; }
-Task<Json> RuleHost::verificationCode(ScriptSite, QString, QString) {
+Task<Json> RuleHost::verificationCode(SiteRule, QString, QString) {
     unavailable("验证码窗口");
     co_return Json();
 }
-Task<Json> RuleHost::browser(ScriptSite, QString, QString) {
+Task<Json> RuleHost::browser(SiteRule, QString, QString) {
     unavailable("浏览器窗口");
     co_return Json();
 }

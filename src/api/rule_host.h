@@ -1,7 +1,8 @@
-// What the rule engine needs from the layers above it (requests, cookies, dialogs, conversion, the local
-// text server); start-up installs the real ones, and until then each call fails or answers nothing.
+// What the rule engine needs from the layers above it (the request builder, dialogs, the local text
+// server); start-up installs the real ones, and until then each call fails.
 #pragma once
-#include "api/script/script_site.h"
+#include "http/http_types.h"
+#include "model/site_rule.h"
 #include "utils/json.h"
 #include "utils/task.h"
 
@@ -22,12 +23,7 @@ struct HostResponse {
     QString body;  // decoded by the response's character set
     QByteArray bytes;
     int statusCode = 0;
-    QList<std::pair<QString, QString>> headers;  // each name with its values joined
-};
-
-struct HostCookie {
-    QString name;
-    QString text;  // name=value and its attributes
+    HeaderList headers;  // each name with its values joined
 };
 
 class RuleHost {
@@ -35,15 +31,10 @@ public:
     virtual ~RuleHost() = default;
 
     // A URL rule (address text or option object) sent as the request builder sends rule requests.
-    virtual Task<HostResponse> httpRequest(ScriptSite site, Json urlRule);
-    // Simplified (false) or Traditional (true) Chinese.
-    virtual QString convertChinese(const QString& text, bool traditional);
-    // Host cookies that the jar holds for the address's host; none before the jar exists.
-    virtual QList<HostCookie> hostCookies(const QString& url);
-    virtual Task<> removeHostCookies(QString url);
+    virtual Task<HostResponse> httpRequest(SiteRule site, Json urlRule);
     // The captcha and browser dialogs; each completes with what its dialog returns.
-    virtual Task<Json> verificationCode(ScriptSite site, QString image, QString title);
-    virtual Task<Json> browser(ScriptSite site, QString url, QString code);
+    virtual Task<Json> verificationCode(SiteRule site, QString image, QString title);
+    virtual Task<Json> browser(SiteRule site, QString url, QString code);
     // Serves a text from the local text server under a new address ending in "." + extension.
     virtual Task<QString> serveText(QString content, QString extension);
 

@@ -1,7 +1,7 @@
 // The script engine: values both ways, its failures, interruption, scopes, libraries and the pool.
 #include "api/script/js_engine.h"
-#include "api/debug_log.h"
 #include "api/script/js_engine_pool.h"
+#include "utils/debug_log.h"
 
 #include "script_support.h"
 
@@ -109,7 +109,7 @@ TEST(JsEngine, InitialisationFailsEveryWaiterAndIsTriedAnew) {
     EXPECT_NE(failure([&] { runTask(std::move(second)); }).find("load failed"), std::string::npos);
     EXPECT_NE(failure([&] { run(engine, "return 3"); }).find("load failed"), std::string::npos);
 
-    ScriptSite site = testSite("cover");
+    SiteRule site = testSite("cover");
     site.coverDecryptJs = QStringLiteral("return coverParam.b64.length");
     KorviJsEngine cover(site);
     EXPECT_EQ(run(cover, "__decodeImage({b64: 'abcd', type: 'list', url: 'u'})", false), 4);

@@ -1,6 +1,6 @@
 // RSA against the openssl command, both ways, on keys it makes in a scratch folder.
 #include "api/script/rsa_utils.h"
-#include "api/debug_log.h"
+#include "utils/debug_log.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

@@ -1,10 +1,10 @@
 // The rule language by data: each row is a content, a rule, which evaluation, and what it gives.
 #include "api/analyzer_manager.h"
-#include "api/debug_log.h"
 #include "api/ecma_regex.h"
 #include "api/script/js_engine.h"
+#include "utils/debug_log.h"
 
-#include "line_selector.h"
+#include "companion/companion_support.h"
 #include "script_support.h"
 
 #include <gtest/gtest.h>
@@ -86,11 +86,16 @@ const Row rows[] = {
     {R"("")",                                   "@json:$.none@js:return 'ran'", Read::String, R"("")"},
     {R"("")",                                   "@json:$.none@js:return 'ran'", Read::List,   R"([])"},
     {R"([])",                                   "@js:return []@js:return result", Read::List, R"([])"},
-    // CSS (through the selection interface)
-    {R"("<li>a</li><li>b</li>")",               "li",                        Read::List,     R"(["a","b"])"},
-    {R"("<li>a</li><li>b</li>")",               "@css:li##a##A",             Read::String,   R"("A  b")"},
-    {R"("<li>a</li><li>b</li>")",               "li@JS:return result.length", Read::Elements, R"([2])"},
-    {R"("<li>a</li><li>b</li>")",               "@text||li",                 Read::String,   R"("a  b")"},
+    // CSS and XPath, by the companion library
+    {R"("<ul><li>a</li><li>b</li></ul>")",      "li@text",                   Read::List,     R"(["a","b"])"},
+    {R"("<ul><li>a</li><li>b</li></ul>")",      "li",                        Read::Elements, R"(["<li>a</li>","<li>b</li>"])"},
+    {R"("<ul><li>a</li><li>b</li></ul>")",      "@css:li@text##a##A",        Read::String,   R"("A  b")"},
+    {R"("<ul><li>a</li><li>b</li></ul>")",      "li@JS:return result.length", Read::Elements, R"([2])"},
+    {R"("<ul><li>a</li><li>b</li></ul>")",      "li@js:return result",       Read::Elements, R"(["<li>a</li>","<li>b</li>"])"},
+    {R"("<p>x</p>")",                           "@text",                     Read::String,   R"("x")"},
+    {R"("<ul><li>a</li><li>b</li></ul>")",      "p@text||li@text",           Read::String,   R"("a  b")"},
+    {R"("<ul><li>a</li><li>b</li></ul>")",      "//li/text()",               Read::List,     R"(["a","b"])"},
+    {R"("<ul><li>a</li><li>b</li></ul>")",      "@xpath://li[2]/text()&&//li[1]/text()", Read::String, R"("b  a")"},
     // Served texts
     {R"("#EXTM3U\n#EXTINF")",                   "@server:#EXTM3U",           Read::String,   R"("{url: http://localhost:1/1.m3u8}")"},
     {R"("//cdn.test/x.mp4")",                   "@server:#EXTM3U",           Read::String,   R"("{url: https://cdn.test/x.mp4}")"},
@@ -122,8 +127,9 @@ protected:
         return {};
     }
 
-    SelectorInstall selectors;
-    ScriptSite site = testSite();
+    static void SetUpTestSuite() { ensureCompanion(); }
+
+    SiteRule site = testSite();
     JsSession session{std::make_shared<KorviJsEngine>(testSite())};
 };
 
@@ -133,7 +139,6 @@ TEST_F(RuleLanguage, EvaluatesEveryRow) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(readName(row.read)) + " " + row.rule + " on " + row.content);
         EXPECT_EQ(evaluate(Json::parse(row.content), QString::fromUtf8(row.rule), row.read), Json::parse(row.expected));
-        EXPECT_EQ(selectors.selector->open(), 0u);  // every parser was removed
     }
     debugLog().open = false;
     for (const LogContent& entry : debugLog().errors) ADD_FAILURE() << entry.text.toStdString();
@@ -179,8 +184,7 @@ TEST_F(RuleLanguage, FailuresAreLoggedAndReleaseTheirParsers) {
     // The first step's result survives a failing second step.
     EXPECT_EQ(string(R"({"a":"x"})", "$.a@js:throw new Error('nope')"), QStringLiteral("x"));
     EXPECT_EQ(string(R"({"a":"x"})", "$.a##(x)##$2"), QString());
-    EXPECT_EQ(string(R"("<li>a</li>")", "li@css:!"), QStringLiteral("a"));
-    EXPECT_EQ(selectors.selector->open(), 0u);  // the parser of the failed step is gone too
+    EXPECT_EQ(string(R"("<li>a</li>")", "li@text@css:li["), QStringLiteral("a"));
     EXPECT_EQ(string(R"({"a":1})", "$.a[?"), QString());
 
     // An expression that backtracks without end stops with an error; the window never freezes.
@@ -196,8 +200,8 @@ TEST_F(RuleLanguage, FailuresAreLoggedAndReleaseTheirParsers) {
     EXPECT_TRUE(debugLog().errors[4].text.contains(QStringLiteral("正则表达式运行超时")));
 
     // getElements lets errors through.
-    AnalyzerManager manager(Json::parse(R"("<broken>")"), &session, &site);
-    EXPECT_THROW(runTask(manager.getElements(QStringLiteral("li"))), std::runtime_error);
+    AnalyzerManager manager(Json::parse(R"("<li>a</li>")"), &session, &site);
+    EXPECT_THROW(runTask(manager.getElements(QStringLiteral("li["))), std::runtime_error);
     AnalyzerManager list(Json::parse(R"({"a":"x"})"), &session, &site);
     EXPECT_TRUE(runTask(list.getStringList(QStringLiteral("$.a@js:throw 1"), QStringLiteral("l"))).isEmpty());
 }

@@ -3,7 +3,9 @@
 #include "database/cache_data_item.h"
 #include "database/data_base.h"
 
-#include "line_selector.h"
+#include "companion/companion_support.h"
+#include "http/cookie_jar.h"
+#include "http/http_client.h"
 #include "script_support.h"
 #include "support/scratch.h"
 #include "support/toast_spy.h"
@@ -18,7 +20,7 @@ namespace {
 // A browser dialog that stays open until the event loop has turned once.
 class SlowBrowserHost : public FakeHost {
 public:
-    Task<Json> browser(ScriptSite, QString url, QString) override {
+    Task<Json> browser(SiteRule, QString url, QString) override {
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         co_return Json("cookies of " + url.toStdString());
     }
@@ -51,6 +53,8 @@ QByteArray makeZip(const std::vector<std::pair<const char*, const char*>>& files
 
 class ScriptBridge : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { ensureCompanion(); }
+
     Json script(const char* code) { return run(engine, code); }
 
     ScratchFolders folders;
@@ -62,7 +66,7 @@ TEST_F(ScriptBridge, ArgumentsAndAnswers) {
     EXPECT_EQ(script("return await __K_MSG(['no such command'])"), "sadas");
     EXPECT_TRUE(script("return await tools.sleep(0)").is_null());
     EXPECT_EQ(script("try { await tools.sleep(0.5) } catch (e) { return e }"), "sleep: 参数须为整数秒");
-    EXPECT_EQ(script("return [await tools.t2s('后'), await tools.s2t('后')]"), Json::parse(R"(["简:后","繁:后"])"));
+    EXPECT_EQ(script("return [await tools.t2s('後來'), await tools.s2t('后来')]"), Json::parse(R"(["后来","後來"])"));
     EXPECT_EQ(script("try { await tools.t2s(1) } catch (e) { return e }"), "t2s: 第 1 个参数须为文本");
     EXPECT_EQ(script("try { await tools.getVerificationCode('') } catch (e) { return e }"), "url错误,请提供http链接");
     EXPECT_EQ(script("try { await tools.startBrowser() } catch (e) { return e }"), "url错误,请提供http链接");
@@ -96,12 +100,11 @@ TEST_F(ScriptBridge, OneBrowserAtATime) {
 
 TEST_F(ScriptBridge, ToastsAndSelectors) {
     const ToastSpy toasts;
-    const SelectorInstall selectors;
     script("await tools.toast('你好'); await tools.toast(null); await tools.toast(3)");
     EXPECT_EQ(toasts.messages, (QStringList{QStringLiteral("你好"), QStringLiteral("3")}));
-    EXPECT_EQ(script("return tools.cssSelector('<li>a</li><li>b</li>', 'li')"), Json::parse(R"(["a","b"])"));
-    EXPECT_EQ(script("try { await tools.xpathSelector('<li>a</li>', '!') } catch (e) { return e }"), "bad selector");
-    EXPECT_EQ(selectors.selector->open(), 0u);
+    EXPECT_EQ(script("return tools.cssSelector('<li>a</li><li>b</li>', 'li@text')"), Json::parse(R"(["a","b"])"));
+    EXPECT_EQ(script("return tools.xpathSelector('<li>a</li><li>b</li>', '//li[2]/text()')"), Json::parse(R"(["b"])"));
+    EXPECT_NE(script("try { await tools.cssSelector('<li>a</li>', 'li[') } catch (e) { return e }"), Json());
 }
 
 TEST_F(ScriptBridge, CacheValuesAreSharedByKey) {
@@ -133,4 +136,20 @@ TEST_F(ScriptBridge, ZipEntriesReachTheCallbackInArchiveOrder) {
     EXPECT_EQ(runTask(engine.evaluate(code)),
               Json::parse(R"([["a.txttrue","dir/b.txttrue","a.txt","dir/b.txt"],"second",null])"));
     EXPECT_NE(script("try { await tools.zipDecode([1, 2, 3], () => null) } catch (e) { return e }"), Json());
+}
+
+TEST_F(ScriptBridge, CookieCommandsReadTheJarsHostCookies) {
+    runTask(HttpClient::initcacheStore());
+    CookieJar* jar = HttpClient::cookieJar();
+    ASSERT_TRUE(jar);
+    const QUrl page(QStringLiteral("https://a.test/book/1"));
+    jar->save(page, {MyCookie::fromSetCookieValue(QStringLiteral("sid=1; Path=/")),
+                     MyCookie::fromSetCookieValue(QStringLiteral("k=v; Path=/book")),
+                     MyCookie::fromSetCookieValue(QStringLiteral("wide=1; Domain=a.test"))});
+    const Json cookies = script("return cookie.getCookie('https://a.test/')");
+    ASSERT_EQ(cookies.size(), 2u);  // the cookie saved with a Domain is no host cookie
+    EXPECT_EQ(script("return cookie.getCookieByKey('https://a.test/', 'k')"),
+              MyCookie::fromSetCookieValue(QStringLiteral("k=v; Path=/book")).toString().toStdString());
+    script("await cookie.removeCookie('https://a.test/')");
+    EXPECT_EQ(script("return cookie.getCookie('https://a.test/')"), Json::array());
 }

@@ -2,7 +2,7 @@
 #pragma once
 #include "api/rule_host.h"
 #include "api/script/js_engine.h"
-#include "api/script/script_site.h"
+#include "model/site_rule.h"
 
 #include "support/run_task.h"
 
@@ -11,8 +11,8 @@
 
 #include <functional>
 
-inline ScriptSite testSite(const char* id = "site", const char* loadJs = nullptr) {
-    ScriptSite site;
+inline SiteRule testSite(const char* id = "site", const char* loadJs = nullptr) {
+    SiteRule site;
     site.siteId = QString::fromUtf8(id);
     site.siteName = QStringLiteral("测试");
     site.host = QStringLiteral("https://example.test");
@@ -46,10 +46,7 @@ public:
         served << content;
         co_return QStringLiteral("http://localhost:1/%1.%2").arg(served.size()).arg(extension);
     }
-    QString convertChinese(const QString& text, bool traditional) override {
-        return (traditional ? QStringLiteral("繁:") : QStringLiteral("简:")) + text;
-    }
-    Task<HostResponse> httpRequest(ScriptSite, Json urlRule) override {
+    Task<HostResponse> httpRequest(SiteRule, Json urlRule) override {
         HostResponse response;
         response.body = QString::fromStdString(urlRule.dump());
         response.bytes = "ok";

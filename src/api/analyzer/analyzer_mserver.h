@@ -1,11 +1,11 @@
 // "@server:" steps: a text that matches the step's expression is served by the local text server.
 #pragma once
 #include "api/analyzer/analyzer.h"
-#include "api/script/script_site.h"
+#include "model/site_rule.h"
 
 class AnalyzerMServer : public Analyzer {
 public:
-    explicit AnalyzerMServer(const ScriptSite* site) : _site(site) {}
+    explicit AnalyzerMServer(const SiteRule* site) : _site(site) {}
 
     void parse(const Json& input) override;
     Task<Json> getString(QString rule) override { return getStringList(std::move(rule)); }
@@ -16,6 +16,6 @@ public:
     static QString fixUrl(const QString& url, const QString& base);
 
 private:
-    const ScriptSite* _site;
+    const SiteRule* _site;
     QString _url;
 };

@@ -1,25 +1,38 @@
 #include "api/analyzer/analyzer_selector.h"
 
+#include "companion/rust_api.h"
+
 #include <nlohmann/json.hpp>
 
 AnalyzerSelector::~AnalyzerSelector() {
     if (_released || !_parser) return;
     try {
-        SelectorEngine::current().removeParser(_kind, *_parser);
+        remove();
     } catch (...) {
         // Already failing: the step's own error is the one reported.
     }
 }
 
 void AnalyzerSelector::parse(const Json& input) {
-    _parser = SelectorEngine::current().createParser(_kind, AnalyzerInput::text(input));
+    const QString text = AnalyzerInput::text(input);
+    _parser = _kind == Kind::Css ? RustApi::cssCreateParser(text) : RustApi::xpathCreateParser(text);
+}
+
+QStringList AnalyzerSelector::select(const QString& rule) const {
+    if (!_parser) return {};
+    return _kind == Kind::Css ? RustApi::cssGetElements(*_parser, rule) : RustApi::xpathGetElements(*_parser, rule);
+}
+
+void AnalyzerSelector::remove() {
+    if (_kind == Kind::Css)
+        RustApi::cssRemoveParser(*_parser);
+    else
+        RustApi::xpathRemoveParser(*_parser);
 }
 
 Task<Json> AnalyzerSelector::getElements(QString rule) {
     Json list = Json::array();
-    if (_parser)
-        for (const QString& text : SelectorEngine::current().select(_kind, *_parser, rule))
-            list.push_back(text.toStdString());
+    for (const QString& text : select(rule)) list.push_back(text.toStdString());
     co_return list;
 }
 
@@ -27,22 +40,21 @@ void AnalyzerSelector::dispose() {
     if (_released) return;
     _released = true;
     if (!_parser) return;
-    if (_kind == SelectorEngine::Kind::Css) {
-        SelectorEngine::current().removeParser(_kind, *_parser);
+    if (_kind == Kind::Css) {
+        remove();
         return;
     }
     try {
-        SelectorEngine::current().removeParser(_kind, *_parser);
+        remove();
     } catch (...) {
         // Releasing an XPath parser never fails the step.
     }
 }
 
-QStringList AnalyzerSelector::selectOnce(SelectorEngine::Kind kind, const QString& markup, const QString& rule) {
+QStringList AnalyzerSelector::selectOnce(Kind kind, const QString& markup, const QString& rule) {
     AnalyzerSelector analyzer(kind);
     analyzer.parse(Json(markup.toStdString()));
-    QStringList found;
-    if (analyzer._parser) found = SelectorEngine::current().select(kind, *analyzer._parser, rule);
+    QStringList found = analyzer.select(rule);
     analyzer.dispose();
     return found;
 }

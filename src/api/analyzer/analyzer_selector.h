@@ -1,13 +1,15 @@
-// The CSS and XPath analyzers: one parser of the companion library per step, removed once.
+// The CSS and XPath steps: one parser of the companion library per step, removed once.
 #pragma once
 #include "api/analyzer/analyzer.h"
-#include "api/selector_engine.h"
 
+#include <QStringList>
 #include <optional>
 
 class AnalyzerSelector : public Analyzer {
 public:
-    explicit AnalyzerSelector(SelectorEngine::Kind kind) : _kind(kind) {}
+    enum class Kind { Css, XPath };
+
+    explicit AnalyzerSelector(Kind kind) : _kind(kind) {}
     ~AnalyzerSelector() override;  // a parser left by a failed step is removed here
 
     void parse(const Json& input) override;
@@ -17,19 +19,22 @@ public:
     void dispose() override;
 
     // One selection with a parser of its own, as the script commands make it.
-    static QStringList selectOnce(SelectorEngine::Kind kind, const QString& markup, const QString& rule);
+    static QStringList selectOnce(Kind kind, const QString& markup, const QString& rule);
 
 private:
-    SelectorEngine::Kind _kind;
+    QStringList select(const QString& rule) const;
+    void remove();
+
+    Kind _kind;
     std::optional<int> _parser;
 };
 
 class AnalyzerHtml : public AnalyzerSelector {
 public:
-    AnalyzerHtml() : AnalyzerSelector(SelectorEngine::Kind::Css) {}
+    AnalyzerHtml() : AnalyzerSelector(Kind::Css) {}
 };
 
 class AnalyzerXPath : public AnalyzerSelector {
 public:
-    AnalyzerXPath() : AnalyzerSelector(SelectorEngine::Kind::XPath) {}
+    AnalyzerXPath() : AnalyzerSelector(Kind::XPath) {}
 };

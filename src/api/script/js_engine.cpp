@@ -1,16 +1,16 @@
 #include "api/script/js_engine.h"
 
-#include "api/debug_log.h"
 #include "api/ecma_regex.h"
 #include "api/rule_value.h"
 #include "api/script/js_worker.h"
 #include "api/script/script_bridge.h"
+#include "utils/completion.h"
+#include "utils/debug_log.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
 #include <QThread>
-#include <coroutine>
 
 namespace {
 
@@ -32,51 +32,16 @@ QString consoleText(const Json& arguments) {
 
 }  // namespace
 
-struct KorviJsEngine::Waiting {
-    bool done = false;
-    Json value;
-    std::optional<ScriptError> error;
-    std::vector<std::coroutine_handle<>> waiters;
-
-    void finish() {
-        done = true;
-        while (!waiters.empty()) {
-            const auto handle = waiters.front();
-            waiters.erase(waiters.begin());
-            handle.resume();
-        }
-    }
-};
-
-// Awaits a Waiting; a frame destroyed while it waits takes itself off the list.
-struct KorviJsEngine::Wait {
-    std::shared_ptr<Waiting> state;
-    std::coroutine_handle<> handle{};
-
-    bool await_ready() const noexcept { return state->done; }
-    void await_suspend(std::coroutine_handle<> waiter) {
-        handle = waiter;
-        state->waiters.push_back(waiter);
-    }
-    Json await_resume() {
-        handle = {};
-        if (state->error) throw *state->error;
-        return std::move(state->value);
-    }
-    ~Wait() {
-        if (handle) std::erase(state->waiters, handle);
-    }
-};
-
-KorviJsEngine::KorviJsEngine(ScriptSite site) : _site(std::move(site)) {}
+KorviJsEngine::KorviJsEngine(SiteRule site) : _site(std::move(site)) {}
 
 KorviJsEngine::~KorviJsEngine() { stopRuntime(closedText); }
 
 Task<> KorviJsEngine::initEngine() {
     if (_ready) co_return;
-    if (!_init) startRuntime();
-    auto state = _init;
-    co_await Wait{state};
+    if (!_starting) startRuntime();
+    Completion<bool> started;
+    _initWaiters.push_back(started);
+    co_await started;
 }
 
 Task<Json> KorviJsEngine::evaluate(QString code, bool anonymous, quint64 scope) {
@@ -86,12 +51,12 @@ Task<Json> KorviJsEngine::evaluate(QString code, bool anonymous, quint64 scope) 
     if (!_worker) co_return Json(nullptr);
     if (anonymous) code = insertAwaits(code);
     const quint64 id = ++_nextId;
-    auto state = std::make_shared<Waiting>();
-    _pending.emplace(id, state);
+    Completion<Json> result;
+    _pending.emplace(id, result);
     QMetaObject::invokeMethod(
         _worker, [worker = _worker, id, code, anonymous, scope] { worker->evaluate(id, code, anonymous, scope); },
         Qt::QueuedConnection);
-    co_return co_await Wait{state};
+    co_return co_await result;
 }
 
 void KorviJsEngine::close() {
@@ -144,7 +109,7 @@ void KorviJsEngine::startRuntime() {
     _worker->moveToThread(_thread);
     _thread->start();
     _initId = ++_nextId;
-    _init = std::make_shared<Waiting>();
+    _starting = true;
     QMetaObject::invokeMethod(
         _worker,
         [worker = _worker, id = _initId, loadJs = _site.loadJs.value_or(QString()),
@@ -155,7 +120,8 @@ void KorviJsEngine::startRuntime() {
 void KorviJsEngine::stopRuntime(const QString& reason) {
     ++_epoch;
     _ready = false;
-    auto init = std::exchange(_init, nullptr);
+    _starting = false;
+    auto init = std::exchange(_initWaiters, {});
     auto pending = std::exchange(_pending, {});
     if (_worker) {
         // The interrupt handler ends a running script; the worker then frees its runtime and stops.
@@ -167,45 +133,41 @@ void KorviJsEngine::stopRuntime(const QString& reason) {
         delete _thread;
         _thread = nullptr;
     }
-    if ((!init && pending.empty()) || !QCoreApplication::instance()) return;
+    if ((init.empty() && pending.empty()) || !QCoreApplication::instance()) return;
     // An interrupted async function never settles: its callers fail here, from the event loop.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [init, pending, reason] {
-            if (init) {
-                init->error.emplace(reason);
-                init->finish();
-            }
-            for (const auto& [id, state] : pending) {
-                state->error.emplace(reason);
-                state->finish();
-            }
+        [init, pending, reason]() mutable {
+            const auto error = std::make_exception_ptr(ScriptError(reason));
+            for (auto& waiter : init) waiter.fail(error);
+            for (auto& [id, waiter] : pending) waiter.fail(error);
         },
         Qt::QueuedConnection);
 }
 
 void KorviJsEngine::finished(quint64 epoch, quint64 id, bool ok, Json value, QString message, QString stack) {
     if (epoch != _epoch) return;
-    if (id == _initId && _init) {
-        auto state = std::exchange(_init, nullptr);
+    if (id == _initId && _starting) {
+        auto waiters = std::exchange(_initWaiters, {});
+        _starting = false;
         if (ok) {
             _ready = true;
+            for (auto& waiter : waiters) waiter.complete(true);
         } else {
-            state->error.emplace(message, stack);
             stopRuntime(closedText);
+            const auto error = std::make_exception_ptr(ScriptError(message, stack));
+            for (auto& waiter : waiters) waiter.fail(error);
         }
-        state->finish();
         return;
     }
     const auto it = _pending.find(id);
     if (it == _pending.end()) return;
-    auto state = it->second;
+    auto waiter = it->second;
     _pending.erase(it);
     if (ok)
-        state->value = std::move(value);
+        waiter.complete(std::move(value));
     else
-        state->error.emplace(message, stack);
-    state->finish();
+        waiter.fail(std::make_exception_ptr(ScriptError(message, stack)));
 }
 
 void KorviJsEngine::hostCall(quint64 epoch, quint64 call, Json message) {
@@ -213,7 +175,7 @@ void KorviJsEngine::hostCall(quint64 epoch, quint64 call, Json message) {
     launch(answer(QPointer<KorviJsEngine>(this), epoch, call, _site, std::move(message)));
 }
 
-Task<> KorviJsEngine::answer(QPointer<KorviJsEngine> self, quint64 epoch, quint64 call, ScriptSite site, Json message) {
+Task<> KorviJsEngine::answer(QPointer<KorviJsEngine> self, quint64 epoch, quint64 call, SiteRule site, Json message) {
     bool ok = true;
     Json value;
     QString error;

@@ -1,7 +1,9 @@
 // The script engine of one site rule: a QuickJS runtime on a worker thread of its own, with the prelude,
 // the bridge to the host and the rule's own scripts.
 #pragma once
-#include "api/script/script_site.h"
+#include "http/http_types.h"
+#include "model/site_rule.h"
+#include "utils/completion.h"
 #include "utils/json.h"
 #include "utils/task.h"
 
@@ -13,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 class JsWorker;
 class QThread;
@@ -28,15 +31,13 @@ private:
     QString _stack;
 };
 
-using HeaderList = QList<std::pair<QString, QString>>;
-
 class KorviJsEngine : public QObject {
     Q_OBJECT
 public:
-    explicit KorviJsEngine(ScriptSite site);
+    explicit KorviJsEngine(SiteRule site);
     ~KorviJsEngine() override;  // closes
 
-    const ScriptSite& siteRule() const { return _site; }
+    const SiteRule& siteRule() const { return _site; }
     bool closed() const { return _closed; }
 
     // Starts the runtime once; evaluations that arrive meanwhile wait for it. A failed start is
@@ -62,16 +63,13 @@ public:
     static QString insertAwaits(const QString& code);
 
 private:
-    struct Waiting;
-    struct Wait;
-
     void startRuntime();
     void stopRuntime(const QString& reason);
     void finished(quint64 epoch, quint64 id, bool ok, Json value, QString message, QString stack);
     void hostCall(quint64 epoch, quint64 call, Json message);
-    static Task<> answer(QPointer<KorviJsEngine> self, quint64 epoch, quint64 call, ScriptSite site, Json message);
+    static Task<> answer(QPointer<KorviJsEngine> self, quint64 epoch, quint64 call, SiteRule site, Json message);
 
-    ScriptSite _site;
+    SiteRule _site;
     bool _closed = false;
     QThread* _thread = nullptr;
     JsWorker* _worker = nullptr;
@@ -80,9 +78,10 @@ private:
     quint64 _nextId = 0;
     quint64 _nextScope = 0;
     bool _ready = false;
+    bool _starting = false;
     quint64 _initId = 0;
-    std::shared_ptr<Waiting> _init;
-    std::map<quint64, std::shared_ptr<Waiting>> _pending;
+    std::vector<Completion<bool>> _initWaiters;
+    std::map<quint64, Completion<Json>> _pending;
 };
 
 // One operation's use of a rule's engine: keeps the engine alive, with a scope of its own.

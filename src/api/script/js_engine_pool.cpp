@@ -2,6 +2,21 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+QString orNull(const Text& text) { return text ? *text : QStringLiteral("null"); }
+
+// An engine made for `made` runs the scripts of `now` against its host with its headers.
+bool sameScripts(const SiteRule& made, const SiteRule& now) {
+    return made.host == now.host && made.httpHeaders == now.httpHeaders && made.loadJs == now.loadJs &&
+           made.coverDecryptJs == now.coverDecryptJs && made.loginUrl == now.loginUrl &&
+           made.switchNetworkAdapter == now.switchNetworkAdapter;
+}
+
+}  // namespace
+
+QString JsEnginePool::engineKey(const SiteRule& site) { return orNull(site.siteId) + u'_' + orNull(site.siteName); }
+
 JsEnginePool& JsEnginePool::instance() {
     static JsEnginePool pool;
     static const bool hooked = [] {
@@ -13,12 +28,12 @@ JsEnginePool& JsEnginePool::instance() {
     return pool;
 }
 
-JsSession JsEnginePool::getEngine(const ScriptSite& site) {
-    const QString key = site.engineKey();
+JsSession JsEnginePool::getEngine(const SiteRule& site) {
+    const QString key = engineKey(site);
     const std::uint64_t now = ++_clock;
     for (auto it = _engines.begin(); it != _engines.end(); ++it) {
         if (it->key != key) continue;
-        if (!it->engine->closed() && it->engine->siteRule().sameScripts(site)) {
+        if (!it->engine->closed() && sameScripts(it->engine->siteRule(), site)) {
             it->lastUse = now;
             return JsSession(it->engine);
         }

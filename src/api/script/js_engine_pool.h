@@ -1,7 +1,7 @@
 // The process-wide pool of script engines: at most three, one per site rule, the least recently used leaving first.
 #pragma once
 #include "api/script/js_engine.h"
-#include "api/script/script_site.h"
+#include "model/site_rule.h"
 
 #include <QString>
 #include <cstdint>
@@ -16,7 +16,10 @@ public:
 
     // A session of the rule's engine, made when the pool has none for the rule or when the rule's scripts,
     // host or headers changed. An engine that leaves the pool closes when its last session ends.
-    JsSession getEngine(const ScriptSite& site);
+    JsSession getEngine(const SiteRule& site);
+
+    // siteId "_" siteName, "null" for a missing part.
+    static QString engineKey(const SiteRule& site);
 
     // Closes every engine, also those in use: at quitting.
     void closeAll();

@@ -1,6 +1,6 @@
 #include "api/script/rsa_utils.h"
 
-#include "api/debug_log.h"
+#include "utils/debug_log.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>

@@ -4,7 +4,10 @@
 #include "api/rule_host.h"
 #include "api/rule_value.h"
 #include "api/script/rsa_utils.h"
+#include "companion/rust_api.h"
 #include "database/cache_data_item.h"
+#include "http/cookie_jar.h"
+#include "http/http_client.h"
 #include "utils/clock.h"
 #include "utils/toast.h"
 
@@ -140,9 +143,15 @@ Json zipEntries(const QByteArray& bytes, const std::optional<QString>& password)
     return entries;
 }
 
+// Before start-up made the jar there are no cookies.
+std::vector<MyCookie> hostCookies(const QString& url) {
+    const CookieJar* jar = HttpClient::cookieJar();
+    return jar ? jar->hostCookies(QUrl(url)) : std::vector<MyCookie>{};
+}
+
 Json cookieList(const QString& url) {
     Json list = Json::array();
-    for (const HostCookie& cookie : RuleHost::current().hostCookies(url)) list.push_back(cookie.text.toStdString());
+    for (const MyCookie& cookie : hostCookies(url)) list.push_back(cookie.toString().toStdString());
     return list;
 }
 
@@ -164,12 +173,13 @@ struct BrowserFlag {
 
 }  // namespace
 
-Task<Json> dispatch(ScriptSite site, Json message) {
+Task<Json> dispatch(SiteRule site, Json message) {
     const Json name = argument(message, 0);
     const QString command = name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString();
 
     if (command == u"t2s" || command == u"s2t")
-        co_return textJson(RuleHost::current().convertChinese(text(message, 1, "t2s"), command == u"s2t"));
+        co_return textJson(RustApi::convText(text(message, 1, "t2s"),
+                                             command == u"s2t" ? RustApi::ConvType::zhTw : RustApi::ConvType::zhCn));
     if (command == u"toast") {
         const Json value = argument(message, 1);
         if (!value.is_null()) Utils::toast(RuleValue::textOf(value));
@@ -179,12 +189,12 @@ Task<Json> dispatch(ScriptSite site, Json message) {
     if (command == u"cookie::getCookieByKey") {
         const QString key = text(message, 2, "getCookieByKey");
         QStringList found;
-        for (const HostCookie& cookie : RuleHost::current().hostCookies(text(message, 1, "getCookieByKey")))
-            if (cookie.name == key) found << cookie.text;
+        for (const MyCookie& cookie : hostCookies(text(message, 1, "getCookieByKey")))
+            if (cookie.name == key) found << cookie.toString();
         co_return textJson(found.join(QStringLiteral("; ")));
     }
     if (command == u"cookie::removeCookie") {
-        co_await RuleHost::current().removeHostCookies(text(message, 1, "removeCookie"));
+        if (CookieJar* jar = HttpClient::cookieJar()) jar->deleteHostCookies(QUrl(text(message, 1, "removeCookie")));
         co_return Json();
     }
     if (command == u"sleep") {
@@ -211,7 +221,7 @@ Task<Json> dispatch(ScriptSite site, Json message) {
     if (command == u"httpRequest")
         co_return responseJson(co_await RuleHost::current().httpRequest(site, argument(message, 1)));
     if (command == u"xpathSelector" || command == u"cssSelector") {
-        const auto kind = command == u"cssSelector" ? SelectorEngine::Kind::Css : SelectorEngine::Kind::XPath;
+        const auto kind = command == u"cssSelector" ? AnalyzerSelector::Kind::Css : AnalyzerSelector::Kind::XPath;
         Json list = Json::array();
         for (const QString& found :
              AnalyzerSelector::selectOnce(kind, text(message, 1, "selector"), text(message, 2, "selector")))
