@@ -2,6 +2,8 @@
 #include "api/script/rsa_utils.h"
 #include "utils/debug_log.h"
 
+#include "script_support.h"
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -117,4 +119,20 @@ TEST_F(Rsa, KeyTextsAndFailures) {
     EXPECT_THROW(RSAUtils(QStringLiteral("-----BEGIN PUBLIC KEY-----\n!!!\n-----END PUBLIC KEY-----"), std::nullopt),
                  RsaKeyError);
     EXPECT_THROW(RSAUtils(file("key.pem"), std::nullopt), RsaKeyError);
+}
+
+TEST_F(Rsa, ScriptsEncryptWithBareKeysAndGetNullForTheWrongKey) {
+    KorviJsEngine engine(testSite());
+    openssl({"genrsa", "-out", "wrong.pem", "1024"});
+    QStringList bare = file("pub.pem").split(u'\n');
+    bare = bare.mid(1, bare.size() - 2);
+    const QString code =
+        QStringLiteral(
+            "const sealed = tools.rsaEncrypt('中文 text', %1);"
+            "return [tools.rsaDecrypt(sealed, %2), tools.rsaDecrypt(sealed, %3),"
+            "        tools.rsaDecryptWithPublic(tools.rsaEncryptWithPrivate('签名', %2), %1, RSAPadding.PKCS1)]")
+            .arg(JsonText::dumpQ(Json(bare.join(u'\n').toStdString())),
+                 JsonText::dumpQ(Json(file("key.pem").toStdString())),
+                 JsonText::dumpQ(Json(file("wrong.pem").toStdString())));
+    EXPECT_EQ(runTask(engine.evaluate(code)), Json::parse(R"(["中文 text",null,"签名"])"));
 }
