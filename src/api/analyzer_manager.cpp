@@ -153,8 +153,8 @@ std::function<QString(const QString&)> AnalyzerManager::replaceSmart(const QStri
     return [parts](const QString& text) { return AnalyzerReplace::apply(text, parts); };
 }
 
-Task<QString> AnalyzerManager::stringOf(SingleRule& step, QString rule) {
-    if (step.analyzer->isScript()) co_return stringForm(co_await step.analyzer->getString(rule));
+Task<QString> AnalyzerManager::stringOf(SingleRule* step, QString rule) {
+    if (step->analyzer->isScript()) co_return stringForm(co_await step->analyzer->getString(rule));
     if (rule.contains(QStringLiteral("&&"))) {
         QStringList results;
         for (const QString& operand : operands(rule, QStringLiteral("&&"))) {
@@ -172,13 +172,13 @@ Task<QString> AnalyzerManager::stringOf(SingleRule& step, QString rule) {
         }
         co_return QString();
     }
-    const QString result = stringForm(co_await step.analyzer->getString(rule));
+    const QString result = stringForm(co_await step->analyzer->getString(rule));
     if (result.isEmpty()) co_return result;
-    co_return replaceSmart(step.replace)(result);
+    co_return replaceSmart(step->replace)(result);
 }
 
-Task<Json> AnalyzerManager::stringListOf(SingleRule& step, QString rule) {
-    if (step.analyzer->isScript()) co_return co_await step.analyzer->getStringList(rule);
+Task<Json> AnalyzerManager::stringListOf(SingleRule* step, QString rule) {
+    if (step->analyzer->isScript()) co_return co_await step->analyzer->getStringList(rule);
     if (rule.contains(QStringLiteral("&&"))) {
         QStringList results;
         for (const QString& operand : operands(rule, QStringLiteral("&&")))
@@ -192,11 +192,11 @@ Task<Json> AnalyzerManager::stringListOf(SingleRule& step, QString rule) {
         }
         co_return Json::array();
     }
-    co_return co_await step.analyzer->getStringList(rule);
+    co_return co_await step->analyzer->getStringList(rule);
 }
 
-Task<Json> AnalyzerManager::elementsOf(SingleRule& step, QString rule) {
-    if (step.analyzer->isScript()) co_return co_await step.analyzer->getElements(rule);
+Task<Json> AnalyzerManager::elementsOf(SingleRule* step, QString rule) {
+    if (step->analyzer->isScript()) co_return co_await step->analyzer->getElements(rule);
     if (rule.contains(QStringLiteral("&&"))) {
         Json all = Json::array();
         for (const QString& operand : operands(rule, QStringLiteral("&&"))) {
@@ -217,10 +217,10 @@ Task<Json> AnalyzerManager::elementsOf(SingleRule& step, QString rule) {
         }
         co_return Json::array();
     }
-    co_return co_await step.analyzer->getElements(rule);
+    co_return co_await step->analyzer->getElements(rule);
 }
 
-void AnalyzerManager::report(const QString& label, std::exception_ptr error) const {
+void AnalyzerManager::report(const QString& label, const std::exception_ptr& error) const {
     QString text;
     QString stack;
     try {
@@ -265,7 +265,7 @@ Task<QString> AnalyzerManager::getString(std::optional<QString> rule, QString la
             else
                 input = *_content;
             step.analyzer->parse(input);
-            const QString result = co_await stringOf(step, step.rule);
+            const QString result = co_await stringOf(&step, step.rule);
             if (!result.isEmpty() || script) {
                 current = lastGood = result;
             } else if (i + 1 == list.size()) {
@@ -326,7 +326,7 @@ Task<QStringList> AnalyzerManager::getStringList(std::optional<QString> rule, QS
         for (size_t i = 0; i < list.size(); ++i) {
             SingleRule& step = list[i];
             step.analyzer->parse(input);
-            Json result = co_await stringListOf(step, step.rule);
+            Json result = co_await stringListOf(&step, step.rule);
             if (result.is_null())
                 result = Json::array();
             else if (!result.is_array() && !result.is_string())
@@ -380,14 +380,12 @@ Task<Json> AnalyzerManager::getElements(std::optional<QString> rule) {
     for (size_t i = 0; i < list.size(); ++i) {
         SingleRule& step = list[i];
         step.analyzer->parse(input);
-        Json result = co_await elementsOf(step, step.rule);
+        Json result = co_await elementsOf(&step, step.rule);
         if (!RuleValue::isEmpty(result)) {
             input = lastGood = result;
         } else if (list.size() == 1 || step.analyzer->isScript()) {
             input = result;
-        } else if (i + 1 == list.size()) {
-            input = lastGood;
-        } else if (list[i + 1].analyzer->isScript() && RuleValue::isEmpty(lastGood)) {
+        } else if (i + 1 < list.size() && list[i + 1].analyzer->isScript() && RuleValue::isEmpty(lastGood)) {
             step.analyzer->dispose();
             input = result;
             break;

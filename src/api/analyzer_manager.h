@@ -37,11 +37,11 @@ public:
     static std::function<QString(const QString&)> replaceSmart(const QString& replace);
 
 private:
-    Task<QString> stringOf(SingleRule& step, QString rule);
-    Task<Json> stringListOf(SingleRule& step, QString rule);
-    Task<Json> elementsOf(SingleRule& step, QString rule);
+    Task<QString> stringOf(SingleRule* step, QString rule);
+    Task<Json> stringListOf(SingleRule* step, QString rule);
+    Task<Json> elementsOf(SingleRule* step, QString rule);
     std::vector<SingleRule> steps(const QString& rule) const;
-    void report(const QString& label, std::exception_ptr error) const;
+    void report(const QString& label, const std::exception_ptr& error) const;
 
     std::shared_ptr<const Json> _content;
     const JsSession* _session;

@@ -22,7 +22,7 @@ struct RegexContext {
 
     RegexContext() {
         runtime = JS_NewRuntime();
-        JS_SetMaxStackSize(runtime, 512 * 1024);
+        JS_SetMaxStackSize(runtime, size_t(512) << 10);
         JS_SetInterruptHandler(
             runtime,
             [](JSRuntime*, void* opaque) -> int {
@@ -102,7 +102,7 @@ std::optional<EcmaRegex::Match> EcmaRegex::find(QStringView text, qsizetype from
     if (from > text.size()) return std::nullopt;
     RegexContext& context = regexContext();
     context.prepare();
-    std::vector<std::uint8_t*> capture(size_t(std::max(_allocCount, 2 * (_groupCount + 1))), nullptr);
+    std::vector<std::uint8_t*> capture(std::max(size_t(_allocCount), 2 * size_t(_groupCount + 1)), nullptr);
     static const char16_t emptyText = 0;
     const auto* base = reinterpret_cast<const std::uint8_t*>(text.isEmpty() ? &emptyText : text.utf16());
     const int result =
@@ -113,8 +113,8 @@ std::optional<EcmaRegex::Match> EcmaRegex::find(QStringView text, qsizetype from
     Match match;
     match.groups.resize(size_t(_groupCount + 1), {-1, -1});
     for (int i = 0; i <= _groupCount; ++i) {
-        const std::uint8_t* start = capture[size_t(2 * i)];
-        const std::uint8_t* end = capture[size_t(2 * i + 1)];
+        const std::uint8_t* start = capture[2 * size_t(i)];
+        const std::uint8_t* end = capture[2 * size_t(i) + 1];
         if (start && end) match.groups[size_t(i)] = {(start - base) / 2, (end - base) / 2};
     }
     return match;

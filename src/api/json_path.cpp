@@ -208,7 +208,6 @@ private:
     }
 
     std::int64_t parseInt() {
-        const size_t start = _i;
         const bool negative = eat('-');
         if (!isDigit(peek())) fail("无效的整数");
         if (peek() == '0' && (negative || isDigit(peek(1)))) fail("无效的整数");
@@ -218,7 +217,6 @@ private:
             value = value * 10 + (_s[_i++] - '0');
         }
         if (value > maxExact) fail("整数超出范围");
-        (void)start;
         return negative ? -value : value;
     }
 
@@ -470,15 +468,12 @@ private:
         if (call->name == "length") {
             params = {Type::Value};
             call->result = Type::Value;
-        } else if (call->name == "count") {
+        } else if (call->name == "count" || call->name == "value") {
             params = {Type::Nodes};
             call->result = Type::Value;
         } else if (call->name == "match" || call->name == "search") {
             params = {Type::Value, Type::Value};
             call->result = Type::Logical;
-        } else if (call->name == "value") {
-            params = {Type::Nodes};
-            call->result = Type::Value;
         } else {
             fail("未知的函数 " + call->name);
         }

@@ -107,11 +107,13 @@ bool isEmpty(const Json& value) {
     }
 }
 
+namespace {
 bool isRuleSpace(char16_t c) {
     return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000 ||
            c == 0xfeff;
 }
+}  // namespace
 
 QStringView trimmedStart(QStringView text) {
     qsizetype start = 0;
@@ -126,10 +128,6 @@ QString trimmed(QStringView text) {
     while (end > start && isRuleSpace(text[end - 1].unicode())) --end;
     return text.mid(start, end - start).toString();
 }
-
-Json fromText(const QString& text) { return Json(text.toStdString()); }
-
-QString toText(const Json& value) { return textOf(value); }
 
 QStringList cleanTexts(const Json& list) {
     QStringList out;

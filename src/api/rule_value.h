@@ -16,12 +16,7 @@ bool isEmpty(const Json& value);
 
 // Leading and trailing white space removed, as rules define it (Unicode spaces, U+3000, U+FEFF).
 QString trimmed(QStringView text);
-bool isRuleSpace(char16_t c);
 QStringView trimmedStart(QStringView text);
-
-Json fromText(const QString& text);
-// The text of a string value; any other value's text form.
-QString toText(const Json& value);
 
 // A list's elements that are not nothing, in text form, trimmed, empty ones dropped.
 QStringList cleanTexts(const Json& list);

@@ -145,7 +145,8 @@ void KorviJsEngine::stopRuntime(const QString& reason) {
         Qt::QueuedConnection);
 }
 
-void KorviJsEngine::finished(quint64 epoch, quint64 id, bool ok, Json value, QString message, QString stack) {
+void KorviJsEngine::finished(quint64 epoch, quint64 id, bool ok, Json value, const QString& message,
+                             const QString& stack) {
     if (epoch != _epoch) return;
     if (id == _initId && _starting) {
         auto waiters = std::exchange(_initWaiters, {});

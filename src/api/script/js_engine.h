@@ -65,7 +65,7 @@ public:
 private:
     void startRuntime();
     void stopRuntime(const QString& reason);
-    void finished(quint64 epoch, quint64 id, bool ok, Json value, QString message, QString stack);
+    void finished(quint64 epoch, quint64 id, bool ok, Json value, const QString& message, const QString& stack);
     void hostCall(quint64 epoch, quint64 call, Json message);
     static Task<> answer(QPointer<KorviJsEngine> self, quint64 epoch, quint64 call, SiteRule site, Json message);
 

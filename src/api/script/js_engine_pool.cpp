@@ -17,14 +17,14 @@ bool sameScripts(const SiteRule& made, const SiteRule& now) {
 
 QString JsEnginePool::engineKey(const SiteRule& site) { return orNull(site.siteId) + u'_' + orNull(site.siteName); }
 
+JsEnginePool::JsEnginePool() {
+    // Quitting interrupts every script, so that no endless one holds the process up.
+    if (auto* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, [this] { closeAll(); });
+}
+
 JsEnginePool& JsEnginePool::instance() {
     static JsEnginePool pool;
-    static const bool hooked = [] {
-        if (auto* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { pool.closeAll(); });
-        return true;
-    }();
-    (void)hooked;
     return pool;
 }
 

@@ -27,6 +27,8 @@ public:
     bool holds(const KorviJsEngine* engine) const;
 
 private:
+    JsEnginePool();
+
     struct Entry {
         QString key;
         std::shared_ptr<KorviJsEngine> engine;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr size_t scriptStack = 1024 * 1024;
+constexpr size_t scriptStack = size_t(1) << 20;
 
 JsWorker* workerOf(JSContext* context) { return static_cast<JsWorker*>(JS_GetContextOpaque(context)); }
 
@@ -26,7 +26,7 @@ JsWorker::JsWorker(Outbox outbox, std::shared_ptr<std::atomic<bool>> interrupted
 
 JsWorker::~JsWorker() { shutdown(); }
 
-void JsWorker::init(quint64 id, QString loadJs, QString coverDecryptJs) {
+void JsWorker::init(quint64 id, const QString& loadJs, const QString& coverDecryptJs) {
     _runtime = JS_NewRuntime();
     JS_SetMaxStackSize(_runtime, scriptStack);
     JS_SetInterruptHandler(
@@ -69,7 +69,7 @@ JSValue JsWorker::scopeObject(quint64 scope) {
     return it->second;
 }
 
-void JsWorker::evaluate(quint64 id, QString code, bool anonymous, quint64 scope) {
+void JsWorker::evaluate(quint64 id, const QString& code, bool anonymous, quint64 scope) {
     if (!_context) {
         _outbox.finished(id, false, nullptr, {QStringLiteral("脚本引擎未启动"), {}});
         return;
@@ -100,7 +100,7 @@ void JsWorker::evaluate(quint64 id, QString code, bool anonymous, quint64 scope)
     pump();
 }
 
-void JsWorker::settle(quint64 call, bool ok, Json value, QString error) {
+void JsWorker::settle(quint64 call, bool ok, const Json& value, const QString& error) {
     const auto it = _hostCalls.find(call);
     if (it == _hostCalls.end() || !_context) return;
     const HostCall record = it->second;

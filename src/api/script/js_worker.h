@@ -27,9 +27,9 @@ public:
     ~JsWorker() override;
 
     // All of these run on the worker thread, through queued calls.
-    void init(quint64 id, QString loadJs, QString coverDecryptJs);
-    void evaluate(quint64 id, QString code, bool anonymous, quint64 scope);
-    void settle(quint64 call, bool ok, Json value, QString error);
+    void init(quint64 id, const QString& loadJs, const QString& coverDecryptJs);
+    void evaluate(quint64 id, const QString& code, bool anonymous, quint64 scope);
+    void settle(quint64 call, bool ok, const Json& value, const QString& error);
     void dropScope(quint64 scope);
     // Frees the runtime and ends the thread's event loop.
     void shutdown();
