@@ -10,18 +10,18 @@
 #include "support/scratch.h"
 #include "support/toast_spy.h"
 
-#include <qcoro/qcorotimer.h>
+#include <qcoro/qcorosignal.h>
 #include <zip.h>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A browser dialog that stays open until the event loop has turned once.
+// A browser dialog that stays open until the script shows a toast.
 class SlowBrowserHost : public FakeHost {
 public:
     Task<Json> browser(SiteRule, QString url, QString) override {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await qCoro(&ToastBus::instance(), &ToastBus::toastRequested);
         co_return Json("cookies of " + url.toStdString());
     }
 };
@@ -93,7 +93,9 @@ TEST_F(ScriptBridge, OneBrowserAtATime) {
     RuleHost::install(std::make_unique<SlowBrowserHost>());
     EXPECT_EQ(script("const first = tools.startBrowser('u1'); let second;"
                      "try { await tools.startBrowser('u2') } catch (e) { second = e }"
-                     "return [second, await first, await tools.startBrowser('u3')]"),
+                     "await tools.toast('close'); const firstCookies = await first;"
+                     "const third = tools.startBrowser('u3'); await tools.sleep(0); await tools.toast('close');"
+                     "return [second, firstCookies, await third]"),
               Json::parse(R"(["已经打开了一个,请等待完成","cookies of u1","cookies of u3"])"));
     RuleHost::install(nullptr);
 }
