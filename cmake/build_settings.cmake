@@ -6,6 +6,7 @@ set(KORVI_UPDATE_URL "" CACHE STRING "Address of the plain-text file holding the
 set(KORVI_RELEASES_URL "" CACHE STRING "Address of the release page")
 set(KORVI_PROJECT_URL "" CACHE STRING "Address of the project page")
 set(KORVI_FEEDBACK_URL "" CACHE STRING "Address of the feedback page")
+set(KORVI_RULE_SOURCE_URL "" CACHE STRING "Address of the rule file that the network import offers")
 set(KORVI_WEBDAV_DEFAULT_URL "" CACHE STRING "WebDAV server offered when none is set")
 set(KORVI_DESCRAMBLE_PATTERNS_1 "" CACHE STRING "Comic page addresses that the first descrambler restores")
 set(KORVI_DESCRAMBLE_PATTERNS_2 "" CACHE STRING "Comic page addresses that the second descrambler restores")

@@ -113,8 +113,9 @@ SiteRule SiteRuleManage::getLocalRule(std::int64_t siteType) {
     });
 }
 
-Json SiteRuleManage::backup() {
-    const std::vector<SiteRule> rules = DataBaseUtils::require().collection<SiteRule>().all();
+Json SiteRuleManage::backup() { return sourceObject(DataBaseUtils::require().collection<SiteRule>().all()); }
+
+Json SiteRuleManage::sourceObject(const std::vector<SiteRule>& rules) {
     const std::vector<QString> keys = backupKeys(rules);
     Json object = Json::object();
     for (size_t i = 0; i < rules.size(); ++i) object[toStd(keys[i])] = rules[i].toJson();

@@ -66,9 +66,12 @@ public:
     // The unstored pseudo-rule of locally imported books.
     static SiteRule getLocalRule(std::int64_t siteType);
 
-    // All rules in ascending recordId order, keyed by name and position
-    // ("空" for a rule without a name); a key that would repeat one before it
-    // gets "#2", "#3"... so that no rule is lost. Raises without a database.
+    // The rule-source object of rules files and backups: the rules in the given order, keyed by
+    // name and position ("空" for a rule without a name); a key that would repeat one before it
+    // gets "#2", "#3"... so that no rule is lost.
+    static Json sourceObject(const std::vector<SiteRule>& rules);
+
+    // sourceObject() of all rules in ascending recordId order. Raises without a database.
     static Json backup();
 
     // Stores the rules of a backup (adding, or replacing those with the same

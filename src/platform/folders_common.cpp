@@ -19,6 +19,11 @@ QString applicationSupport() { return overrideRoot().isEmpty() ? System::applica
 
 QString documents() { return overrideRoot().isEmpty() ? System::documents() : under("documents"); }
 
+QString standard(QStandardPaths::StandardLocation location) {
+    if (overrideRoot().isEmpty()) return QStandardPaths::writableLocation(location);
+    return QDir(under("system")).filePath(QString::number(int(location)));
+}
+
 QString temporary() { return ensurePrivate(overrideRoot().isEmpty() ? System::temporary() : under("temporary")); }
 
 QString ensurePrivate(const QString& path) {
@@ -26,6 +31,8 @@ QString ensurePrivate(const QString& path) {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
 }
+
+bool overridden() { return !overrideRoot().isEmpty(); }
 
 Override::Override(QString root) : _previous(std::exchange(overrideRoot(), std::move(root))) {}
 Override::~Override() { overrideRoot() = _previous; }

@@ -1,0 +1,56 @@
+#include "platform/url_schemes.h"
+
+#include "platform/folders.h"
+#include "support/scratch.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+
+namespace {
+QString read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+void write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+}  // namespace
+
+TEST(UrlSchemes, TheDesktopEntryNamesBothSchemesAndTheProgramQuoted) {
+    const ScratchFolders folders;
+    const QString applications = Folders::standard(QStandardPaths::ApplicationsLocation);
+    ASSERT_TRUE(applications.startsWith(folders.root()));
+    const QString program = QStringLiteral("/opt/Korvi 阅读/bin/korvi$1");
+    ASSERT_TRUE(UrlSchemes::registerHandler({QStringLiteral("korvi"), QStringLiteral("magnet")}, program));
+
+    const QString entry = read(QDir(applications).filePath(QStringLiteral("korvi.desktop")));
+    EXPECT_TRUE(entry.startsWith(QStringLiteral("[Desktop Entry]\n")));
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nMimeType=x-scheme-handler/korvi;x-scheme-handler/magnet;\n")));
+    // Blank and dollar stay inside the quotes, escaped as the format wants; %u takes the link.
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=\"/opt/Korvi 阅读/bin/korvi\\\\$1\" %u\n")))
+        << entry.toStdString();
+}
+
+TEST(UrlSchemes, TheDefaultsAreSetAndTheUsersOtherChoicesKept) {
+    const ScratchFolders folders;
+    const QString list =
+        QDir(Folders::standard(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("mimeapps.list"));
+    write(list,
+          "[Added Associations]\ntext/plain=editor.desktop;\n\n"
+          "[Default Applications]\nx-scheme-handler/magnet=torrent.desktop\ntext/html=browser.desktop\n");
+    ASSERT_TRUE(UrlSchemes::registerHandler({QStringLiteral("korvi"), QStringLiteral("magnet")},
+                                            QStringLiteral("/usr/bin/korvi")));
+    ASSERT_TRUE(UrlSchemes::registerHandler({QStringLiteral("korvi"), QStringLiteral("magnet")},
+                                            QStringLiteral("/usr/bin/korvi")));
+    EXPECT_EQ(read(list), QStringLiteral("[Added Associations]\ntext/plain=editor.desktop;\n\n"
+                                         "[Default Applications]\nx-scheme-handler/magnet=korvi.desktop\n"
+                                         "text/html=browser.desktop\nx-scheme-handler/korvi=korvi.desktop\n"));
+
+    QFile::remove(list);  // a user without any list gets one
+    ASSERT_TRUE(UrlSchemes::registerHandler({QStringLiteral("korvi")}, QStringLiteral("/usr/bin/korvi")));
+    EXPECT_EQ(read(list), QStringLiteral("[Default Applications]\nx-scheme-handler/korvi=korvi.desktop\n"));
+}
