@@ -1,10 +1,14 @@
 #include "app/routes.h"
 
 #include "page/home/empty_page.h"
+#include "page/rules/improt_rule_page.h"
+#include "page/rules/manage_site.h"
 #include "page/settings/proxy_setting.h"
 #include "widget/navigator.h"
 
 void registerRoutes(Navigator& navigator) {
     navigator.addRoute(QStringLiteral("/empty"), [](const QVariantMap&) { return new EmptyPage; });
     navigator.addRoute(QStringLiteral("/proxySetting"), [](const QVariantMap&) { return new ProxySetting; });
+    navigator.addRoute(QStringLiteral("/manageSite"), [](const QVariantMap&) { return new ManageSite; });
+    navigator.addRoute(QStringLiteral("/improtRule"), [](const QVariantMap&) { return new ImprotRulePage; });
 }

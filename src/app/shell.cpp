@@ -1,5 +1,6 @@
 #include "app/shell.h"
 
+#include "app/links.h"
 #include "app/loading_page.h"
 #include "app/routes.h"
 #include "companion/rust_lib.h"
@@ -20,11 +21,26 @@
 #include "widget/toast_overlay.h"
 
 #include <QDir>
+#include <QDropEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScreen>
+#include <QTimer>
 
-Shell::Shell() : _navigator(new Navigator(this)), _loading(new LoadingPage) {
+namespace {
+// The local files among dropped items.
+QStringList droppedFiles(const QMimeData* data) {
+    QStringList paths;
+    if (!data) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    return paths;
+}
+}  // namespace
+
+Shell::Shell() : _navigator(new Navigator(this)), _links(new Links(this)), _loading(new LoadingPage) {
+    setAcceptDrops(true);
     setWindowTitle(QStringLiteral("KorviApp - ") + QString::fromLatin1(BuildSettings::version));
     Navigator::setMain(_navigator);
     setCentralWidget(_navigator);
@@ -80,8 +96,10 @@ Task<> Shell::start() {
     });
     _navigator->setRoot(home, QStringLiteral("/appinit"));  // the home screen lives inside "/appinit"
     _ready = true;
+    Links::registerSchemes();
+    // The start's links come once the home screen stands.
     const QStringList pending = std::exchange(_pending, {});
-    if (!pending.isEmpty()) deliver(pending);
+    if (!pending.isEmpty()) QTimer::singleShot(20, this, [this, pending] { _links->open(pending); });
 }
 
 void Shell::loadReaderFont() {
@@ -101,4 +119,16 @@ void Shell::deliver(const QStringList& items) {
     }
     raise();
     activateWindow();
+    _links->open(items);
+}
+
+void Shell::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void Shell::dropEvent(QDropEvent* event) {
+    const QStringList paths = droppedFiles(event->mimeData());
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    _links->receiveFiles(paths);
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class LoadingPage;
+class Links;
 class Navigator;
 class HomePage;
 
@@ -20,12 +21,19 @@ public:
 
     // What start-up hands on: links and files given on the command line or by a second start.
     void deliver(const QStringList& items);
+    Links* links() const { return _links; }
+
+protected:
+    // Files dropped on the window.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     Task<> openLibrary();
     static void loadReaderFont();
 
     Navigator* _navigator;
+    Links* _links;
     QPointer<LoadingPage> _loading;
     QStringList _pending;  // links that arrived before the home screen
     bool _ready = false;

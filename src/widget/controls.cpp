@@ -50,33 +50,42 @@ void Switch::leaveEvent(QEvent* event) {
 
 void Switch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const bool on = isChecked();
     const qreal t = _slide->state() == QAbstractAnimation::Running ? _slide->currentValue().toReal() : (on ? 1.0 : 0.0);
-    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    paintSwitch(
+        &painter, QRectF(rect()),
+        {.on = on, .position = t, .hovered = _hovered || showsFocus(this), .pressed = isDown(), .enabled = isEnabled()});
+}
+
+void paintSwitch(QPainter* painter, const QRectF& rect, const SwitchState& state) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const bool on = state.on;
+    const QRectF track = rect.adjusted(1, 1, -1, -1);
     QColor trackFill = on ? Theme::color(ColorRole::Primary) : Theme::color(ColorRole::SurfaceVariant);
     QColor outline = on ? trackFill : Theme::color(ColorRole::Outline);
     QColor thumb = on ? Theme::color(ColorRole::OnPrimary) : Theme::color(ColorRole::Outline);
-    if (!isEnabled()) {
+    if (!state.enabled) {
         trackFill = faded(Theme::color(ColorRole::OnSurface), on ? 0.12 : 0.0);
         outline = faded(Theme::color(ColorRole::OnSurface), 0.12);
         thumb = faded(Theme::color(ColorRole::OnSurface), 0.38);
     }
-    painter.setPen(QPen(outline, 2));
-    painter.setBrush(trackFill);
-    painter.drawRoundedRect(track.adjusted(1, 1, -1, -1), track.height() / 2, track.height() / 2);
-    const qreal radius = (on || isDown()) ? 12 : 8;
+    painter->setPen(QPen(outline, 2));
+    painter->setBrush(trackFill);
+    painter->drawRoundedRect(track.adjusted(1, 1, -1, -1), track.height() / 2, track.height() / 2);
+    const qreal radius = (on || state.pressed) ? 12 : 8;
     const qreal left = track.left() + 16;
     const qreal right = track.right() - 16;
-    const QPointF centre(left + (right - left) * t, track.center().y());
-    if ((_hovered || showsFocus(this)) && isEnabled()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(faded(on ? Theme::color(ColorRole::Primary) : Theme::color(ColorRole::OnSurface), 0.08));
-        painter.drawEllipse(centre, 20, 20);
+    const QPointF centre(left + (right - left) * state.position, track.center().y());
+    if (state.hovered && state.enabled) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(faded(on ? Theme::color(ColorRole::Primary) : Theme::color(ColorRole::OnSurface), 0.08));
+        painter->drawEllipse(centre, 20, 20);
     }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(thumb);
-    painter.drawEllipse(centre, radius, radius);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(thumb);
+    painter->drawEllipse(centre, radius, radius);
+    painter->restore();
 }
 
 // ---- Chip ----

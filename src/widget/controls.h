@@ -3,7 +3,19 @@
 #include <QAbstractButton>
 #include <QFrame>
 
+class QPainter;
 class QVariantAnimation;
+
+// How a switch is drawn; position runs from 0 (off) to 1 (on) while the thumb slides.
+struct SwitchState {
+    bool on = false;
+    qreal position = 0;
+    bool hovered = false;
+    bool pressed = false;
+    bool enabled = true;
+};
+// Draws a switch of the 52 by 32 shape into `rect`; lists draw the switches of their rows with it.
+void paintSwitch(QPainter* painter, const QRectF& rect, const SwitchState& state);
 
 // An on/off switch; its thumb slides between the ends.
 class Switch : public QAbstractButton {

@@ -1,5 +1,6 @@
 #include "widget/style.h"
 
+#include "widget/tab_indicator.h"
 #include "widget/theme.h"
 
 #include <QAbstractButton>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
 #include <QTextEdit>
 
 namespace {
@@ -77,6 +79,11 @@ void fillRounded(QPainter* painter, const QRectF& rect, qreal radius, const QCol
     const qreal inset = outline.isValid() ? outlineWidth / 2 : 0;
     painter->drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius, radius);
     painter->restore();
+}
+
+QFont tabLabelFont(QFont font) {
+    font.setWeight(QFont::Medium);
+    return font;
 }
 
 bool isFieldLike(const QWidget* widget) {
@@ -363,8 +370,13 @@ void KorviStyle::drawControl(ControlElement element, const QStyleOption* option,
             if (tab->state & State_MouseOver)
                 painter->fillRect(option->rect, withAlpha(Theme::color(ColorRole::OnSurface), 0.06));
             if (tab->state & State_Selected) {
-                const QRect bar(option->rect.left() + 12, option->rect.bottom() - 2, option->rect.width() - 24, 3);
-                fillRounded(painter, QRectF(bar), 1.5, Theme::color(ColorRole::Primary));
+                // The line runs under the label, whose width the tab's padding surrounds.
+                const QRectF whole(option->rect);
+                const qreal label = std::min(
+                    whole.width(), qreal(QFontMetricsF(tabLabelFont(painter->font())).horizontalAdvance(tab->text)));
+                const QRectF under(whole.center().x() - label / 2, whole.top(), label, whole.height());
+                RoundTabIndicator::of(qobject_cast<const QTabBar*>(widget))
+                    .paint(painter, under, option->direction, Theme::color(ColorRole::Primary));
             }
             return;
         }
@@ -372,9 +384,7 @@ void KorviStyle::drawControl(ControlElement element, const QStyleOption* option,
             const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
             if (!tab) break;
             painter->save();
-            QFont font = painter->font();
-            font.setWeight(QFont::Medium);
-            painter->setFont(font);
+            painter->setFont(tabLabelFont(painter->font()));
             painter->setPen(tab->state & State_Selected ? Theme::color(ColorRole::Primary)
                                                         : Theme::color(ColorRole::OnSurfaceVariant));
             painter->drawText(option->rect, Qt::AlignCenter | Qt::TextSingleLine, tab->text);

@@ -1,0 +1,33 @@
+#include "page/rules/rule_leading.h"
+
+#include <QRandomGenerator>
+#include <cmath>
+
+namespace {
+
+// Warm colours: red up to 254, green up to 199, blue up to 99.
+QColor randomColor() {
+    auto* random = QRandomGenerator::global();
+    return QColor(int(random->bounded(255)), int(random->bounded(200)), int(random->bounded(100)));
+}
+
+qreal linear(qreal channel) { return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4); }
+
+}  // namespace
+
+QColor invertColor(const QColor& color) {
+    const qreal luminance =
+        0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+    QColor inverted = luminance > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+    inverted.setAlpha(color.alpha());
+    return inverted;
+}
+
+RuleLeading RuleLeading::defaultRuleLeading(const SiteRule& rule) {
+    const QString name = rule.siteName.value_or(QString());
+    // A whole character: a letter outside the basic plane takes two units.
+    const QString letter =
+        name.isEmpty() ? QStringLiteral("*") : name.left(name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1);
+    const QColor background = randomColor();
+    return {letter, background, invertColor(background)};
+}

@@ -1,0 +1,19 @@
+// The letter avatar of a site rule: its first letter on a colour of its own.
+#pragma once
+#include "model/site_rule.h"
+
+#include <QColor>
+#include <QString>
+
+struct RuleLeading {
+    QString letter;
+    QColor background;
+    QColor foreground;
+
+    // The first letter of the name ("*" without one), on a random opaque colour, written in
+    // black or white, whichever stands out.
+    static RuleLeading defaultRuleLeading(const SiteRule& rule);
+};
+
+// Black on light colours, white on dark ones, with the colour's alpha.
+QColor invertColor(const QColor& color);
