@@ -6,8 +6,6 @@
 #include "widget/navigator.h"
 #include "widget/theme.h"
 
-#include <QMenu>
-
 TEST_F(Journey, FirstStartShowsTheHomeScreenAndTheSettingsTab) {
     launch();
     EXPECT_TRUE(find<QWidget>(QStringLiteral("夜间模式")));
@@ -19,13 +17,7 @@ TEST_F(Journey, FirstStartShowsTheHomeScreenAndTheSettingsTab) {
 TEST_F(Journey, NightModeSurvivesARestart) {
     launch();
     clickText(QStringLiteral("夜间模式"));
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
-    QAction* on = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("开启")) on = action;
-    ASSERT_TRUE(on);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(on).center());
+    chooseFromMenu(QStringLiteral("开启"));
     EXPECT_TRUE(waitUntil([] { return Theme::instance().isDark(); }));
     EXPECT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("开启")) != nullptr; }));
 

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QTest>
 
 Journey::Journey() = default;
 
@@ -66,4 +68,15 @@ void Journey::clickText(const QString& text) {
     QWidget* receiver = target;
     while (receiver->parentWidget() && qobject_cast<QLabel*>(receiver)) receiver = receiver->parentWidget();
     click(receiver);
+}
+
+void Journey::chooseFromMenu(const QString& text) {
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
+    for (QAction* action : menu->actions()) {
+        if (action->text() != text) continue;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        return;
+    }
+    FAIL() << "the menu has no entry " << text.toStdString();
 }

@@ -33,6 +33,8 @@ protected:
     }
     void click(QWidget* widget, QPoint at = {});
     void clickText(const QString& text);  // the visible widget showing `text`
+    // Waits for the popup menu and clicks its entry `text`.
+    void chooseFromMenu(const QString& text);
 
     ScratchFolders folders;
     QPointer<Shell> _shell;

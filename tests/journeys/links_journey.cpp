@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
-#include <QMenu>
 #include <QMimeData>
 #include <QThread>
 #include <nlohmann/json.hpp>
@@ -199,13 +198,7 @@ TEST_F(FromOutside, RulesPastedIntoTheRuleListAreImported) {
     QApplication::clipboard()->setText(
         JsonText::dumpQ(SiteRuleManage::sourceObject({rule("p"), rule("q"), rule("r")})));
     clickText(QStringLiteral("更多"));
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }));
-    QAction* paste = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("从剪辑版导入")) paste = action;
-    ASSERT_TRUE(paste);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+    chooseFromMenu(QStringLiteral("从剪辑版导入"));
     importAll(3);
     EXPECT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("站点p")) != nullptr || storedCount() == 3; }));
     EXPECT_EQ(storedCount(), 3);

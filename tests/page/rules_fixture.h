@@ -1,22 +1,13 @@
-// A scratch rule store for the rule pages, installed as the process-wide database.
+// The rule store of the rule pages, with rules made to order and the toasts they show.
 #pragma once
-#include "database/data_base.h"
-#include "database/site_rule_manage.h"
+#include "exchange/rule_store_fixture.h"
 #include "http/http_settings.h"
 #include "support/run_task.h"
-#include "support/scratch.h"
 #include "support/toast_spy.h"
 
-#include <gtest/gtest.h>
-
-class RulePages : public ::testing::Test {
+class RulePages : public RuleStore {
 protected:
-    RulePages() {
-        DataBaseUtils::setDatabase(Store::Database::open(Folders::applicationSupport(), QStringLiteral("korviDB"),
-                                                         {Store::Database::registrar<SiteRule>()}));
-        Http::setSettings({});  // no proxy that an earlier test left behind
-    }
-    ~RulePages() override { DataBaseUtils::setDatabase(nullptr); }
+    RulePages() { Http::setSettings({}); }  // no proxy that an earlier test left behind
 
     struct Made {
         const char* name;
@@ -27,20 +18,16 @@ protected:
         std::int64_t createTime = 1;
     };
     static SiteRule make(const Made& made) {
-        SiteRule rule = SiteRule::create(
-            {.siteName = QString::fromUtf8(made.name),
-             .siteId = QStringLiteral("id-") + QString::fromUtf8(made.name),
-             .createTime = made.createTime,
-             .host = QStringLiteral("https://") + QString::fromUtf8(made.name) + QStringLiteral(".org"),
-             .level = made.level,
-             .siteType = made.siteType,
-             .topTime = made.topTime});
-        rule.enable = made.enable;
-        return rule;
+        SiteRule built = rule((std::string("id-") + made.name).c_str(), made.name);
+        built.host = QStringLiteral("https://") + QString::fromUtf8(made.name) + QStringLiteral(".org");
+        built.createTime = made.createTime;
+        built.level = made.level;
+        built.siteType = made.siteType;
+        built.topTime = made.topTime;
+        built.enable = made.enable;
+        return built;
     }
     static void put(std::vector<SiteRule> rules) { runTask(SiteRuleManage::updateAll(std::move(rules))); }
-    static std::vector<SiteRule> stored() { return SiteRuleManage::collection()->all(); }
 
-    ScratchFolders folders;
     ToastSpy toasts;
 };

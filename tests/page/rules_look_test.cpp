@@ -6,6 +6,7 @@
 #include "page/rules/manage_site_controller.h"
 #include "rules_fixture.h"
 #include "widget/app_bar.h"
+#include "widget/dialog.h"
 #include "widget/navigator.h"
 #include "widget/theme.h"
 
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
@@ -63,6 +65,21 @@ TEST_F(RulesLook, TheRuleListAndTheImportDialogInBothSchemesAndSizes) {
             navigator.show();
             ASSERT_EQ(page->list()->model()->rowCount(), 3);
             shoot(&navigator, QStringLiteral("rules-") + tag);
+
+            if (size.width() == 420) {
+                for (const auto& [name, menu] : {std::pair{QStringLiteral("menu-filter-"), page->buildFilterMenu()},
+                                                 std::pair{QStringLiteral("menu-more-"), page->buildMoreMenu()},
+                                                 std::pair{QStringLiteral("menu-row-"),
+                                                           page->buildRowMenu(page->controller()->shownRules()[0])}}) {
+                    menu->adjustSize();
+                    shoot(menu, name + tag);
+                    delete menu;
+                }
+                launch([](QWidget* host, SiteRule rule) -> Task<> { co_await ManageSite::showPassWord(host, rule); }(
+                                                            page, page->controller()->shownRules()[0]));
+                shoot(&navigator, QStringLiteral("password-") + tag);
+                for (auto* open : navigator.findChildren<Dialog*>()) open->done(0);
+            }
 
             page->controller()->setSelectMode(true);
             page->controller()->toogleSelect(page->controller()->shownRules()[1]);

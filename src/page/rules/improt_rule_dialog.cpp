@@ -92,10 +92,20 @@ public:
     }
 };
 
-// Asks for room for all its rows; the dialog gives it what the window has.
+// Asks for room for all its rows; the dialog gives it what the window has. Space and Enter flip
+// the current row, as a click does.
 class ChoiceList : public QListView {
 public:
     using QListView::QListView;
+    std::function<void(int)> toggle;
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && currentIndex().isValid()) {
+            toggle(currentIndex().row());
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
     QSize sizeHint() const override {
         const int rows = model() ? model()->rowCount() : 0;
         return {480, std::min(rows, 40) * rowHeight + 2 * frameWidth()};
@@ -148,7 +158,10 @@ ImprotRuleDialog* ImprotRuleDialog::open(QWidget* host, const Json& value) {
 }
 
 ImprotRuleDialog::ImprotRuleDialog(QWidget* host, ImprotRuleDialogController* controller)
-    : Dialog(host, QStringLiteral("导入规则")), _controller(controller), _list(new ChoiceList(this)) {
+    : Dialog(host, QStringLiteral("导入规则")), _controller(controller) {
+    auto* list = new ChoiceList(this);
+    list->toggle = [controller](int row) { controller->toggle(row); };
+    _list = list;
     controller->setParent(this);
     _list->setModel(new RuleChoices(controller));
     _list->setItemDelegate(new ChoiceDelegate(_list));
@@ -160,8 +173,6 @@ ImprotRuleDialog::ImprotRuleDialog(QWidget* host, ImprotRuleDialogController* co
     _list->setCurrentIndex(_list->model()->index(0, 0));
     body()->addWidget(_list, 1);
     connect(_list, &QListView::clicked, controller,
-            [controller](const QModelIndex& index) { controller->toggle(index.row()); });
-    connect(_list, &QListView::activated, controller,
             [controller](const QModelIndex& index) { controller->toggle(index.row()); });
     addButton(QStringLiteral("全选"), ButtonVariant::Text, 0, [controller] {
         controller->selectAll();

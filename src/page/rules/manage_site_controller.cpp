@@ -184,7 +184,6 @@ void ManageSiteController::setSelectMode(bool on) {
     _selectMode = on;
     if (!on) setSelection({});
     Q_EMIT selectModeChanged(on);
-    Q_EMIT _model->layoutChanged();  // the rows change their leading and trailing parts
 }
 
 void ManageSiteController::toogleSelect(const SiteRule& rule) {
