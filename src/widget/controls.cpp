@@ -52,9 +52,12 @@ void Switch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool on = isChecked();
     const qreal t = _slide->state() == QAbstractAnimation::Running ? _slide->currentValue().toReal() : (on ? 1.0 : 0.0);
-    paintSwitch(
-        &painter, QRectF(rect()),
-        {.on = on, .position = t, .hovered = _hovered || showsFocus(this), .pressed = isDown(), .enabled = isEnabled()});
+    paintSwitch(&painter, QRectF(rect()),
+                {.on = on,
+                 .position = t,
+                 .hovered = _hovered || showsFocus(this),
+                 .pressed = isDown(),
+                 .enabled = isEnabled()});
 }
 
 void paintSwitch(QPainter* painter, const QRectF& rect, const SwitchState& state) {
