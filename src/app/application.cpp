@@ -1,6 +1,8 @@
 #include "app/application.h"
 
 #include "app/shell.h"
+#include "utils/task.h"
+#include "utils/toast.h"
 #include "widget/icons.h"
 #include "widget/theme.h"
 
@@ -21,6 +23,8 @@ void setUp(QApplication& app) {
     std::setlocale(LC_NUMERIC, "C");
     Icons::load();
     Theme::instance().apply(app);
+    // A failure of any operation started from the interface becomes a toast; none is swallowed.
+    TaskErrors::setHandler([](const QString& text) { Utils::toast(QStringLiteral("错误!") + text); });
 }
 
 Shell* start(const QStringList& items) {
