@@ -4,11 +4,11 @@
 #include "widget/icons.h"
 #include "widget/theme.h"
 
+#include <QCache>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QSvgRenderer>
 #include <QTimer>
@@ -155,24 +155,26 @@ void requestFrame(QWidget* widget) {
     if (widget) FrameClock::instance().request(widget);
 }
 
-void paintNoCover(QPainter& painter, const QRectF& box, ImageFit fit) {
+void paintNoCover(QPainter& painter, const QRectF& box, const CoverLook& look) {
+    static QCache<QString, QImage> drawn(16 << 20);  // bytes of the sizes drawn so far
     const QSize size = deviceSize(painter, box);
-    const QString key = u"korvi-nocover-%1x%2-%3"_qs.arg(size.width()).arg(size.height()).arg(int(fit));
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
+    const QString key = u"%1x%2-%3"_qs.arg(size.width()).arg(size.height()).arg(int(look.fit));
+    const QImage* image = drawn.object(key);
+    if (!image) {
         static QSvgRenderer renderer(u":/assets/nocover.svg"_qs);
-        pixmap = QPixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter svg(&pixmap);
+        auto* made = new QImage(size.expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
+        made->fill(Qt::transparent);
+        QPainter svg(made);
         svg.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&svg, placed(renderer.defaultSize(), QRectF(QPointF(), QSizeF(size)), fit));
+        renderer.render(&svg, placed(renderer.defaultSize(), QRectF(QPointF(), QSizeF(size)), look.fit));
         svg.end();
-        QPixmapCache::insert(key, pixmap);
+        image = made;
+        drawn.insert(key, made, std::min<qsizetype>(made->sizeInBytes(), drawn.maxCost()));
     }
-    painter.save();
-    painter.setClipRect(box, Qt::IntersectClip);
-    painter.drawPixmap(box, pixmap, QRectF(pixmap.rect()));
-    painter.restore();
+    // Drawn at the box's own size, so that it takes the corners of the pictures beside it.
+    CoverLook fill = look;
+    fill.fit = ImageFit::Fill;
+    drawPicture(painter, box, *image, fill);
 }
 
 void paintState(QPainter& painter, const QRectF& box, const ImageState& state, const CoverLook& look, QWidget* target) {
@@ -211,7 +213,7 @@ void paintState(QPainter& painter, const QRectF& box, const ImageState& state, c
 void paintPhoto(QPainter& painter, const QRectF& box, const std::optional<PhotoItem>& photo, const CoverLook& look,
                 QWidget* target) {
     if (!photo) {
-        paintNoCover(painter, box, look.fit);
+        paintNoCover(painter, box, look);
         return;
     }
     ImageOptions options{deviceSize(painter, box), look.fit, look.switchNetworkAdapter, look.decryptId};
@@ -220,7 +222,7 @@ void paintPhoto(QPainter& painter, const QRectF& box, const std::optional<PhotoI
 
 void paintCover(QPainter& painter, const QRectF& box, const QString& address, const CoverLook& look, QWidget* target) {
     if (address.isEmpty()) {
-        paintNoCover(painter, box, look.fit);
+        paintNoCover(painter, box, look);
         return;
     }
     ImageOptions options{deviceSize(painter, box), look.fit, look.switchNetworkAdapter, look.decryptId};

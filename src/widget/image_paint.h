@@ -23,8 +23,8 @@ void paintCover(QPainter& painter, const QRectF& box, const QString& address, co
 void paintPhoto(QPainter& painter, const QRectF& box, const std::optional<PhotoItem>& photo, const CoverLook& look,
                 QWidget* target);
 
-// The program's own picture of a missing cover, neither rounded nor faded.
-void paintNoCover(QPainter& painter, const QRectF& box, ImageFit fit);
+// The program's own picture of a missing cover, with the corners of the look and never faded.
+void paintNoCover(QPainter& painter, const QRectF& box, const CoverLook& look);
 // One state of the loader: picture, progress view, error placeholder or empty placeholder.
 void paintState(QPainter& painter, const QRectF& box, const ImageState& state, const CoverLook& look, QWidget* target);
 
