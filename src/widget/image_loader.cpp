@@ -19,6 +19,8 @@ Qt::AspectRatioMode modeOf(ImageFit fit) {
 }
 
 // Inline pictures can be long texts; they are known by a hash of the text.
+constexpr qint64 retryFailedMs = 60'000;
+
 QString compact(const QString& identity) {
     if (identity.size() <= 512) return identity;
     return u"#"_qs + QString::fromLatin1(QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex());
@@ -43,7 +45,13 @@ QString ImageLoader::keyOf(const QString& identity, const ImageOptions& options)
 }
 
 std::optional<ImageState> ImageLoader::known(const QString& key, const QString& identity) {
-    if (const ImageState* done = _done.object(key)) return *done;
+    if (const ImageState* done = _done.object(key)) {
+        // A failed fetch is tried again once a while has passed: the network may be back.
+        if (done->status != ImageState::Status::Failed || Clock::nowMs() - done->readyAtMs < retryFailedMs)
+            return *done;
+        _done.remove(key);
+        return std::nullopt;
+    }
     const auto pending = _pending.constFind(key);
     if (pending == _pending.constEnd()) return std::nullopt;
     // While a new size loads, the picture at the size before stands in.
@@ -93,6 +101,7 @@ Task<> ImageLoader::load(QString key, QString identity, std::optional<PhotoItem>
         if (!photo) photo = PhotoItem::parse(address);
     } catch (const PhotoItem::FormatError&) {
         state.status = ImageState::Status::Failed;  // a malformed headers part shows the error picture
+        state.readyAtMs = Clock::nowMs();
         finish(key, identity, std::move(state));
         co_return;
     }

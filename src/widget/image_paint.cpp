@@ -212,6 +212,7 @@ void paintState(QPainter& painter, const QRectF& box, const ImageState& state, c
 
 void paintPhoto(QPainter& painter, const QRectF& box, const std::optional<PhotoItem>& photo, const CoverLook& look,
                 QWidget* target) {
+    if (box.isEmpty()) return;
     if (!photo) {
         paintNoCover(painter, box, look);
         return;

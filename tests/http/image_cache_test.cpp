@@ -5,28 +5,18 @@
 #include "http/image_decode.h"
 #include "http/image_store.h"
 #include "loopback.h"
+#include "support/pictures.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
 #include "utils/clock.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
-#include <QBuffer>
 #include <QFile>
 #include <QtEndian>
 #include <mutex>
 
 namespace {
-
-QByteArray pngOf(QSize size, QColor color = Qt::red) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QByteArray chunk(const QByteArray& type, const QByteArray& data) {
     QByteArray bytes(4, '\0');
@@ -61,7 +51,7 @@ struct PictureServer {
     std::mutex mutex;
     std::map<std::string, int> hits;
     std::vector<httplib::Headers> headers;
-    const QByteArray png = pngOf({16, 12});
+    const QByteArray png = pngBytes({16, 12});
 
     PictureServer() {
         auto& routes = server.routes();
@@ -240,7 +230,7 @@ TEST(ImageDecodeBound, RefusesPicturesTooLargeBeforeDecoding) {
     } catch (const ImageDecode::Refused& refused) {
         EXPECT_STREQ(refused.what(), "图片过大");
     }
-    EXPECT_EQ(ImageDecode::decode(pngOf({2000, 1000}), {100, 100}, Qt::KeepAspectRatio).size(), QSize(100, 50));
+    EXPECT_EQ(ImageDecode::decode(pngBytes({2000, 1000}), {100, 100}, Qt::KeepAspectRatio).size(), QSize(100, 50));
 }
 
 TEST_F(ImageCache, KeepsOnlyPicturesThatDecode) {

@@ -1,22 +1,12 @@
 #include "widget/image_loader.h"
 #include "support/loopback_server.h"
+#include "support/pictures.h"
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
-#include <QBuffer>
 #include <QTest>
 
 namespace {
-
-QByteArray pngBytes() {
-    QImage image(30, 20, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 ImageState settled(const QString& address, const ImageOptions& options) {
     ImageState state = ImageLoader::instance().cover(address, options);
@@ -31,7 +21,7 @@ ImageState settled(const QString& address, const ImageOptions& options) {
 TEST(ImageLoader, EveryKindOfAddressSettles) {
     ScratchFolders folders;
     LoopbackServer server;
-    const QByteArray png = pngBytes();
+    const QByteArray png = pngBytes({30, 20}, Qt::blue);
     server.routes().Get("/cover.png", [&png](const httplib::Request&, httplib::Response& response) {
         response.set_content(png.toStdString(), "image/png");
     });
