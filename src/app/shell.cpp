@@ -9,6 +9,7 @@
 #include "database/profile.h"
 #include "http/http_client.h"
 #include "http/http_settings.h"
+#include "http/image_cache.h"
 #include "page/home/home_page.h"
 #include "page/settings/about_view.h"
 #include "page/settings/settings_controller.h"
@@ -70,6 +71,7 @@ Task<> Shell::openLibrary() {
     Http::setSettings(network);
     co_await HttpClient::initcacheStore();
     SettingsController::addCleaner([] { return HttpClient::clearCacheStore(); });
+    SettingsController::addCleaner([] { return KorviCacheManager::clean(); });
 }
 
 Task<> Shell::start() {

@@ -29,7 +29,10 @@ Task<TransportResponse> CompanionTransport::fetch(RequestOptions options) {
         TransportResponse response;
         response.statusCode = streamed.statusCode;
         for (const auto& [name, value] : streamed.headers) response.headers.append({name.toLower(), value});
-        response.body = co_await streamed.body->readAll();
+        while (auto chunk = co_await streamed.body->next()) {
+            response.body += *chunk;
+            if (options.onProgress) options.onProgress(response.body.size(), streamed.contentLength);
+        }
         co_return response;
     } catch (const CompanionHttpError& error) {
         const auto kind = kindNamed(error.kind());

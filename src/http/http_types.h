@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -41,6 +42,8 @@ struct RequestOptions {
     std::optional<QUrl> location;
     std::optional<QUrl> originalUrl;
     qint64 requestSentDate = 0;  // milliseconds since the epoch
+    // Told as the body arrives: the bytes so far and the declared length, -1 when none was declared.
+    std::function<void(qint64 received, qint64 total)> onProgress;
 
     bool hasBody() const { return !std::holds_alternative<std::monostate>(body); }
     // The body's bytes: text as UTF-8, an object as JSON when the content type is JSON, else as a form.

@@ -102,6 +102,9 @@ Task<TransportResponse> QtTransport::fetch(RequestOptions options) {
     QObject::connect(reply, &QNetworkReply::readyRead, &timer, [&] {
         if (sent) timer.start(settings.receiveTimeout);
     });
+    if (options.onProgress)
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [progress = options.onProgress](qint64 received, qint64 total) { progress(received, total); });
     QObject::connect(reply, &QNetworkReply::sslErrors, reply,
                      [&](const QList<QSslError>&) { certificateRefused = true; });
 

@@ -4,6 +4,7 @@
 #include "widget/icons.h"
 #include "widget/theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -47,7 +48,12 @@ StatusView::StatusView(QWidget* parent)
     layout->addStretch();
     layout->addWidget(_spinner, 0, Qt::AlignHCenter);
     layout->addWidget(_icon, 0, Qt::AlignHCenter);
-    layout->addWidget(_text, 0, Qt::AlignHCenter);
+    // Centred between stretches: a wrapped label aligned by the layout itself is given too little height.
+    auto* textRow = new QHBoxLayout;
+    textRow->addStretch();
+    textRow->addWidget(_text, 100);
+    textRow->addStretch();
+    layout->addLayout(textRow);
     layout->addWidget(_action, 0, Qt::AlignHCenter);
     layout->addStretch();
     _text->setTextFormat(Qt::PlainText);

@@ -1,0 +1,53 @@
+// The list of works that search, discover, the shelf and history show: rows or a grid by display type.
+#pragma once
+#include "model/site_rule.h"
+#include "widget/work_cards.h"
+
+#include <QListView>
+#include <memory>
+
+class WorkListView : public QListView {
+    Q_OBJECT
+public:
+    // A grid's cells: a fixed number of columns, or as many as fit with cells at most `maxCellWidth` wide.
+    struct GridLayout {
+        int columns = 0;
+        int maxCellWidth = 0;
+        qreal aspect = 0.65;  // cell width to height
+        ImageFit fit = ImageFit::Cover;
+    };
+    // The layout of each grid type; the wide grids stretch their covers.
+    static GridLayout gridLayoutOf(DisplayType type);
+
+    explicit WorkListView(QWidget* parent = nullptr);
+
+    void setDisplayType(DisplayType type);
+    DisplayType displayType() const { return _type; }
+    // For pages whose grids differ from the usual table.
+    void setGridLayout(GridLayout layout);
+    void setCardOptions(WorkCardOptions options);
+    const WorkCardOptions& cardOptions() const { return _options; }
+
+    std::shared_ptr<SearchItem> workAt(const QModelIndex& index) const;
+
+Q_SIGNALS:
+    void workActivated(std::shared_ptr<SearchItem> work);  // a click, or Enter
+    // A right click, or the menu key: what a long press does on a touch screen.
+    void workMenuRequested(std::shared_ptr<SearchItem> work, const QPoint& globalPosition);
+    void workDeleteRequested(std::shared_ptr<SearchItem> work);  // the Delete key: a swipe on a touch screen
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void applyLayout();
+
+    DisplayType _type = DisplayType::list;
+    GridLayout _grid;
+    WorkCardOptions _options;
+    SearchItemList* _row;
+    SearchItemList2* _compact;
+    WorkGridCard* _cell;
+};

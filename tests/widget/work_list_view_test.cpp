@@ -1,0 +1,82 @@
+#include "widget/work_list_view.h"
+#include "widget/work_list_model.h"
+
+#include <gtest/gtest.h>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+std::vector<std::shared_ptr<SearchItem>> works(int count) {
+    std::vector<std::shared_ptr<SearchItem>> list;
+    for (int i = 0; i < count; ++i) {
+        auto item = std::make_shared<SearchItem>();
+        item->name = u"一部名字非常非常长的作品，长到一行放不下也还要继续写下去 %1"_qs.arg(i);
+        item->url = u"https://a.test/%1"_qs.arg(i);
+        list.push_back(std::move(item));
+    }
+    return list;
+}
+
+}  // namespace
+
+TEST(WorkListView, GridsFitTheirColumnsToTheWidth) {
+    const struct {
+        DisplayType type;
+        int narrow;  // columns at 420
+        int wide;    // columns at 1280
+        double aspect;
+    } cases[] = {
+        {DisplayType::grid1, 2, 2, 0.65}, {DisplayType::grid2, 3, 3, 0.65},    {DisplayType::grid3, 4, 4, 0.65},
+        {DisplayType::grid4, 2, 2, 1.3},  {DisplayType::gridAuto, 3, 9, 0.65}, {DisplayType::gridAuto2, 2, 5, 1.3},
+    };
+    WorkListModel model;
+    model.setItems(works(30));
+    WorkListView view;
+    view.setModel(&model);
+    view.show();
+    for (const auto& c : cases) {
+        view.setDisplayType(c.type);
+        for (const auto& [width, columns] : {std::pair{420, c.narrow}, std::pair{1280, c.wide}}) {
+            view.resize(width, 800);
+            QCoreApplication::processEvents();
+            const QSize cell = view.gridSize();
+            EXPECT_EQ(cell.width(), (view.viewport()->width() - 1) / columns) << int(c.type) << " at " << width;
+            EXPECT_NEAR(double(cell.width()) / cell.height(), c.aspect, 0.02);
+            // Every cell of the first row stands side by side within the width.
+            const QRect last = view.visualRect(model.index(columns - 1, 0));
+            EXPECT_EQ(last.top(), view.visualRect(model.index(0, 0)).top());
+            EXPECT_LE(last.right(), view.viewport()->width());
+        }
+    }
+    view.setDisplayType(DisplayType::list);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.visualRect(model.index(1, 0)).top(), SearchItemList::height);
+}
+
+TEST(WorkListView, ClicksMenusAndDeleteTellTheWork) {
+    WorkListModel model;
+    model.setItems(works(5));
+    WorkListView view;
+    view.setModel(&model);
+    view.resize(420, 800);
+    view.show();
+    QCoreApplication::processEvents();
+    QSignalSpy activated(&view, &WorkListView::workActivated);
+    QSignalSpy menu(&view, &WorkListView::workMenuRequested);
+    QSignalSpy removed(&view, &WorkListView::workDeleteRequested);
+
+    const QPoint second = view.visualRect(model.index(1, 0)).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, second);
+    ASSERT_EQ(activated.size(), 1);
+    EXPECT_EQ(activated[0][0].value<std::shared_ptr<SearchItem>>(), model.item(1));
+
+    QContextMenuEvent right(QContextMenuEvent::Mouse, second, view.viewport()->mapToGlobal(second));
+    QCoreApplication::sendEvent(view.viewport(), &right);
+    ASSERT_EQ(menu.size(), 1);
+    EXPECT_EQ(menu[0][0].value<std::shared_ptr<SearchItem>>(), model.item(1));
+
+    QTest::keyClick(&view, Qt::Key_Delete);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][0].value<std::shared_ptr<SearchItem>>(), model.item(1));
+}
