@@ -29,10 +29,10 @@ std::vector<std::shared_ptr<SearchItem>> works(int count) {
     std::vector<std::shared_ptr<SearchItem>> list;
     for (int i = 0; i < count; ++i) {
         auto item = std::make_shared<SearchItem>();
-        item->name = u"重生之我在修仙世界当大佬：从炼气期开始一路逆袭成为万界至尊 第%1部"_qs.arg(i);
+        item->name = u"青云山下的小镇：一个卖伞少年一路走到北原尽头 第%1部"_qs.arg(i);
         item->url = u"https://a.test/%1"_qs.arg(i);
-        item->siteName = u"笔趣阁"_qs;
-        item->author = QStringList{u"天蚕土豆"_qs};
+        item->siteName = u"示例书屋"_qs;
+        item->author = QStringList{u"林知秋"_qs};
         item->tags = QStringList{u"玄幻"_qs, u"修仙"_qs};
         item->description = u"少年自小镇出发，一路历经坎坷，在宗门之间纵横捭阖，最终踏上了万界之巅。"_qs.repeated(3);
         item->durChapter = u"第一千二百三十四章 风起云涌"_qs;

@@ -47,11 +47,11 @@ QString silentAddress() {
 
 std::vector<std::shared_ptr<SearchItem>> works() {
     const QStringList names{
-        u"重生之我在修仙世界当大佬：从炼气期开始一路逆袭成为万界至尊的传奇故事（全本精校版）"_qs,
-        u"诡秘之主"_qs,
+        u"青云山下的小镇：一个卖伞少年从雨季开始一路走到北原尽头的漫长旅程（全本精校版）"_qs,
+        u"听雨手札"_qs,
         u"这是一个没有封面的作品，名字也相当长，用来看省略号是否正确"_qs,
         u"封面地址写坏了的作品"_qs,
-        u"斗破苍穹之无上之境：萧炎与药老的万年恩怨与大千世界的最终决战"_qs,
+        u"长河落霞之远行记：渡口老人与白鹭少女之间跨越三十年的约定与重逢"_qs,
         u"短"_qs,
         u"封面还在路上的作品"_qs,
     };
@@ -63,9 +63,9 @@ std::vector<std::shared_ptr<SearchItem>> works() {
         const int k = i % int(names.size());
         item->name = names[k];
         item->url = u"https://a.test/%1"_qs.arg(i);
-        item->siteName = k % 2 ? u"笔趣阁超长的站点名字"_qs : u"起点"_qs;
+        item->siteName = k % 2 ? u"示例书屋超长的站点名字"_qs : u"示例书屋"_qs;
         item->siteType = k % 5;
-        item->author = QStringList{u"天蚕土豆"_qs, u"唐家三少"_qs};
+        item->author = QStringList{u"林知秋"_qs, u"苏半夏"_qs};
         item->tags = QStringList{u"玄幻"_qs, u"修仙"_qs, u""_qs, u"热血"_qs};
         item->description =
             u"　　这是一段很长的简介。少年自小镇出发，一路历经坎坷，在宗门之间纵横捭阖，"
