@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace WebView {
 
 struct HeadlessSettings {
@@ -45,11 +47,45 @@ public:
     virtual void stop() = 0;
 };
 
+// A page that the user sees and uses. Every visible page shares one persistent profile per storage
+// folder: its cookies stay for the pages that come later.
+struct BrowserSettings {
+    QString storageFolder;  // cookies and cache of the shared profile
+    QString userAgent;      // empty: the engine's own
+};
+
+// Called on the event loop; none is called once the page is destroyed.
+struct BrowserCallbacks {
+    std::function<void()> loadStarted;
+    std::function<void(bool ok)> loadFinished;
+    std::function<void()> closeRequested;  // the page's script asked to close its window
+};
+
+struct Cookie {
+    QByteArray name;
+    QByteArray value;
+};
+
+class BrowserPage {
+public:
+    virtual ~BrowserPage() = default;
+    // The view; the caller lays it out. It goes with the page (or earlier with its parent).
+    virtual QWidget* widget() = 0;
+    // Only http, https, data and about are loaded, for the page and for everything it requests.
+    virtual void load(const QUrl& url) = 0;
+    virtual void reload() = 0;
+};
+
 class Module {
 public:
     virtual ~Module() = default;
     virtual std::unique_ptr<HeadlessPage> createHeadlessPage(const HeadlessSettings& settings,
                                                              HeadlessCallbacks callbacks) = 0;
+    // Needs a QApplication.
+    virtual std::unique_ptr<BrowserPage> createBrowserPage(const BrowserSettings& settings,
+                                                           BrowserCallbacks callbacks) = 0;
+    // The cookies of the shared profile that a request to `url` would send, longest path first.
+    virtual void cookies(const QString& storageFolder, const QUrl& url, std::function<void(QList<Cookie>)> done) = 0;
 };
 
 inline constexpr char moduleFileName[] = "korvi_web_view";

@@ -2,19 +2,30 @@
 #include "web_view_interface.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QOpenGLContext>
 #include <QPointer>
+#include <QTimer>
+#include <QWebEngineCookieStore>
 #include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+#include <map>
 #include <memory>
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+
+// Qt's own setter of the context that every GL context shares with; it has no public header.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
@@ -31,6 +42,16 @@ void prepareEngine() {
 #ifdef Q_OS_UNIX
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 #endif
+}
+
+// The engine needs the shared context that the program leaves out at start (it costs memory that
+// most sessions never use); without it the first page crashes where a window system runs. It is
+// made once, when the module is first used.
+void ensureShareContext() {
+    if (QOpenGLContext::globalShareContext()) return;
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->create();
+    qt_gl_set_global_share_context(context);
 }
 
 class Interceptor : public QWebEngineUrlRequestInterceptor {
@@ -170,12 +191,126 @@ private:
     std::unique_ptr<Page> _page;
 };
 
+// What the engine's cookie store holds, mirrored as it reports it: the store itself cannot be asked.
+class CookieMirror : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::deleteCookie;
+    using QNetworkCookieJar::insertCookie;
+};
+
+// The persistent profile of the visible pages of one storage folder, kept until the application ends.
+struct SharedProfile {
+    QWebEngineProfile* profile = nullptr;
+    Interceptor interceptor;
+    CookieMirror cookies;
+    QString engineUserAgent;
+};
+
+std::map<QString, std::unique_ptr<SharedProfile>>& sharedProfiles() {
+    static std::map<QString, std::unique_ptr<SharedProfile>> profiles;
+    return profiles;
+}
+
+// Runs before the engine's own clean-up, which was registered earlier: deleting a profile writes its cookies.
+void releaseProfiles() {
+    for (auto& [folder, shared] : sharedProfiles()) delete shared->profile;
+    sharedProfiles().clear();
+}
+
+SharedProfile& sharedProfile(const QString& folder) {
+    auto& profiles = sharedProfiles();
+    if (auto found = profiles.find(folder); found != profiles.end()) return *found->second;
+    const bool first = profiles.empty();
+    auto shared = std::make_unique<SharedProfile>();
+    const QString name =
+        QString::fromLatin1(QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    shared->profile = new QWebEngineProfile(QStringLiteral("korvi-") + name);
+    shared->profile->setPersistentStoragePath(folder);
+    shared->profile->setCachePath(folder + QStringLiteral("/cache"));
+    shared->profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    shared->profile->setUrlRequestInterceptor(&shared->interceptor);
+    shared->engineUserAgent = shared->profile->httpUserAgent();
+    QWebEngineCookieStore* store = shared->profile->cookieStore();
+    CookieMirror* mirror = &shared->cookies;
+    QObject::connect(store, &QWebEngineCookieStore::cookieAdded, store,
+                     [mirror](const QNetworkCookie& cookie) { mirror->insertCookie(cookie); });
+    QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, store,
+                     [mirror](const QNetworkCookie& cookie) { mirror->deleteCookie(cookie); });
+    store->loadAllCookies();
+    if (first) qAddPostRoutine(releaseProfiles);
+    return *profiles.emplace(folder, std::move(shared)).first->second;
+}
+
+class Visible : public WebView::BrowserPage {
+public:
+    Visible(const WebView::BrowserSettings& settings, WebView::BrowserCallbacks callbacks)
+        : _callbacks(std::make_shared<WebView::BrowserCallbacks>(std::move(callbacks))) {
+        SharedProfile& shared = sharedProfile(settings.storageFolder);
+        // The agent belongs to the profile: the page opened last decides it for every visible page.
+        shared.profile->setHttpUserAgent(settings.userAgent.isEmpty() ? shared.engineUserAgent : settings.userAgent);
+        _view = new QWebEngineView;
+        auto* page = new Page(shared.profile, _view);
+        page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        _view->setPage(page);
+        std::weak_ptr<WebView::BrowserCallbacks> weak = _callbacks;
+        QObject::connect(page, &QWebEnginePage::loadStarted, [weak] {
+            if (auto c = weak.lock(); c && c->loadStarted) c->loadStarted();
+        });
+        QObject::connect(page, &QWebEnginePage::loadFinished, [weak](bool ok) {
+            if (auto c = weak.lock(); c && c->loadFinished) c->loadFinished(ok);
+        });
+        QObject::connect(page, &QWebEnginePage::windowCloseRequested, [weak] {
+            if (auto c = weak.lock(); c && c->closeRequested) c->closeRequested();
+        });
+    }
+
+    ~Visible() override {
+        _callbacks.reset();
+        delete _view.data();
+    }
+
+    QWidget* widget() override { return _view; }
+
+    void load(const QUrl& url) override {
+        if (_view && allowedScheme(url)) _view->load(url);
+    }
+
+    void reload() override {
+        if (_view) _view->reload();
+    }
+
+private:
+    std::shared_ptr<WebView::BrowserCallbacks> _callbacks;
+    QPointer<QWebEngineView> _view;
+};
+
 class EngineModule : public WebView::Module {
 public:
-    EngineModule() { prepareEngine(); }
+    EngineModule() {
+        prepareEngine();
+        ensureShareContext();
+    }
     std::unique_ptr<WebView::HeadlessPage> createHeadlessPage(const WebView::HeadlessSettings& settings,
                                                               WebView::HeadlessCallbacks callbacks) override {
         return std::make_unique<Headless>(settings, std::move(callbacks));
+    }
+
+    std::unique_ptr<WebView::BrowserPage> createBrowserPage(const WebView::BrowserSettings& settings,
+                                                            WebView::BrowserCallbacks callbacks) override {
+        return std::make_unique<Visible>(settings, std::move(callbacks));
+    }
+
+    void cookies(const QString& storageFolder, const QUrl& url,
+                 std::function<void(QList<WebView::Cookie>)> done) override {
+        SharedProfile& shared = sharedProfile(storageFolder);
+        // Reports of the store that are already queued arrive first.
+        QTimer::singleShot(0, shared.profile, [&shared, url, done = std::move(done)] {
+            QList<WebView::Cookie> found;
+            for (const QNetworkCookie& cookie : shared.cookies.cookiesForUrl(url))
+                found.append({cookie.name(), cookie.value()});
+            done(found);
+        });
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/routes.h"
 
 #include "page/home/empty_page.h"
+#include "page/login/login_page.h"
 #include "page/rules/improt_rule_page.h"
 #include "page/rules/manage_site.h"
 #include "page/settings/proxy_setting.h"
@@ -11,4 +12,8 @@ void registerRoutes(Navigator& navigator) {
     navigator.addRoute(QStringLiteral("/proxySetting"), [](const QVariantMap&) { return new ProxySetting; });
     navigator.addRoute(QStringLiteral("/manageSite"), [](const QVariantMap&) { return new ManageSite; });
     navigator.addRoute(QStringLiteral("/improtRule"), [](const QVariantMap&) { return new ImprotRulePage; });
+    // "siteRule": the rule whose site is signed in to; the result is the cookie text of its login address.
+    navigator.addRoute(QStringLiteral("/login"), [](const QVariantMap& arguments) {
+        return new LoginMobilePage(arguments.value(QStringLiteral("siteRule")).value<SiteRule>());
+    });
 }

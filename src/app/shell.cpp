@@ -1,5 +1,6 @@
 #include "app/shell.h"
 
+#include "app/app_rule_host.h"
 #include "app/links.h"
 #include "app/loading_page.h"
 #include "app/routes.h"
@@ -46,6 +47,7 @@ Shell::Shell() : _navigator(new Navigator(this)), _links(new Links(this)), _load
     Navigator::setMain(_navigator);
     setCentralWidget(_navigator);
     registerRoutes(*_navigator);
+    RuleHost::install(std::make_unique<AppRuleHost>());
     _navigator->setRoot(_loading, QStringLiteral("/appinit"));
     new ToastOverlay(this);
     resize(1280, 800);

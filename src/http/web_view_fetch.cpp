@@ -14,7 +14,7 @@ namespace WebViewFetch {
 
 namespace {
 
-WebView::Module* module = nullptr;
+WebView::Module* loaded = nullptr;
 
 std::optional<std::regex> pattern(const std::optional<QString>& text) {
     if (!text) return std::nullopt;
@@ -93,13 +93,18 @@ struct Fetch {
 }  // namespace
 
 void loadModule() {
-    if (module) return;
+    if (loaded) return;
     static QLibrary library;
     library.setFileName(Modules::path(QString::fromLatin1(WebView::moduleFileName)));
     if (!library.load()) throw std::runtime_error("网页模块无法加载: " + library.errorString().toStdString());
     const auto entry = reinterpret_cast<WebView::EntryPoint>(library.resolve(WebView::entryPointName));
     if (!entry) throw std::runtime_error("网页模块无法加载: 缺少入口");
-    module = entry();
+    loaded = entry();
+}
+
+WebView::Module& module() {
+    loadModule();
+    return *loaded;
 }
 
 Task<HttpResponse> request(QString url, HeaderList headers, WebViewOptions options, QString method,
@@ -118,7 +123,7 @@ Task<HttpResponse> request(QString url, HeaderList headers, WebViewOptions optio
     const QString scheme = address.scheme().toLower();
     if (scheme != u"http" && scheme != u"https")
         throw std::runtime_error("只支持 http 和 https 地址: " + url.toStdString());
-    loadModule();
+    WebView::Module& engine = module();
 
     WebView::HeadlessSettings settings;
     settings.userAgent = Headers::value(headers, u"user-agent").value_or(QString::fromLatin1(defaultUserAgent));
@@ -140,7 +145,7 @@ Task<HttpResponse> request(QString url, HeaderList headers, WebViewOptions optio
     callbacks.loadFinished = [weak](bool) {
         if (auto f = weak.lock()) f->onLoadStop(weak);
     };
-    fetch->page = module->createHeadlessPage(settings, std::move(callbacks));
+    fetch->page = engine.createHeadlessPage(settings, std::move(callbacks));
 
     if (httpLog().open) {
         HttpLog::TextMap map;

@@ -3,6 +3,10 @@
 #include "http/http_types.h"
 #include "utils/task.h"
 
+namespace WebView {
+class Module;
+}
+
 struct WebViewOptions {
     std::optional<QString> sourceRegex;     // the first resource whose address matches is the answer
     std::optional<QString> notSourceRegex;  // unless it matches this too
@@ -25,5 +29,7 @@ Task<HttpResponse> request(QString url, HeaderList headers, WebViewOptions optio
 
 // Loads the web view module now, if not yet; throws when it is missing.
 void loadModule();
+// The loaded module, loading it first; throws when it is missing.
+WebView::Module& module();
 
 }  // namespace WebViewFetch

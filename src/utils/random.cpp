@@ -1,5 +1,7 @@
 #include "utils/random.h"
 
+#include "utils/clock.h"
+
 #include <QRandomGenerator>
 #include <array>
 
@@ -33,3 +35,21 @@ QString code(int length) {
 }
 
 }  // namespace Random
+
+namespace Utils {
+
+QString randomCode(int count) {
+    static constexpr char alphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz_ABCDEFGHIJKLMNOPQRSTUVWXYZa";
+    static_assert(sizeof alphabet - 1 == 64);
+    QString text;
+    text.reserve(std::max(count, 0));
+    for (int i = 0; i < count; ++i) text += QLatin1Char(alphabet[1 + QRandomGenerator::system()->bounded(63)]);
+    return text;
+}
+
+QString uuid() {
+    const QString now = QString::number(Clock::nowMs());
+    return randomCode(18) + now.right(6) + randomCode(8);
+}
+
+}  // namespace Utils

@@ -4,9 +4,14 @@
 #include <QString>
 #include <optional>
 
+enum class ToastAlign { BottomCenter, Center };
+
 struct ToastOptions {
     std::optional<int> durationMs;  // none: the overlay's own display time
-    int bottomOffset = 30;          // raised above the window's bottom edge, logical pixels
+    ToastAlign align = ToastAlign::BottomCenter;
+    // Logical pixels: above zero a margin at the window's top, else a margin of its size at the bottom.
+    // The toast is aligned within what remains.
+    int offset = -30;
 };
 
 class ToastBus : public QObject {

@@ -47,6 +47,17 @@ void AppBar::setBackVisible(bool visible) {
     placeTitle();
 }
 
+void AppBar::setLeadingWidget(QWidget* widget) {
+    delete _leading;
+    _leading = widget;
+    if (_leading) {
+        _leading->setParent(this);
+        _leading->show();
+        _back->hide();
+    }
+    placeTitle();
+}
+
 IconButton* AppBar::addAction(const QString& iconName, const QString& toolTip) {
     auto* button = new IconButton(iconName, toolTip, _actions, ColorRole::OnAppBar);
     _actionLayout->addWidget(button);
@@ -69,11 +80,18 @@ void AppBar::resizeEvent(QResizeEvent*) { placeTitle(); }
 void AppBar::placeTitle() {
     const int margin = Theme::unit / 2;
     _back->move(margin, (height() - _back->height()) / 2);
+    if (_leading) {
+        _leading->adjustSize();
+        _leading->move(margin, (height() - _leading->height()) / 2);
+    }
     _actions->adjustSize();
     const int actionsWidth = _actions->sizeHint().width();
     _actions->setGeometry(width() - margin - actionsWidth, 0, actionsWidth, height());
     // The title is centred on the bar, kept clear of both sides, and elided when long.
-    const int left = (_back->isVisible() ? _back->geometry().right() : 0) + Theme::unit;
+    const int left = (_leading             ? _leading->geometry().right()
+                      : _back->isVisible() ? _back->geometry().right()
+                                           : 0) +
+                     Theme::unit;
     const int side = std::max(left, actionsWidth + margin + Theme::unit);
     const int available = std::max(0, width() - 2 * side);
     _title->setGeometry(side, 0, available, height());

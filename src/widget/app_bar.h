@@ -14,6 +14,8 @@ public:
     void setTitle(const QString& title);
     QString title() const;
     void setBackVisible(bool visible);
+    // A widget in the back arrow's place, which it hides: "完成" on pages that return a result.
+    void setLeadingWidget(QWidget* widget);
     // Actions sit at the right edge, in the order added.
     IconButton* addAction(const QString& iconName, const QString& toolTip);
     void addWidget(QWidget* widget);
@@ -31,6 +33,7 @@ private:
     void placeTitle();
 
     IconButton* _back;
+    QWidget* _leading = nullptr;
     QLabel* _title;
     QWidget* _actions;
     QHBoxLayout* _actionLayout;

@@ -149,8 +149,19 @@ void Dialog::done(int result) {
     deleteLater();
 }
 
+void Dialog::setPlacement(Placement placement) {
+    _placement = std::move(placement);
+    if (isVisible()) place();
+}
+
 void Dialog::place() {
     const QWidget* host = parentWidget();
+    if (_placement) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setGeometry(_placement(host->rect(), *this));
+        return;
+    }
     const int width = std::min(560, host->width() - 4 * Theme::unit);
     setFixedWidth(std::max(280, width));
     adjustSize();

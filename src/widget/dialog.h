@@ -48,6 +48,10 @@ public:
     QPushButton* addButton(const QString& text, ButtonVariant variant, int result, std::function<bool()> onClick = {});
     // Esc and a click beside the dialog close it with `dismissed`; on by default.
     void setDismissible(bool dismissible) { _dismissible = dismissible; }
+    // Where the dialog lies in its window, asked again whenever the window's size changes. Without
+    // one it is centred, up to 560 pixels wide and as high as its content.
+    using Placement = std::function<QRect(const QRect& window, const QWidget& dialog)>;
+    void setPlacement(Placement placement);
 
     // Shows the dialog and resumes with its result once it closes. The dialog deletes itself then.
     Task<int> exec();
@@ -77,6 +81,7 @@ private:
     QVBoxLayout* _body;
     QHBoxLayout* _buttons;
     bool _dismissible = true;
+    Placement _placement;
     bool _closed = false;
     int _result = dismissed;
     std::coroutine_handle<> _waiter;

@@ -54,7 +54,8 @@ ToastOverlay::ToastOverlay(QWidget* window) : QWidget(window) {
 
 void ToastOverlay::show(const QString& message, const ToastOptions& options) {
     auto* bubble = new ToastBubble(message, this);
-    bubble->setProperty("bottomOffset", options.bottomOffset);
+    bubble->setProperty("centered", options.align == ToastAlign::Center);
+    bubble->setProperty("offset", options.offset);
     const int maxWidth = std::min(560, width() - 4 * Theme::unit);
     bubble->setMaximumWidth(std::max(120, maxWidth));
     bubble->adjustSize();
@@ -93,14 +94,32 @@ bool ToastOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ToastOverlay::layoutToasts() {
-    // Newest at the bottom, older ones stacked above it.
-    int bottom = height();
-    bool first = true;
+    // Each position keeps its own stack: at the bottom the newest lowest, at the centre a column
+    // centred as a whole, oldest on top.
+    const auto area = [this](const QWidget* bubble) {
+        const int offset = bubble->property("offset").toInt();
+        return rect().adjusted(0, std::max(offset, 0), 0, -std::max(-offset, 0));
+    };
+    int bottom = -1;
     for (auto it = _toasts.rbegin(); it != _toasts.rend(); ++it) {
         QWidget* bubble = *it;
-        if (first) bottom -= bubble->property("bottomOffset").toInt();
-        first = false;
+        if (bubble->property("centered").toBool()) continue;
+        if (bottom < 0) bottom = area(bubble).bottom() + 1;
         bubble->move((width() - bubble->width()) / 2, bottom - bubble->height());
         bottom -= bubble->height() + Theme::unit;
+    }
+    QList<QWidget*> centred;
+    int total = 0;
+    for (QWidget* bubble : std::as_const(_toasts)) {
+        if (!bubble->property("centered").toBool()) continue;
+        total += (centred.isEmpty() ? 0 : Theme::unit) + bubble->height();
+        centred.append(bubble);
+    }
+    if (centred.isEmpty()) return;
+    const QRect space = area(centred.last());
+    int top = space.top() + (space.height() - total) / 2;
+    for (QWidget* bubble : std::as_const(centred)) {
+        bubble->move((width() - bubble->width()) / 2, top);
+        top += bubble->height() + Theme::unit;
     }
 }

@@ -3,12 +3,12 @@
 #include "app/application.h"
 #include "database/data_base.h"
 #include "page/home/home_page.h"
+#include "support/wait_until.h"
 #include "widget/navigator.h"
 #include "widget/theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -38,16 +38,7 @@ void Journey::quit() {
 
 Navigator* Journey::navigator() const { return _shell ? _shell->navigator() : nullptr; }
 
-bool Journey::waitUntil(const std::function<bool()>& condition, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
+bool Journey::waitUntil(const std::function<bool()>& condition, int ms) { return ::waitUntil(condition, ms); }
 
 bool Journey::matches(const QWidget* widget, const QString& text) {
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button && button->text() == text)

@@ -6,6 +6,8 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    // Without a window system the web view needs a shared GL context, as the program's main sets.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     Icons::load();
     Theme::instance().apply(app);

@@ -1,0 +1,28 @@
+// The site login page: the site's login address in a web view; "完成" hands its cookies back.
+#pragma once
+#include "model/site_rule.h"
+#include "widget/navigator.h"
+
+class LoginMobileController;
+class QPushButton;
+class WebPageView;
+
+// The route "/login" with the argument "siteRule"; its result is the cookie text of the login address.
+class LoginMobilePage : public Page {
+    Q_OBJECT
+public:
+    explicit LoginMobilePage(SiteRule siteRule, QWidget* parent = nullptr);
+
+    // It closes only through "完成", so that its caller always receives a text.
+    bool canGoBack() override { return false; }
+
+    LoginMobileController* controller() const { return _controller; }
+    void finish();  // what "完成" does
+
+private:
+    Task<> returnCookies();
+
+    LoginMobileController* _controller;
+    WebPageView* _web;
+    QPushButton* _done;
+};

@@ -1,0 +1,32 @@
+// A web page in place of a screen's content: a spinner until the page exists, an error state when
+// the web view cannot be had. The login page and the browser dialog show their sites in it.
+#pragma once
+#include <QStackedWidget>
+#include <memory>
+#include <optional>
+
+namespace WebView {
+class BrowserPage;
+}
+class StatusView;
+
+class WebPageView : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit WebPageView(QWidget* parent = nullptr);
+    ~WebPageView() override;
+
+    // Makes the page with the user agent (none or empty: the engine's own) and loads `url`. Without
+    // a web view the error is shown and false returned.
+    bool open(const std::optional<QString>& userAgent, const QString& url);
+    void reload();
+
+Q_SIGNALS:
+    void loadStarted();
+    void loadFinished();
+    void closeRequested();
+
+private:
+    StatusView* _status;
+    std::unique_ptr<WebView::BrowserPage> _page;
+};

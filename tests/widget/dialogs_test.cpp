@@ -1,0 +1,232 @@
+// The wait dialog's delay and registry, the hint dialog's check, and where toasts stand.
+#include "support/run_task.h"
+#include "support/wait_until.h"
+#include "utils/toast.h"
+#include "widget/dialog.h"
+#include "widget/hint_dialog.h"
+#include "widget/navigator.h"
+#include "widget/status_view.h"
+#include "widget/toast_overlay.h"
+#include "widget/wait_dialog.h"
+
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+Task<> track(Task<> task, bool* done) {
+    co_await std::move(task);
+    *done = true;
+}
+
+class Dialogs : public ::testing::Test {
+protected:
+    Dialogs() {
+        window.resize(800, 600);
+        window.show();
+        first = new QWidget(&window);
+        second = new QWidget(&window);
+    }
+    ~Dialogs() override {
+        while (WaitDialog::registered() > 0) Utils::dismissWaitDialog();
+        settleEvents();
+    }
+
+    // The open wait dialogs: those that hold a spinner.
+    QList<Dialog*> waitDialogs() const {
+        QList<Dialog*> found;
+        for (Dialog* dialog : window.findChildren<Dialog*>())
+            if (dialog->isVisible() && dialog->findChild<Spinner*>()) found << dialog;
+        return found;
+    }
+    // Starts a wait dialog for `context` and lets its start delay of 0 pass.
+    void request(QWidget* context, bool* done) { launch(track(Utils::showWaitDialog(context), done)); }
+
+    QWidget window;
+    QWidget* first;
+    QWidget* second;
+};
+
+}  // namespace
+
+TEST_F(Dialogs, WaitDialogOpensOnlyAfterItsDelay) {
+    EXPECT_EQ(WaitDialog::startDelayMs, 220);
+    bool done = false;
+    request(first, &done);
+    settleEvents();
+    EXPECT_TRUE(waitDialogs().isEmpty());  // the real delay has not passed
+    EXPECT_TRUE(waitUntil([&] { return waitDialogs().size() == 1; }, 2000));
+    Utils::dismissWaitDialog();
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(waitDialogs().isEmpty());
+}
+
+TEST_F(Dialogs, WorkThatEndsWithinTheDelayShowsNothing) {
+    const WaitDialog::DelayOverride quick(0);
+    bool done = false;
+    request(first, &done);
+    Utils::dismissWaitDialog();
+    settleEvents();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(waitDialogs().isEmpty());
+    EXPECT_EQ(WaitDialog::registered(), 0);
+}
+
+TEST_F(Dialogs, EachDismissalClosesTheDialogRequestedLastAndNothingElse) {
+    const WaitDialog::DelayOverride quick(0);
+    Navigator navigator(&window);
+    navigator.setRoot(new QWidget, QStringLiteral("/"));
+    navigator.pushPage(new Page, QStringLiteral("/under"));
+    bool firstDone = false, secondDone = false;
+    request(first, &firstDone);
+    request(second, &secondDone);
+    ASSERT_TRUE(waitUntil([&] { return waitDialogs().size() == 2; }));
+    auto* other = new Dialog(&window, QStringLiteral("其他"));
+    other->open();
+
+    Utils::dismissWaitDialog();
+    ASSERT_TRUE(waitUntil([&] { return secondDone; }));
+    EXPECT_FALSE(firstDone);
+    ASSERT_EQ(waitDialogs().size(), 1);
+    EXPECT_EQ(WaitDialog::registered(), 1);
+    Utils::dismissWaitDialog();
+    ASSERT_TRUE(waitUntil([&] { return firstDone; }));
+    EXPECT_TRUE(waitDialogs().isEmpty());
+    Utils::dismissWaitDialog();  // nothing registered: nothing happens
+    settleEvents();
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_EQ(navigator.depth(), 2);
+    other->done(0);
+}
+
+TEST_F(Dialogs, OneWaitDialogPerContext) {
+    const WaitDialog::DelayOverride quick(0);
+    bool done = false, again = false;
+    request(first, &done);
+    request(first, &again);
+    EXPECT_TRUE(again);  // refused at once
+    ASSERT_TRUE(waitUntil([&] { return waitDialogs().size() == 1; }));
+    request(first, &again);
+    settleEvents();
+    EXPECT_EQ(waitDialogs().size(), 1);
+    EXPECT_EQ(WaitDialog::registered(), 1);
+}
+
+TEST_F(Dialogs, AClickBesideTheWaitDialogClosesAndForgetsIt) {
+    const WaitDialog::DelayOverride quick(0);
+    bool done = false;
+    request(first, &done);
+    ASSERT_TRUE(waitUntil([&] { return waitDialogs().size() == 1; }));
+    auto* scrim = window.findChild<Scrim*>();
+    ASSERT_TRUE(scrim);
+    QTest::mouseClick(scrim, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(WaitDialog::registered(), 0);
+    auto* other = new Dialog(&window, QStringLiteral("其他"));
+    other->open();
+    Utils::dismissWaitDialog();
+    settleEvents();
+    EXPECT_TRUE(other->isVisible());
+    other->done(0);
+}
+
+TEST_F(Dialogs, WaitDialogTakesTheFocusOnlyWhenAsked) {
+    const WaitDialog::DelayOverride slow(60000);  // stays requested throughout
+    auto* field = new QLineEdit(&window);
+    field->show();
+    window.activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+    launch(Utils::showWaitDialog(first, false));
+    EXPECT_TRUE(field->hasFocus());
+    Utils::dismissWaitDialog();
+    launch(Utils::showWaitDialog(first, true));
+    EXPECT_FALSE(field->hasFocus());
+    Utils::dismissWaitDialog();
+}
+
+TEST_F(Dialogs, HintDialogConfirmsOnlyWhenItsCheckHolds) {
+    bool allowed = false;
+    int confirmations = 0, checks = 0;
+    std::optional<bool> result;
+    launch([](QWidget* host, bool* allowed, int* checks, int* confirmations, std::optional<bool>* result) -> Task<> {
+        auto* name = new QLineEdit;
+        *result = co_await Utils::showHintDialog(
+            host, name, QStringLiteral("书签名称"), [confirmations] { ++*confirmations; },
+            [allowed, checks] {
+                ++*checks;
+                return *allowed;
+            });
+    }(&window, &allowed, &checks, &confirmations, &result));
+    auto* dialog = window.findChild<Dialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->findChild<QLabel*>() != nullptr);
+    QPushButton* confirm = nullptr;
+    for (auto* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("确定")) confirm = button;
+    ASSERT_TRUE(confirm);
+    EXPECT_TRUE(confirm->hasFocus() || !window.isActiveWindow());
+    confirm->click();
+    settleEvents();
+    EXPECT_EQ(checks, 1);
+    EXPECT_FALSE(result.has_value());
+    EXPECT_TRUE(dialog->isVisible());
+    allowed = true;
+    confirm->click();
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result, true);
+    EXPECT_EQ(confirmations, 1);
+}
+
+TEST_F(Dialogs, HintDialogCancelledByButtonOrEsc) {
+    for (const bool viaEsc : {false, true}) {
+        std::optional<bool> result;
+        int confirmations = 0;
+        launch([](QWidget* host, int* confirmations, std::optional<bool>* result) -> Task<> {
+            *result = co_await Utils::showHintDialog(
+                host, new QLabel, std::nullopt, [confirmations] { ++*confirmations; }, [] { return true; });
+        }(&window, &confirmations, &result));
+        Dialog* dialog = nullptr;
+        for (Dialog* d : window.findChildren<Dialog*>())
+            if (d->isVisible()) dialog = d;
+        ASSERT_TRUE(dialog);
+        if (viaEsc) {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else {
+            for (auto* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("取消")) button->click();
+        }
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(result, false);
+        EXPECT_EQ(confirmations, 0);
+        settleEvents();
+    }
+}
+
+TEST_F(Dialogs, ToastsStandWhereTheyAreAsked) {
+    auto* overlay = new ToastOverlay(&window);
+    Utils::toast(QStringLiteral("底部"));
+    Utils::toast(QStringLiteral("中间"), {.durationMs = 5000, .align = ToastAlign::Center});
+    Utils::toast(QStringLiteral("顶部"), {.align = ToastAlign::Center, .offset = 100});
+    Utils::toast(QString());  // nothing
+    const auto bubble = [overlay](const char* text) -> QLabel* {
+        for (auto* label : overlay->findChildren<QLabel*>())
+            if (label->text() == QString::fromUtf8(text)) return label;
+        return nullptr;
+    };
+    ASSERT_EQ(overlay->findChildren<QLabel*>().size(), 3);
+    QLabel* bottom = bubble("底部");
+    ASSERT_TRUE(bottom);
+    EXPECT_EQ(bottom->geometry().bottom() + 1, 600 - 30);
+    EXPECT_NEAR(bottom->geometry().center().x(), 400, 1);
+    // The centred ones stand together as one column in the middle of what the last one leaves.
+    QLabel* middle = bubble("中间");
+    QLabel* top = bubble("顶部");
+    ASSERT_TRUE(middle && top);
+    EXPECT_LT(middle->y(), top->y());
+    const int column = top->geometry().bottom() - middle->y();
+    EXPECT_NEAR(middle->y() + column / 2, 100 + (600 - 100) / 2, 2);
+}
