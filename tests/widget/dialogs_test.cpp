@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <list>
 
 namespace {
 
@@ -33,6 +34,9 @@ protected:
     ~Dialogs() override {
         while (WaitDialog::registered() > 0) Utils::dismissWaitDialog();
         settleEvents();
+        // Dialogs still open answer their waiters as they go; let those answers land while the flags live.
+        qDeleteAll(window.findChildren<Dialog*>(Qt::FindDirectChildrenOnly));
+        settleEvents();
     }
 
     // The open wait dialogs: those that hold a spinner.
@@ -44,6 +48,10 @@ protected:
     }
     // Starts a wait dialog for `context` and lets its start delay of 0 pass.
     void request(QWidget* context, bool* done) { launch(track(Utils::showWaitDialog(context), done)); }
+    // A flag that outlives the test's body: a wait that ends while the fixture tears down still finds it.
+    bool& flag() { return flags.emplace_back(false); }
+
+    std::list<bool> flags;
 
     QWidget window;
     QWidget* first;
@@ -54,7 +62,7 @@ protected:
 
 TEST_F(Dialogs, WaitDialogOpensOnlyAfterItsDelay) {
     EXPECT_EQ(WaitDialog::startDelayMs, 220);
-    bool done = false;
+    bool& done = flag();
     request(first, &done);
     settleEvents();
     EXPECT_TRUE(waitDialogs().isEmpty());  // the real delay has not passed
@@ -66,7 +74,7 @@ TEST_F(Dialogs, WaitDialogOpensOnlyAfterItsDelay) {
 
 TEST_F(Dialogs, WorkThatEndsWithinTheDelayShowsNothing) {
     const WaitDialog::DelayOverride quick(0);
-    bool done = false;
+    bool& done = flag();
     request(first, &done);
     Utils::dismissWaitDialog();
     settleEvents();
@@ -80,7 +88,8 @@ TEST_F(Dialogs, EachDismissalClosesTheDialogRequestedLastAndNothingElse) {
     Navigator navigator(&window);
     navigator.setRoot(new QWidget, QStringLiteral("/"));
     navigator.pushPage(new Page, QStringLiteral("/under"));
-    bool firstDone = false, secondDone = false;
+    bool& firstDone = flag();
+    bool& secondDone = flag();
     request(first, &firstDone);
     request(second, &secondDone);
     ASSERT_TRUE(waitUntil([&] { return waitDialogs().size() == 2; }));
@@ -104,7 +113,8 @@ TEST_F(Dialogs, EachDismissalClosesTheDialogRequestedLastAndNothingElse) {
 
 TEST_F(Dialogs, OneWaitDialogPerContext) {
     const WaitDialog::DelayOverride quick(0);
-    bool done = false, again = false;
+    bool& done = flag();
+    bool& again = flag();
     request(first, &done);
     request(first, &again);
     EXPECT_TRUE(again);  // refused at once
@@ -117,7 +127,7 @@ TEST_F(Dialogs, OneWaitDialogPerContext) {
 
 TEST_F(Dialogs, AClickBesideTheWaitDialogClosesAndForgetsIt) {
     const WaitDialog::DelayOverride quick(0);
-    bool done = false;
+    bool& done = flag();
     request(first, &done);
     ASSERT_TRUE(waitUntil([&] { return waitDialogs().size() == 1; }));
     auto* scrim = window.findChild<Scrim*>();
@@ -149,7 +159,7 @@ TEST_F(Dialogs, WaitDialogTakesTheFocusOnlyWhenAsked) {
 }
 
 TEST_F(Dialogs, HintDialogConfirmsOnlyWhenItsCheckHolds) {
-    bool allowed = false;
+    bool& allowed = flag();
     int confirmations = 0, checks = 0;
     std::optional<bool> result;
     launch([](QWidget* host, bool* allowed, int* checks, int* confirmations, std::optional<bool>* result) -> Task<> {
