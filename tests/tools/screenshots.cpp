@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -64,6 +65,8 @@ std::vector<Screen> screens() {
         {QStringLiteral("home"), [](Shell&) {}},
         {QStringLiteral("about"), [](Shell& shell) { shell.navigator()->pushPage(new AboutPage); }},
         {QStringLiteral("proxySetting"), route("/proxySetting")},
+        {QStringLiteral("manageSite"), route("/manageSite")},
+        {QStringLiteral("improtRule"), route("/improtRule")},
         {QStringLiteral("empty"), route("/empty")},
         {QStringLiteral("clear-cache-dialog"), [](Shell& shell) { clickRow(shell, QStringLiteral("清理缓存")); },
          [](Shell& shell) {
@@ -99,6 +102,8 @@ int main(int argc, char** argv) {
             settle();
             for (const Screen& screen : screens()) {
                 screen.open(*shell);
+                // The pointer rests outside the window, so that no hover layer shows in the picture.
+                QCursor::setPos(shell->mapToGlobal(QPoint(shell->width() + 50, shell->height() + 50)));
                 settle(400);
                 const QString file = QDir(out).filePath(
                     QStringLiteral("%1-%2-%3.png").arg(screen.name, QLatin1String(themeName), QLatin1String(sizeName)));
