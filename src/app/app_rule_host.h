@@ -1,9 +1,9 @@
-// The rule engine's services that the running program provides: for now the captcha and browser
-// dialogs that scripts open over the current page. The others stay unavailable until they are wired.
+// The rule engine's services that the running program provides: requests and served texts from the engine,
+// and the captcha and browser dialogs that scripts open over the current page.
 #pragma once
-#include "api/rule_host.h"
+#include "api/api_rule_host.h"
 
-class AppRuleHost : public RuleHost {
+class AppRuleHost : public ApiRuleHost {
 public:
     // The typed code, or {"responseHeaders", "statusCode", "code"} for a fetched picture.
     Task<Json> verificationCode(SiteRule site, QString image, QString title) override;
