@@ -1,0 +1,127 @@
+// Answers rule questions through the program's own engine, one JSON object per line on stdin:
+//   {"op": "getString" | "getStringList" | "getElements", "content": text, "rule": text}
+//   {"op": "jsonPath", "document": value, "path": text}
+//   {"op": "search", "siteRule": object, "keyWord": text, "page": n}
+//   {"op": "detail" | "chapter" | "content", "siteRule": object, "query": object}
+// Each answer is one line, {"value": ..., "ms": n} or {"error": "...", "ms": n}. The library is a scratch one.
+#include "api/analyzer_manager.h"
+#include "api/api_from_rule.h"
+#include "api/api_rule_host.h"
+#include "api/json_path.h"
+#include "api/script/js_engine_pool.h"
+#include "companion/rust_lib.h"
+#include "database/cache_data_item.h"
+#include "database/data_base.h"
+#include "support/run_task.h"
+#include "support/scratch.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <iostream>
+#include <string>
+
+namespace {
+
+QString textOf(const Json& request, const char* key) {
+    const auto found = request.find(key);
+    if (found == request.end() || !found->is_string()) throw std::runtime_error(std::string(key) + " 须为文本");
+    return QString::fromStdString(found->get<std::string>());
+}
+
+template <class List>
+Json listJson(const List& items) {
+    Json out = Json::array();
+    for (const auto& item : items) out.push_back(item.toJson());
+    return out;
+}
+
+Json texts(const QStringList& list) {
+    Json out = Json::array();
+    for (const QString& text : list) out.push_back(text.toStdString());
+    return out;
+}
+
+SiteRule probeSite() {
+    SiteRule site;
+    site.siteId = QStringLiteral("probe");
+    site.siteName = QStringLiteral("probe");
+    site.host = QStringLiteral("http://localhost");
+    return site;
+}
+
+Json answer(const Json& request) {
+    const std::string op = request.value("op", "");
+    if (op == "getString" || op == "getStringList" || op == "getElements") {
+        const SiteRule site = probeSite();
+        const JsSession session = JsEnginePool::instance().getEngine(site);
+        AnalyzerManager manager(Json(textOf(request, "content").toStdString()), &session, &site);
+        const QString rule = textOf(request, "rule");
+        if (op == "getString") return runTask(manager.getString(rule, QStringLiteral("probe"))).toStdString();
+        if (op == "getStringList") return texts(runTask(manager.getStringList(rule, QStringLiteral("probe"))));
+        return runTask(manager.getElements(rule));
+    }
+    if (op == "jsonPath") {
+        const Json document = request.value("document", Json());
+        Json out = Json::array();
+        for (const Json* node : JsonPath(textOf(request, "path").toStdString()).select(document)) out.push_back(*node);
+        return out;
+    }
+    const APIFromRule api(SiteRule::fromJson(request.value("siteRule", Json::object())));
+    const Json query = request.value("query", Json::object());
+    if (op == "search") {
+        const auto result = runTask(api.search(textOf(request, "keyWord"), request.value("page", 1)), 120000);
+        return result.data ? listJson(*result.data) : Json();
+    }
+    if (op == "detail") {
+        const auto result = runTask(api.detail(query), 120000);
+        return result.data ? result.data->toJson() : Json();
+    }
+    if (op == "chapter") {
+        const auto result = runTask(api.chapter(query), 120000);
+        Json out = Json::array();
+        if (!result.data) return Json();
+        for (const ChapterItem& chapter : *result.data) out.push_back(chapter.toJson(false));
+        return out;
+    }
+    if (op == "content") {
+        const auto result = runTask(api.content(query), 120000);
+        return result.data ? texts(*result.data) : Json();
+    }
+    throw std::runtime_error("未知的 op: " + op);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const ScratchFolders folders;
+    DataBaseUtils::setDatabase(
+        Store::Database::open(folders.root(), QStringLiteral("korviDB"),
+                              {Store::Database::registrar<CacheDataItem>(), Store::Database::registrar<SiteRule>()}));
+    RuleHost::install(std::make_unique<ApiRuleHost>());
+    try {
+        runTask(RustLib::instance().init());
+    } catch (const std::exception& error) {
+        std::cerr << "companion library: " << error.what() << '\n';
+    }
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        QElapsedTimer timer;
+        timer.start();
+        Json out = Json::object();
+        try {
+            out["value"] = answer(JsonText::parse(QByteArrayView(line.data(), qsizetype(line.size()))));
+        } catch (const std::exception& error) {
+            out = Json::object();
+            out["error"] = error.what();
+        }
+        out["ms"] = timer.elapsed();
+        std::cout << JsonText::dump(out) << '\n' << std::flush;
+    }
+    JsEnginePool::instance().closeAll();
+    DataBaseUtils::setDatabase(nullptr);
+    return 0;
+}
