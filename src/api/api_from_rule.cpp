@@ -10,6 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <qcoro/qcorotimer.h>
+
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
@@ -126,6 +129,20 @@ WorksResult emptyWorks() {
     return result;
 }
 
+// Long lists hand the event loop a turn every few milliseconds, so that the window never freezes.
+class Turns {
+public:
+    Turns() { _timer.start(); }
+    Task<> maybeYield() {
+        if (_timer.elapsed() < 12) co_return;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        _timer.restart();
+    }
+
+private:
+    QElapsedTimer _timer;
+};
+
 Json bodyJson(const QString& body) { return Json(body.toStdString()); }
 
 QString cleanTitle(const QString& title) {
@@ -162,7 +179,9 @@ Task<std::vector<SearchItem>> listItems(const JsSession* session, const SiteRule
     std::vector<SearchItem> items;
     AnalyzerManager page(bodyJson(body), session, site);
     const Json elements = co_await page.getElements(rules.list);
+    Turns turns;
     for (const Json& element : elements) {
+        co_await turns.maybeYield();
         AnalyzerManager item(element, session, site);
         SearchItem fields;
         QString detailUrl;
@@ -369,7 +388,9 @@ Task<bool> chapterPage(const JsSession* session, const SiteRule* site, QString b
         const Json elements = co_await page.getElements(rule.list);
         if (elements.empty()) co_return false;
         result->reserve(result->size() + elements.size());
+        Turns turns;
         for (const Json& element : elements) {
+            co_await turns.maybeYield();
             AnalyzerManager item(element, session, site);
             QString name = co_await item.getString(rule.title, QStringLiteral("chapterRule.title"));
             QString url = co_await item.getString(rule.url, QStringLiteral("chapterRule.url"));
@@ -393,7 +414,9 @@ Task<bool> chapterPage(const JsSession* session, const SiteRule* site, QString b
             if ((*result)[i].roadName.value_or(QString()) == roadName) earlier.push_back(i);
         std::int64_t roadIndex = std::int64_t(j);
         if (!earlier.empty()) roadIndex = (*result)[earlier.front()].roadIndex.value_or(0);
+        Turns turns;
         for (size_t k = 0; k < elements.size(); ++k) {
+            co_await turns.maybeYield();
             AnalyzerManager item(elements[k], session, site);
             QString name = co_await item.getString(rule.title, QStringLiteral("chapterRule.title"));
             QString time = co_await item.getString(rule.updateTime, QStringLiteral("chapterRule.updateTime"));
