@@ -5,6 +5,7 @@
 #include "http/http_client.h"
 #include "utils/decode_body.h"
 #include "utils/gb_table.h"
+#include "utils/http_texts.h"
 
 #include <nlohmann/json.hpp>
 

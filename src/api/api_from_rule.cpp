@@ -4,8 +4,8 @@
 #include "api/analyzer_manager.h"
 #include "api/rule_value.h"
 #include "api/script/js_engine_pool.h"
-#include "api/status_text.h"
 #include "utils/debug_log.h"
+#include "utils/http_texts.h"
 #include "utils/toast.h"
 
 #include <nlohmann/json.hpp>
@@ -565,7 +565,8 @@ QString APIFromRule::getRealUri(const HttpResponse& response) {
 
 std::pair<QString, QString> APIFromRule::makeResquestInfo(const HttpResponse& response, const QString& body) {
     if (response.statusCode > 399)
-        Utils::toast(StatusText::describe(response.statusCode), {.durationMs = 5000, .centred = true});
+        Utils::toast(Utils::getHttpStatusDescription(response.statusCode),
+                     {.durationMs = 5000, .align = ToastAlign::Center, .offset = 0});
     Json headers = Json::object();
     for (const auto& [name, value] : response.request.headers) headers[name.toStdString()] = value.toStdString();
     Json request = Json::object();

@@ -1,6 +1,7 @@
 // Rule operations against loopback sites: the road from search to content for an HTML and a JSON site,
 // paging, roads, failures shown as toasts, and operations that overlap.
 #include "api/api_from_rule.h"
+#include "api/script/js_engine_pool.h"
 
 #include "companion/companion_support.h"
 #include "script_support.h"
@@ -158,6 +159,8 @@ public:
 class RuleOperations : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ensureCompanion(); }
+    // Engines end with the test, while the event loop still runs their threads' goodbyes.
+    void TearDown() override { JsEnginePool::instance().closeAll(); }
 };
 
 std::vector<QString> names(const std::vector<ChapterItem>& chapters) {

@@ -1,6 +1,7 @@
 // The content loader on a scratch library and a loopback site: cache freshness, local books, missing rules,
 // preloading of the next chapters.
 #include "api/content_manage.h"
+#include "api/script/js_engine_pool.h"
 #include "database/cache_data_item.h"
 #include "database/data_base.h"
 #include "database/site_rule_manage.h"
@@ -41,6 +42,7 @@ protected:
         ContentManage::setPreloadDelay(std::chrono::milliseconds(1));
     }
     void TearDown() override {
+        JsEnginePool::instance().closeAll();
         server.stop();
         DataBaseUtils::setDatabase(nullptr);
         ContentManage::setPreloadDelay(std::chrono::milliseconds(2000));
