@@ -145,51 +145,9 @@ void Chip::paintEvent(QPaintEvent*) {
 
 // ---- Card ----
 
-Card::Card(QWidget* parent, bool clickable) : QFrame(parent), _clickable(clickable) {
-    if (clickable) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-    }
+Card::Card(QWidget* parent, bool clickable) : Pressable(parent, clickable) {
     setAutoFillBackground(false);
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
-}
-
-void Card::enterEvent(QEnterEvent* event) {
-    _hovered = true;
-    update();
-    QFrame::enterEvent(event);
-}
-
-void Card::leaveEvent(QEvent* event) {
-    _hovered = false;
-    _pressed = false;
-    update();
-    QFrame::leaveEvent(event);
-}
-
-void Card::mousePressEvent(QMouseEvent* event) {
-    if (_clickable && event->button() == Qt::LeftButton) {
-        _pressed = true;
-        update();
-    }
-    QFrame::mousePressEvent(event);
-}
-
-void Card::mouseReleaseEvent(QMouseEvent* event) {
-    const bool was = _pressed;
-    _pressed = false;
-    update();
-    if (was && rect().contains(event->position().toPoint())) Q_EMIT clicked();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void Card::keyPressEvent(QKeyEvent* event) {
-    if (_clickable &&
-        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
-        Q_EMIT clicked();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }
 
 void Card::contextMenuEvent(QContextMenuEvent* event) { Q_EMIT contextMenuRequested(event->globalPos()); }
@@ -198,8 +156,8 @@ void Card::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = Theme::color(ColorRole::SurfaceContainer);
-    if (_clickable) {
-        const qreal layer = _pressed ? 0.12 : (_hovered || showsFocus(this)) ? 0.06 : 0;
+    if (isClickable()) {
+        const qreal layer = isPressed() ? 0.12 : (isHovered() || showsFocus(this)) ? 0.06 : 0;
         if (layer > 0) fill = Theme::overlay(fill, Theme::color(ColorRole::OnSurface), layer);
     }
     painter.setPen(QPen(Theme::color(ColorRole::OutlineVariant), 0.6));

@@ -1,7 +1,7 @@
 // Small Material controls: switches, chips and cards.
 #pragma once
 #include <QAbstractButton>
-#include <QFrame>
+#include "widget/pressable.h"
 
 class QPainter;
 class QVariantAnimation;
@@ -52,26 +52,15 @@ private:
 };
 
 // A rounded surface that holds content; clickable cards show hover and press layers.
-class Card : public QFrame {
+class Card : public Pressable {
     Q_OBJECT
 public:
     explicit Card(QWidget* parent = nullptr, bool clickable = false);
 
 Q_SIGNALS:
-    void clicked();
     void contextMenuRequested(const QPoint& globalPosition);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    bool _clickable;
-    bool _hovered = false;
-    bool _pressed = false;
 };

@@ -19,9 +19,11 @@ void setTextColor(QWidget* widget, ColorRole role) {
 }  // namespace
 
 SettingsRow::SettingsRow(const QString& iconName, const QString& title, QWidget* parent)
-    : QWidget(parent), _icon(iconName), _title(new QLabel(this)), _value(new QLabel(this)), _chevron(new QLabel(this)) {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    : Pressable(parent),
+      _icon(iconName),
+      _title(new QLabel(this)),
+      _value(new QLabel(this)),
+      _chevron(new QLabel(this)) {
     setMinimumHeight(52);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(56, 0, Theme::unit * 2, 0);
@@ -60,41 +62,10 @@ void SettingsRow::setTrailingWidget(QWidget* widget) {
 
 void SettingsRow::setChevronVisible(bool visible) { _chevron->setVisible(visible); }
 
-void SettingsRow::enterEvent(QEnterEvent*) {
-    _hovered = true;
-    update();
-}
-
-void SettingsRow::leaveEvent(QEvent*) {
-    _hovered = false;
-    _pressed = false;
-    update();
-}
-
-void SettingsRow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) _pressed = true;
-    update();
-}
-
-void SettingsRow::mouseReleaseEvent(QMouseEvent* event) {
-    const bool was = _pressed;
-    _pressed = false;
-    update();
-    if (was && rect().contains(event->position().toPoint())) Q_EMIT clicked();
-}
-
-void SettingsRow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        Q_EMIT clicked();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void SettingsRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal layer = _pressed ? 0.12 : (_hovered || showsFocus(this)) ? 0.06 : 0;
+    const qreal layer = isPressed() ? 0.12 : (isHovered() || showsFocus(this)) ? 0.06 : 0;
     if (layer > 0) {
         QColor film = Theme::color(ColorRole::OnSurface);
         film.setAlphaF(float(layer));

@@ -1,12 +1,14 @@
 // Grouped lists of entries in the inset style: a grey header above a rounded section of rows.
 #pragma once
+#include "widget/pressable.h"
+
 #include <QWidget>
 
 class QLabel;
 class QVBoxLayout;
 
 // One entry: a leading icon, a title, an optional value text and a chevron.
-class SettingsRow : public QWidget {
+class SettingsRow : public Pressable {
     Q_OBJECT
 public:
     SettingsRow(const QString& iconName, const QString& title, QWidget* parent = nullptr);
@@ -17,24 +19,14 @@ public:
     void setChevronVisible(bool visible);
     QSize sizeHint() const override { return {320, 52}; }
 
-Q_SIGNALS:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString _icon;
     QLabel* _title;
     QLabel* _value;
     QLabel* _chevron;
-    bool _hovered = false;
-    bool _pressed = false;
 };
 
 class SettingsSection : public QWidget {
