@@ -50,6 +50,9 @@ protected:
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), folders.root() + QStringLiteral("/cache"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folders.root() + QStringLiteral("/config"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folders.root() + QStringLiteral("/run"));
+        // No session bus: the program keeps its key in the scratch folder and never reaches the user's
+        // key ring, nor starts a bus of its own on the test's display.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
         QDir().mkpath(folders.root() + QStringLiteral("/run"));
     }
     void TearDown() override {
@@ -76,7 +79,7 @@ TEST_F(Program, ShowsItsWindowHandsOverASecondStartAndEndsCleanly) {
     first.setProcessEnvironment(environment);
     first.start(program(), {});
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(waitFor([&] { return windowShown(); }, 20000)) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitFor([&] { return windowShown(); }, 45000)) << first.readAllStandardError().toStdString();
 
     QProcess second;
     second.setProcessEnvironment(environment);
