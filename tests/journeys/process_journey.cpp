@@ -34,7 +34,11 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             GTEST_SKIP() << "needs Xvfb and xdotool";
-        const int number = 70 + int(QCoreApplication::applicationPid() % 20);
+        // A display that no server holds: neither its lock nor its socket is there.
+        int number = 70 + int(QCoreApplication::applicationPid() % 20);
+        while (number < 200 && (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
+                                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))))
+            ++number;
         displayName = QStringLiteral(":%1").arg(number);
         display.start(QStringLiteral("Xvfb"),
                       {displayName, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1400x900x24"),
