@@ -6,6 +6,7 @@
 #include "support/loopback_server.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <mutex>
 
 namespace {
@@ -214,3 +215,45 @@ TEST(AnalyzeUrl, Addresses) {
 }
 
 }  // namespace
+
+// The request examples of the rule authors' guide, as the guide shows them.
+TEST(AnalyzeUrl, TheGuidesRequestExamplesHold) {
+    QFile file(QStringLiteral(KORVI_RULES_DOC));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    Recorder recorder;
+    const SiteRule site = siteOf(recorder);
+    int examples = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed() != u"```request-example") continue;
+        QString rule, sent, body;
+        std::vector<std::pair<QString, QString>> headers;
+        for (++i; i < lines.size() && lines[i].trimmed() != u"```"; ++i) {
+            const qsizetype colon = lines[i].indexOf(QStringLiteral(": "));
+            const QString key = lines[i].left(colon);
+            const QString value = lines[i].mid(colon + 2);
+            if (key == u"url") {
+                rule = value;
+            } else if (key == u"sent") {
+                sent = value;
+            } else if (key == u"body") {
+                body = value;
+            } else if (key == u"header") {
+                const qsizetype split = value.indexOf(QStringLiteral(": "));
+                headers.emplace_back(value.left(split), value.mid(split + 2));
+            } else {
+                ADD_FAILURE() << "unknown line " << lines[i].toStdString();
+            }
+        }
+        ++examples;
+        SCOPED_TRACE(rule.toStdString());
+        const Json urlRule = rule.startsWith(u'{') ? JsonText::parse(rule) : Json(rule.toStdString());
+        runTask(AnalyzeUrl::urlRuleParser(urlRule, site));
+        const Seen request = recorder.seen().back();
+        EXPECT_EQ(QString::fromStdString(request.method + ' ' + request.target), sent);
+        EXPECT_EQ(QString::fromStdString(request.body), body);
+        for (const auto& [name, value] : headers)
+            EXPECT_EQ(QString::fromStdString(request.header(name.toUtf8().constData())), value) << name.toStdString();
+    }
+    EXPECT_GE(examples, 5);
+}

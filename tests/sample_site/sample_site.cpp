@@ -8,6 +8,7 @@
 #include <iconv.h>
 #include <QFile>
 #include <QUrlQuery>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -121,6 +122,40 @@ QString SampleSite::url(const QString& path) const {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(_port).arg(path);
 }
 
+QStringList SampleSite::ruleIds() {
+    return {QStringLiteral("sample-novel"), QStringLiteral("sample-novel-api"), QStringLiteral("sample-comic"),
+            QStringLiteral("sample-audio"), QStringLiteral("sample-video"),     QStringLiteral("sample-feed")};
+}
+
+namespace {
+Json ruleObject(const QString& siteId, const QString& host) {
+    static const std::map<QString, QString> files{{QStringLiteral("sample-novel"), QStringLiteral("novel")},
+                                                  {QStringLiteral("sample-novel-api"), QStringLiteral("novel_api")},
+                                                  {QStringLiteral("sample-comic"), QStringLiteral("comic")},
+                                                  {QStringLiteral("sample-audio"), QStringLiteral("audio")},
+                                                  {QStringLiteral("sample-video"), QStringLiteral("video")},
+                                                  {QStringLiteral("sample-feed"), QStringLiteral("feed")}};
+    const auto found = files.find(siteId);
+    if (found == files.end()) return nullptr;
+    QFile file(QStringLiteral(":/sample_site/rules/%1.json").arg(found->second));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("sample site: rule file missing");
+    Json rule = Json::parse(file.readAll().toStdString());
+    rule["host"] = utf8(host);
+    return rule;
+}
+}  // namespace
+
+QByteArray SampleSite::rules() const {
+    Json source = Json::object();
+    for (const QString& id : ruleIds()) source[utf8(id)] = ruleObject(id, url(QString()));
+    return QByteArray::fromStdString(source.dump());
+}
+
+QByteArray SampleSite::rule(const QString& siteId) const {
+    const Json rule = ruleObject(siteId, url(QString()));
+    return rule.is_null() ? QByteArray() : QByteArray::fromStdString(rule.dump());
+}
+
 QString SampleSite::importLink() const {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("src"), url(QStringLiteral("/rules.kvz")));
@@ -135,6 +170,11 @@ void SampleSite::addRoutes() {
         response.status = 503;
         response.set_content("down for maintenance", "text/plain");
         return httplib::Server::HandlerResponse::Handled;
+    });
+
+    s.Get("/rules.kvz", [this](const Request&, Response& response) {
+        // The plain form of a rule file: the rule-source object as JSON.
+        response.set_content(rules().toStdString(), "application/octet-stream");
     });
 
     s.Get("/", [](const Request&, Response& response) {
@@ -234,7 +274,7 @@ void SampleSite::addRoutes() {
         if (!book) return void(response.status = 404);
         Json chapters = Json::array();
         for (int c = 1; c <= book->chapters; ++c)
-            chapters.push_back({{"title", utf8(Sample::chapterTitle(book->id, c))}, {"cid", c}});
+            chapters.push_back({{"title", utf8(Sample::chapterTitle(book->id, c))}, {"cid", c}, {"book", book->id}});
         json(response, {{"code", 0},
                         {"data",
                          {{"name", utf8(book->title)},

@@ -2,7 +2,9 @@
 // a second source as JSON), comics with enciphered covers, audio, video with two roads, a feed,
 // and a login. Every text is the site's own; pictures are drawn, media made at build time.
 #pragma once
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <memory>
 
@@ -22,6 +24,13 @@ public:
     int port() const { return _port; }
     QString url(const QString& path) const;
     QString importLink() const;  // korvi://importonline?src=…/rules.kvz
+
+    // The site's rules with their host set to this site: the rule-source object served at /rules.kvz,
+    // and one rule object by its siteId ("sample-novel", "sample-novel-api", "sample-comic",
+    // "sample-audio", "sample-video", "sample-feed"). Empty for an unknown siteId.
+    QByteArray rules() const;
+    QByteArray rule(const QString& siteId) const;
+    static QStringList ruleIds();
 
     // Faults for tests: every answer becomes 503, or waits first.
     void setDown(bool down) { _down = down; }
