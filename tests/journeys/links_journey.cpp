@@ -7,7 +7,9 @@
 #include "page/rules/improt_rule_dialog.h"
 #include "platform/folders.h"
 #include "platform/single_instance.h"
+#include "sample_site.h"
 #include "support/loopback_server.h"
+#include "support/run_task.h"
 #include "support/toast_spy.h"
 #include "utils/event_bus.h"
 #include "widget/navigator.h"
@@ -202,4 +204,14 @@ TEST_F(FromOutside, RulesPastedIntoTheRuleListAreImported) {
     importAll(3);
     EXPECT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("站点p")) != nullptr || storedCount() == 3; }));
     EXPECT_EQ(storedCount(), 3);
+}
+
+TEST_F(FromOutside, TheSampleSitesImportLinkBringsItsRules) {
+    SampleSite site;
+    site.start();
+    launch();
+    _shell->deliver({site.importLink()});
+    importAll(int(SampleSite::ruleIds().size()));
+    for (const QString& id : SampleSite::ruleIds())
+        EXPECT_TRUE(runTask(SiteRuleManage::findSiteRuleWithId(id)).has_value()) << id.toStdString();
 }
