@@ -11,6 +11,7 @@
 #include "http/http_client.h"
 #include "http/http_settings.h"
 #include "http/image_cache.h"
+#include "page/favorite/favorite_page.h"
 #include "page/home/home_page.h"
 #include "page/settings/about_view.h"
 #include "page/settings/settings_controller.h"
@@ -96,6 +97,11 @@ Task<> Shell::start() {
     loadReaderFont();
 
     auto* home = new HomePage({
+        {QStringLiteral("收藏"),
+         QStringLiteral("favorite_border"),
+         QStringLiteral("favorite"),
+         [] { return new FavoritePage; },
+         {}},
         {QStringLiteral("我的"), QStringLiteral("person"), QStringLiteral("person"), [] { return new AboutView; }, {}},
     });
     _navigator->setRoot(home, QStringLiteral("/appinit"));  // the home screen lives inside "/appinit"

@@ -129,6 +129,13 @@ Task<std::int64_t> FavoriteManage::update(SearchItem item) {
     co_return co_await collection().put(FavoriteItem{item.copyWith()});
 }
 
+Task<> FavoriteManage::updateAll(std::vector<SearchItem> items) {
+    std::vector<FavoriteItem> records;
+    records.reserve(items.size());
+    for (const SearchItem& item : items) records.push_back(FavoriteItem{item.copyWith()});
+    co_await collection().putAll(std::move(records));
+}
+
 std::optional<FavoriteItem> FavoriteManage::isFavorite(const SearchItem& item) {
     // The identifier is made of exactly the three fields compared, so one lookup finds it;
     // the comparison guards against a collision of the hash.

@@ -56,6 +56,8 @@ public:
 
     // Stores a copy of the work, replacing the favourite of the same work.
     static Task<std::int64_t> update(SearchItem item);
+    // Stores copies of the works in one write.
+    static Task<> updateAll(std::vector<SearchItem> items);
     // The favourite of this work (same url, siteId and siteType), read without its chapters.
     static std::optional<FavoriteItem> isFavorite(const SearchItem& item);
     // Stores a copy whose createTime is now.

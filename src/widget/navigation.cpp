@@ -15,6 +15,12 @@ NavigationBase::NavigationBase(std::vector<Destination> destinations, QWidget* p
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
+QRect NavigationBase::destinationRect(const QString& label) const {
+    for (size_t i = 0; i < _destinations.size(); ++i)
+        if (_destinations[i].label == label) return itemRect(int(i));
+    return {};
+}
+
 void NavigationBase::setCurrentIndex(int index) {
     if (index == _current) return;
     _current = index;

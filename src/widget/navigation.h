@@ -17,6 +17,8 @@ public:
 
     int currentIndex() const { return _current; }
     void setCurrentIndex(int index);
+    // Where the destination of that label lies, to be clicked; empty when there is none.
+    QRect destinationRect(const QString& label) const;
 
 Q_SIGNALS:
     void destinationClicked(int index);

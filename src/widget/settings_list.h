@@ -18,6 +18,8 @@ public:
     void setTrailingWidget(QWidget* widget);
     void setChevronVisible(bool visible);
     QSize sizeHint() const override { return {320, 52}; }
+    // A row keeps its height in a tight space (a dialog): it never squeezes its text.
+    QSize minimumSizeHint() const override { return {120, 52}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "widget/work_cards.h"
 
+#include "widget/icons.h"
 #include "widget/theme.h"
 #include "widget/work_list_model.h"
 
@@ -113,6 +114,28 @@ void drawSiteLabel(QPainter* painter, const QRectF& box, const QString& name) {
     painter->restore();
 }
 
+bool selectedIn(const QStyleOptionViewItem& option) { return option.state & QStyle::State_Selected; }
+
+// The round selector of the edit mode: an outline, or the primary colour with a check mark.
+void drawSelector(QPainter* painter, const QPointF& center, bool selected, qreal radius = 11) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius);
+    if (selected) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Theme::color(ColorRole::Primary));
+        painter->drawEllipse(circle);
+        painter->setFont(Icons::font(Icons::Shape::Filled, int(radius * 1.5)));
+        painter->setPen(Theme::color(ColorRole::OnPrimary));
+        painter->drawText(circle, Qt::AlignCenter, u"check"_qs);
+    } else {
+        painter->setPen(QPen(Theme::color(ColorRole::Outline), 1.6));
+        painter->setBrush(Theme::color(ColorRole::Surface));
+        painter->drawEllipse(circle.adjusted(1, 1, -1, -1));
+    }
+    painter->restore();
+}
+
 WorkCardText textOf(const QModelIndex& index) { return index.data(WorkListModel::TextRole).value<WorkCardText>(); }
 
 QWidget* repaintTarget(const QStyleOptionViewItem& option) {
@@ -178,7 +201,11 @@ void SearchItemList::paint(QPainter* painter, const QStyleOptionViewItem& option
     const WorkCardText text = textOf(index);
     painter->save();
     paintBackground(painter, option, index);
-    const QRectF inner = QRectF(option.rect).adjusted(padX, padY, -padX, -padY);
+    QRectF inner = QRectF(option.rect).adjusted(padX, padY, -padX, -padY);
+    if (_options.selectable) {
+        drawSelector(painter, QPointF(inner.left() + 12, inner.center().y()), selectedIn(option));
+        inner.setLeft(inner.left() + 36);
+    }
     const QRectF cover(inner.left(), inner.top(), 80, 110);
     paintCover(painter, cover, text, 3, ImageFit::Cover, option);
 
@@ -243,6 +270,8 @@ void SearchItemList2::paint(QPainter* painter, const QStyleOptionViewItem& optio
     drawLines(painter, layout.text, smallFont(), Theme::color(ColorRole::OnSurfaceVariant), inner.left(), top,
               inner.width());
 
+    if (_options.selectable) drawSelector(painter, QPointF(inner.right() - 14, inner.top() + 14), selectedIn(option));
+
     QPen divider(Theme::color(ColorRole::OutlineVariant), 0.5);
     painter->setPen(divider);
     const qreal y = option.rect.bottom() + 0.5;
@@ -269,6 +298,15 @@ void WorkGridCard::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const qreal textHeight = 4 + lineHeight(title) + (text.shelf ? lineHeight(small) : 0);
     const QRectF cover(inner.left(), inner.top(), inner.width(), std::max<qreal>(0, inner.height() - textHeight));
     paintCover(painter, cover, text, 8, _options.gridFit, option);
+    if (_options.selectable && selectedIn(option)) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0, 0, 0, 110));
+        painter->drawRoundedRect(cover, 8, 8);
+        painter->restore();
+        drawSelector(painter, QPointF(cover.right() - 16, cover.bottom() - 16), true);
+    }
     if (text.updateFlag) drawBadge(painter, cover.right() - 4, cover.top() + 4 + badgeSize().height() / 2);
     qreal top = cover.bottom() + 4;
     top = drawLine(painter, text.name, title, Theme::color(ColorRole::OnSurface), inner.left(), top, inner.width());

@@ -11,6 +11,9 @@ struct WorkCardOptions {
     std::optional<bool> switchNetworkAdapter;  // the rule's switch for every cover; none: each work's own
     std::optional<QString> decryptId;          // the screen's image decryptor
     ImageFit gridFit = ImageFit::Cover;        // how grid covers fill their cells
+    // Edit mode: each card shows whether it is selected (the view's selection), by a round selector or,
+    // on a grid card, a veil and a check mark over the cover.
+    bool selectable = false;
 };
 
 class WorkCardDelegate : public QStyledItemDelegate {

@@ -8,6 +8,8 @@
 
 TEST_F(Journey, FirstStartShowsTheHomeScreenAndTheSettingsTab) {
     launch();
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("所有收藏"))) << "the shelf comes first";
+    openTab(QStringLiteral("我的"));
     EXPECT_TRUE(find<QWidget>(QStringLiteral("夜间模式")));
     EXPECT_TRUE(find<QWidget>(QStringLiteral("清理缓存")));
     EXPECT_TRUE(find<QWidget>(QStringLiteral("跟随系统")));
@@ -16,6 +18,7 @@ TEST_F(Journey, FirstStartShowsTheHomeScreenAndTheSettingsTab) {
 
 TEST_F(Journey, NightModeSurvivesARestart) {
     launch();
+    openTab(QStringLiteral("我的"));
     clickText(QStringLiteral("夜间模式"));
     chooseFromMenu(QStringLiteral("开启"));
     EXPECT_TRUE(waitUntil([] { return Theme::instance().isDark(); }));
@@ -25,6 +28,7 @@ TEST_F(Journey, NightModeSurvivesARestart) {
     EXPECT_FALSE(Theme::instance().isDark());
     launch();
     EXPECT_TRUE(Theme::instance().isDark());
+    openTab(QStringLiteral("我的"));
     EXPECT_TRUE(find<QWidget>(QStringLiteral("开启")));
 }
 
@@ -43,6 +47,7 @@ TEST_F(Journey, TheLayoutSwitchesAtSixHundredPixels) {
 
 TEST_F(Journey, TheNetworkSettingsPageOpensAndGoesBack) {
     launch();
+    openTab(QStringLiteral("我的"));
     clickText(QStringLiteral("网络设置"));
     EXPECT_TRUE(waitUntil([this] { return navigator()->currentRouteName() == QStringLiteral("/proxySetting"); }));
     QTest::keyClick(navigator()->currentPage(), Qt::Key_Escape);

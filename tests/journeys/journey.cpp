@@ -1,5 +1,7 @@
 #include "journey.h"
 
+#include "widget/navigation.h"
+
 #include "app/application.h"
 #include "database/data_base.h"
 #include "page/home/home_page.h"
@@ -50,6 +52,17 @@ bool Journey::matches(const QWidget* widget, const QString& text) {
 void Journey::click(QWidget* widget, QPoint at) {
     ASSERT_TRUE(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+}
+
+void Journey::openTab(const QString& label) {
+    for (NavigationBase* navigation : _shell->findChildren<NavigationBase*>()) {
+        if (!navigation->isVisible()) continue;
+        const QRect at = navigation->destinationRect(label);
+        ASSERT_TRUE(at.isValid()) << "no tab " << label.toStdString();
+        click(navigation, at.center());
+        return;
+    }
+    ADD_FAILURE() << "no navigation shown";
 }
 
 void Journey::clickText(const QString& text) {

@@ -33,6 +33,8 @@ protected:
     }
     void click(QWidget* widget, QPoint at = {});
     void clickText(const QString& text);  // the visible widget showing `text`
+    // Clicks the home screen's tab of that label, in the rail or the bar.
+    void openTab(const QString& label);
     // Waits for the popup menu and clicks its entry `text`.
     void chooseFromMenu(const QString& text);
 

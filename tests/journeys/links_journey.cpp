@@ -195,6 +195,7 @@ TEST_F(FromOutside, LinkedFilesAndMagnetLinksGoWhereTheyBelong) {
 
 TEST_F(FromOutside, RulesPastedIntoTheRuleListAreImported) {
     launch();
+    openTab(QStringLiteral("我的"));
     clickText(QStringLiteral("管理站点"));
     ASSERT_TRUE(waitUntil([this] { return navigator()->currentRouteName() == QStringLiteral("/manageSite"); }));
     QApplication::clipboard()->setText(

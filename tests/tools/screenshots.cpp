@@ -1,12 +1,22 @@
 // Writes a picture of every page and main dialog, light and dark, narrow and wide:
 //   korvi_screenshots DIR
-// Each picture is named <page>-<light|dark>-<narrow|wide>.png. The program runs on scratch folders.
+// Each picture is named <page>-<light|dark>-<narrow|wide>.png. The program runs on scratch folders, with the
+// sample site's rules imported and a shelf of its books.
 #include "app/application.h"
 #include "app/shell.h"
+#include "database/app_data_unique_mange.h"
 #include "database/data_base.h"
+#include "database/favorite_item.h"
+#include "database/site_rule_manage.h"
+#include "library.h"
+#include "page/favorite/favorite_controller.h"
+#include "page/favorite/favorite_page.h"
 #include "page/home/home_page.h"
 #include "page/settings/about_page.h"
+#include "sample_site.h"
+#include "support/run_task.h"
 #include "support/scratch.h"
+#include "widget/navigation.h"
 #include "widget/navigator.h"
 #include "widget/theme.h"
 
@@ -19,6 +29,7 @@
 #include <QTest>
 #include <cstdio>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 namespace {
@@ -57,20 +68,106 @@ void clickRow(Shell& shell, const QString& text) {
     }
 }
 
+// The home screen's tab of that label, clicked in the rail or the bar.
+void openTab(Shell& shell, const QString& label) {
+    for (NavigationBase* navigation : shell.findChildren<NavigationBase*>()) {
+        const QRect at = navigation->destinationRect(label);
+        if (navigation->isVisible() && at.isValid()) QTest::mouseClick(navigation, Qt::LeftButton, {}, at.center());
+    }
+}
+
+// The shelf in another layout, put back when the picture is taken.
+void setShelfLayout(Shell& shell, std::int64_t type) {
+    auto& record = AppDataUniqueMange::appDataUnique();
+    if (!record) return;
+    record->favoriteDisplayType = type;
+    for (FavoritePage* page : shell.findChildren<FavoritePage*>()) page->controller()->reloadLayout();
+}
+
+// The sample site's rules, and a shelf of its books: read and unread, updated, in two groups.
+void fillLibrary(const SampleSite& site) {
+    std::vector<SiteRule> rules;
+    for (const QString& id : SampleSite::ruleIds())
+        rules.push_back(SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(id)))));
+    runTask(SiteRuleManage::updateAll(std::move(rules)));
+    runTask(AppDataUniqueMange::addFavoriteGroup(QStringLiteral("在读")));
+    runTask(AppDataUniqueMange::addFavoriteGroup(QStringLiteral("收藏夹里很长很长的一个分组名字")));
+    std::vector<SearchItem> works;
+    for (int i = 0; i < 9; ++i) {
+        const Sample::Book& book = Sample::library().books.at(size_t(i));
+        SearchItem work = SearchItem::create({.siteName = QStringLiteral("示例书屋"),
+                                              .siteId = QStringLiteral("sample-novel"),
+                                              .cover = site.url(QStringLiteral("/img/cover/novel-%1.png").arg(book.id)),
+                                              .name = book.title,
+                                              .author = QStringList{book.author},
+                                              .lastChapter = Sample::chapterTitle(book.id, book.chapters),
+                                              .url = QStringLiteral("/novel/book/%1").arg(book.id),
+                                              .siteType = SiteType::novel});
+        auto& chapters = work.mutableChapters();
+        for (int c = 1; c <= book.chapters; ++c) {
+            ChapterItem chapter;
+            chapter.name = Sample::chapterTitle(book.id, c);
+            chapter.url = QStringLiteral("/novel/book/%1/%2.html").arg(book.id).arg(c);
+            chapters.push_back(std::move(chapter));
+        }
+        work.chaptersCount = book.chapters;
+        if (i % 3 != 2) {
+            work.durChapterIndex = i * 7 % book.chapters;
+            work.durChapter = Sample::chapterTitle(book.id, i * 7 % book.chapters + 1);
+            work.lastReadTime = 1000 - i;
+        }
+        work.updateFlag = i % 4 == 1;
+        work.group = i < 4 ? QStringLiteral("在读") : QString();
+        works.push_back(std::move(work));
+    }
+    runTask(FavoriteManage::updateAll(std::move(works)));
+}
+
 std::vector<Screen> screens() {
     const auto route = [](const char* name) {
         return [name](Shell& shell) { shell.navigator()->push(QString::fromLatin1(name)); };
     };
+    const auto onTab = [](const char* label) {
+        return [label](Shell& shell) { openTab(shell, QString::fromUtf8(label)); };
+    };
+    const auto leaveTab = [](Shell& shell) { openTab(shell, QStringLiteral("收藏")); };
     return {
-        {QStringLiteral("home"), [](Shell&) {}},
+        {QStringLiteral("favorite"), onTab("收藏")},
+        {QStringLiteral("favorite-grid"), [](Shell& shell) { setShelfLayout(shell, 3); },
+         [](Shell& shell) { setShelfLayout(shell, 0); }},
+        {QStringLiteral("favorite-edit"),
+         [](Shell& shell) {
+             for (FavoritePage* page : shell.findChildren<FavoritePage*>()) {
+                 page->controller()->toggleEditMode();
+                 page->controller()->toogleSelect(*page->controller()->works().front());
+             }
+         },
+         [](Shell& shell) {
+             for (FavoritePage* page : shell.findChildren<FavoritePage*>()) page->controller()->toggleEditMode();
+         }},
+        {QStringLiteral("favorite-layout-dialog"),
+         [](Shell& shell) {
+             for (FavoritePage* page : shell.findChildren<FavoritePage*>()) (new DialogLayoutManage(page))->open();
+         },
+         [](Shell& shell) {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &shell, Qt::Key_Escape);
+         }},
+        {QStringLiteral("settings"), onTab("我的"), leaveTab},
         {QStringLiteral("about"), [](Shell& shell) { shell.navigator()->pushPage(new AboutPage); }},
         {QStringLiteral("proxySetting"), route("/proxySetting")},
         {QStringLiteral("manageSite"), route("/manageSite")},
         {QStringLiteral("improtRule"), route("/improtRule")},
         {QStringLiteral("empty"), route("/empty")},
-        {QStringLiteral("clear-cache-dialog"), [](Shell& shell) { clickRow(shell, QStringLiteral("清理缓存")); },
+        {QStringLiteral("clear-cache-dialog"),
+         [](Shell& shell) {
+             openTab(shell, QStringLiteral("我的"));
+             settle();
+             clickRow(shell, QStringLiteral("清理缓存"));
+         },
          [](Shell& shell) {
              QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &shell, Qt::Key_Escape);
+             settle();
+             openTab(shell, QStringLiteral("收藏"));
          }},
     };
 }
@@ -88,11 +185,15 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
     ScratchFolders folders;
+    SampleSite site;
+    site.start();
     Shell* shell = Application::start();
     if (!waitUntil([&] { return qobject_cast<HomePage*>(shell->navigator()->currentPage()) != nullptr; })) {
         std::fprintf(stderr, "the home screen did not appear\n");
         return 1;
     }
+    fillLibrary(site);
+    settle(300);
     int written = 0;
     for (const auto& [theme, themeName] : {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
         Theme::instance().setMode(theme);

@@ -1,0 +1,192 @@
+// The favourites shelf: groups, order, the update check against the sample site, and the batch operations,
+// on a real store.
+#include "page/favorite/favorite_controller.h"
+
+#include "api/script/js_engine_pool.h"
+#include "companion/companion_support.h"
+#include "database/app_data_unique_mange.h"
+#include "database/data_base.h"
+#include "database/site_rule_manage.h"
+#include "library.h"
+#include "sample_site.h"
+#include "support/run_task.h"
+#include "support/scratch.h"
+#include "support/toast_spy.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+class Shelf : public ::testing::Test {
+protected:
+    Shelf() {
+        ensureCompanion();
+        runTask(DataBaseUtils::init());
+    }
+    ~Shelf() override {
+        JsEnginePool::instance().closeAll();
+        DataBaseUtils::setDatabase(nullptr);
+    }
+
+    static SearchItem work(const char* url, const char* name, Text group = std::nullopt) {
+        SearchItem made = SearchItem::create({.siteId = QStringLiteral("sample-novel"),
+                                              .name = QString::fromUtf8(name),
+                                              .url = QString::fromUtf8(url),
+                                              .siteType = SiteType::novel});
+        made.group = std::move(group);
+        return made;
+    }
+    static void store(std::vector<SearchItem> works) { runTask(FavoriteManage::updateAll(std::move(works))); }
+    static QStringList names(const FavoriteController& shelf) {
+        QStringList out;
+        for (const auto& shown : shelf.works()) out << shown->name.value_or(QString());
+        return out;
+    }
+    static void settle(FavoriteController& shelf, int count) {
+        ASSERT_TRUE(waitUntil([&] { return int(shelf.works().size()) == count; })) << shelf.works().size();
+    }
+
+    ScratchFolders folders;
+    ToastSpy toasts;
+};
+
+TEST_F(Shelf, GroupsShowTheirWorksExactly) {
+    store({work("/1", "无组"), work("/2", "空组", QString()), work("/3", "甲乙", QStringLiteral("甲|乙")),
+           work("/4", "甲乙连写", QStringLiteral("甲乙"))});
+    FavoriteController shelf;
+    settle(shelf, 4);
+    const struct {
+        Text current;
+        QString title;
+        QStringList shown;
+    } cases[] = {
+        {std::nullopt, QStringLiteral("所有收藏"), {}},
+        {QString(), QStringLiteral("未分组"), {QStringLiteral("无组"), QStringLiteral("空组")}},
+        {QStringLiteral("甲"), QStringLiteral("分组::甲"), {QStringLiteral("甲乙")}},
+        {QStringLiteral("甲乙"), QStringLiteral("分组::甲乙"), {QStringLiteral("甲乙连写")}},
+    };
+    for (const auto& row : cases) {
+        shelf.selectGroup(row.current);
+        EXPECT_EQ(shelf.groupName(), row.title);
+        if (row.current) {
+            QStringList shown = names(shelf);
+            shown.sort();
+            QStringList expected = row.shown;
+            expected.sort();
+            EXPECT_EQ(shown, expected) << row.title.toStdString();
+        } else {
+            EXPECT_EQ(shelf.works().size(), 4u);
+        }
+    }
+}
+
+TEST_F(Shelf, SortsAreStableWithAbsentKeysLast) {
+    std::vector<std::shared_ptr<SearchItem>> works;
+    for (const auto& [name, read] : std::vector<std::pair<const char*, Int>>{
+             {"未读一", std::nullopt}, {"早", 100}, {"未读二", std::nullopt}, {"晚", 300}, {"同晚", 300}}) {
+        auto item = std::make_shared<SearchItem>(work("/x", name));
+        item->lastReadTime = read;
+        works.push_back(item);
+    }
+    FavoriteController::sortWorks(works, 0);
+    QStringList order;
+    for (const auto& item : works) order << *item->name;
+    EXPECT_EQ(order, (QStringList{u"晚"_qs, u"同晚"_qs, u"早"_qs, u"未读一"_qs, u"未读二"_qs}));
+    FavoriteController::sortWorks(works, 9);  // an unknown order keeps the list as it is
+    QStringList kept;
+    for (const auto& item : works) kept << *item->name;
+    EXPECT_EQ(kept, order);
+}
+
+TEST_F(Shelf, SelectionMovesAndDeletesByRecord) {
+    runTask(AppDataUniqueMange::addFavoriteGroup(QStringLiteral("在读")));
+    store({work("/1", "一", QStringLiteral("旧|别的")), work("/2", "二"), work("/3", "三")});
+    FavoriteController shelf;
+    settle(shelf, 3);
+    shelf.toggleEditMode();
+    for (const auto& shown : shelf.works())
+        if (shown->name != u"三") shelf.toogleSelect(*shown);
+    EXPECT_EQ(shelf.selectedCount(), 2);
+    // The selection survives a change of the shown group while in edit mode.
+    shelf.selectGroup(QStringLiteral("别的"));
+    EXPECT_EQ(shelf.selectedCount(), 2);
+    shelf.selectGroup(std::nullopt);
+
+    runTask(shelf.moveSelect(QStringLiteral("在读")));
+    EXPECT_EQ(shelf.selectedCount(), 0);
+    EXPECT_TRUE(shelf.editMode());
+    std::map<QString, QString> groups;
+    for (const FavoriteItem& stored : FavoriteManage::list())
+        groups[*stored.searchItem->name] = stored.searchItem->group.value_or(QString());
+    EXPECT_EQ(groups[u"一"_qs], u"在读"_qs) << "a move replaces every group";
+    EXPECT_EQ(groups[u"二"_qs], u"在读"_qs);
+    EXPECT_EQ(groups[u"三"_qs], QString());
+
+    shelf.reverseSelect();  // now only 三 is selected
+    runTask(shelf.moveSelect(QStringLiteral("none")));
+    EXPECT_EQ(FavoriteManage::list().size(), 3u);
+
+    shelf.reverseSelect();
+    shelf.reverseSelect();
+    for (const auto& shown : shelf.works())
+        if (shown->name == u"三" && !shelf.isSelected(*shown)) shelf.toogleSelect(*shown);
+    runTask(shelf.deleteSelect());
+    settle(shelf, 2);
+}
+
+TEST_F(Shelf, TheUpdateCheckStoresOnlyLongerListsAndReportsFailures) {
+    SampleSite site;
+    site.start();
+    runTask(SiteRuleManage::update(
+        SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
+    const Sample::Book& book = Sample::library().books.at(2);
+    SearchItem known = work("/novel/book/3", "第三本");
+    known.mutableChapters().resize(size_t(book.chapters - 1));
+    known.chaptersCount = book.chapters - 1;
+    SearchItem full = work("/novel/book/4", "第四本");
+    full.mutableChapters().resize(size_t(Sample::library().books.at(3).chapters));
+    SearchItem missing = work("/novel/book/999", "不存在");
+    SearchItem paused = work("/novel/book/5", "暂停");
+    paused.enableUpdate = false;
+    store({known, full, missing, paused});
+    FavoriteController shelf;
+    settle(shelf, 4);
+
+    runTask(shelf.updateFavorites());
+    std::map<QString, SearchItem> stored;
+    ASSERT_TRUE(waitUntil([&] {
+        stored.clear();
+        for (const FavoriteItem& favorite : FavoriteManage::list())
+            stored[*favorite.searchItem->name] = *favorite.searchItem;
+        return stored[u"第三本"_qs].updateFlag.value_or(false);
+    }));
+    const SearchItem& updated = stored[u"第三本"_qs];
+    EXPECT_EQ(updated.chaptersCount, book.chapters);
+    EXPECT_EQ(updated.lastChapter, Sample::chapterTitle(3, book.chapters));
+    EXPECT_FALSE(stored[u"第四本"_qs].updateFlag.value_or(false)) << "a list of the same length is no update";
+    EXPECT_FALSE(stored[u"暂停"_qs].updateFlag.value_or(false));
+    EXPECT_TRUE(toasts.messages.contains(u"[不存在]更新章节失败!"_qs)) << toasts.messages.join(u' ').toStdString();
+}
+
+TEST_F(Shelf, ASlowWorkIsReportedAndTheWalkGoesOn) {
+    SampleSite site;
+    site.start();
+    site.setDelayMs(400);
+    runTask(SiteRuleManage::update(
+        SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
+    store({work("/novel/book/6", "慢书")});
+    FavoriteController shelf;
+    settle(shelf, 1);
+    shelf.setUpdateTimeoutMs(50);
+    runTask(shelf.updateFavorites());
+    EXPECT_TRUE(toasts.messages.contains(u"慢书 章节更新超时"_qs)) << toasts.messages.join(u' ').toStdString();
+    // The late update still lands.
+    EXPECT_TRUE(waitUntil([] {
+        const auto all = FavoriteManage::list();
+        return !all.empty() && all.front().searchItem->updateFlag.value_or(false);
+    }));
+}
+
+}  // namespace
