@@ -1,12 +1,17 @@
-// A child of the start-up benchmark: starts either Korvi (on the folders given, as a user's later
+// A child of the start-up benchmarks: starts either Korvi (on the folders given, as a user's later
 // starts find their library) or a bare Qt window with one Chinese label, and prints
 // "painted <resident kB>" once that window has painted its first frame, then ends.
+//   korvi_startup_probe --bare | FOLDER [--shelf]
+// With --shelf the frame counts once the shelf's works (or its empty state) have painted.
 #include "app/application.h"
 #include "app/shell.h"
+#include "page/favorite/favorite_controller.h"
+#include "page/favorite/favorite_page.h"
 #include "page/home/home_page.h"
 #include "platform/data_protection.h"
 #include "platform/folders.h"
 #include "widget/navigator.h"
+#include "widget/work_list_view.h"
 
 #include <QApplication>
 #include <QFile>
@@ -66,10 +71,16 @@ int main(int argc, char** argv) {
     DataProtection::setKeyringEnabled(false);
     Application::setUp(app);
     Shell* shell = Application::start();
-    // The home screen counts once its own page area has painted.
-    paint.matches = [shell](QObject* widget) {
+    const bool shelf = argc > 2 && std::strcmp(argv[2], "--shelf") == 0;
+    paint.matches = [shell, shelf](QObject* object) {
         auto* home = qobject_cast<HomePage*>(shell->navigator()->currentPage());
-        return home && (widget == home || home->isAncestorOf(static_cast<QWidget*>(widget)));
+        auto* widget = static_cast<QWidget*>(object);
+        if (!home || !(widget == home || home->isAncestorOf(widget))) return false;
+        if (!shelf) return true;  // the home screen counts once its own page area has painted
+        auto* page = home->findChild<FavoritePage*>();
+        if (!page) return false;
+        if (page->controller()->works().empty()) return page->isAncestorOf(widget);
+        return widget == page->view()->viewport();
     };
     return app.exec();
 }
