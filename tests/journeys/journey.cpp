@@ -2,6 +2,7 @@
 
 #include "widget/navigation.h"
 
+#include "api/script/js_engine_pool.h"
 #include "app/application.h"
 #include "database/data_base.h"
 #include "page/home/home_page.h"
@@ -33,7 +34,9 @@ void Journey::quit() {
     if (!_shell) return;
     _shell->close();
     waitUntil([this] { return _shell.isNull(); });
-    // The process-wide database closes with the process; a journey's next launch is a new start.
+    // What closes with the process: the database and the rules' script engines. A journey's next launch is
+    // a new start.
+    JsEnginePool::instance().closeAll();
     DataBaseUtils::setDatabase(nullptr);
     Theme::instance().setMode(ThemeMode::System);
 }

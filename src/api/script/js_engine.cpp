@@ -126,7 +126,13 @@ void KorviJsEngine::stopRuntime(const QString& reason) {
     if (_worker) {
         // The interrupt handler ends a running script; the worker then frees its runtime and stops.
         _interrupted->store(true);
-        QMetaObject::invokeMethod(_worker, [worker = _worker] { worker->shutdown(); }, Qt::QueuedConnection);
+        if (QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(_worker, [worker = _worker] { worker->shutdown(); }, Qt::QueuedConnection);
+        } else {
+            // After the application object is gone no event reaches the worker: its thread is stopped
+            // directly, and the worker frees its runtime in its destructor below.
+            _thread->quit();
+        }
         _thread->wait();
         delete _worker;
         _worker = nullptr;

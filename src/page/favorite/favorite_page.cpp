@@ -49,6 +49,10 @@ FavoritePage::FavoritePage(QWidget* parent)
         co_await _controller->updateFavorites();
         co_return RefreshableList::Page::End;
     });
+    // F5 in the list, or this button: the update check, outside edit mode.
+    IconButton* refresh = _bar->addAction(QStringLiteral("refresh"), QStringLiteral("检查更新"));
+    connect(refresh, &QAbstractButton::clicked, _list, &RefreshableList::refresh);
+    _refresh = refresh;
     _empty->showEmpty(QStringLiteral("暂时还没有收藏内容哟~~~\n\n可以浏览发现站点添加收藏~~"),
                       QStringLiteral("favorite_border"));
     _body->addWidget(_empty);
@@ -108,6 +112,8 @@ void FavoritePage::showWorks() {
 void FavoritePage::showEditMode() {
     const bool on = _controller->editMode();
     _editBar->setVisible(on);
+    _refresh->setVisible(!on);
+    _list->refreshAction()->setEnabled(!on);
     WorkCardOptions options = _view->cardOptions();
     options.selectable = on;
     _view->setCardOptions(options);

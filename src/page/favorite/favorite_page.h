@@ -38,6 +38,7 @@ private:
     AppBar* _bar;
     QWidget* _groups;
     QWidget* _more;
+    QWidget* _refresh;
     QStackedWidget* _body;
     StatusView* _empty;
     WorkListModel* _model;
