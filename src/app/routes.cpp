@@ -2,10 +2,12 @@
 
 #include "page/home/empty_page.h"
 #include "page/login/login_page.h"
+#include "page/novel/novel_page.h"
 #include "page/rules/improt_rule_page.h"
 #include "page/rules/manage_site.h"
 #include "page/settings/proxy_setting.h"
 #include "widget/navigator.h"
+#include "widget/route_arguments.h"
 
 void registerRoutes(Navigator& navigator) {
     navigator.addRoute(QStringLiteral("/empty"), [](const QVariantMap&) { return new EmptyPage; });
@@ -15,5 +17,9 @@ void registerRoutes(Navigator& navigator) {
     // "siteRule": the rule whose site is signed in to; the result is the cookie text of its login address.
     navigator.addRoute(QStringLiteral("/login"), [](const QVariantMap& arguments) {
         return new LoginMobilePage(arguments.value(QStringLiteral("siteRule")).value<SiteRule>());
+    });
+    // "siteRule", "searchItem": the work to read, at its durChapterIndex and durContentIndex.
+    navigator.addRoute(QStringLiteral("/novel"), [](const QVariantMap& arguments) {
+        return new NovelPage(RouteArguments::rule(arguments), RouteArguments::work(arguments));
     });
 }

@@ -12,12 +12,15 @@
 #include "page/favorite/favorite_controller.h"
 #include "page/favorite/favorite_page.h"
 #include "page/home/home_page.h"
+#include "page/novel/novel_page.h"
+#include "page/novel/novel_view.h"
 #include "page/settings/about_page.h"
 #include "sample_site.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
 #include "widget/navigation.h"
 #include "widget/navigator.h"
+#include "widget/route_arguments.h"
 #include "widget/theme.h"
 
 #include <QAbstractButton>
@@ -123,6 +126,33 @@ void fillLibrary(const SampleSite& site) {
     runTask(FavoriteManage::updateAll(std::move(works)));
 }
 
+// A novel of the sample site in the reader: its first favourite, at its second chapter.
+void openNovel(Shell& shell) {
+    const auto favorites = FavoriteManage::list();
+    if (favorites.empty()) return;
+    auto work = std::make_shared<SearchItem>(*favorites.front().searchItem);
+    work->chapterList();  // the chapters come along
+    work->durChapterIndex = 1;
+    work->durContentIndex = 0;
+    const auto rule = runTask(SiteRuleManage::findSiteRuleWithId(work->siteId));
+    if (rule) shell.navigator()->push(QStringLiteral("/novel"), RouteArguments::ofWork(*rule, work));
+    waitUntil(
+        [&] {
+            auto* page = qobject_cast<NovelPage*>(shell.navigator()->currentPage());
+            return page && page->view()->pageCount() > 0;
+        },
+        5000);
+}
+
+// Esc closes the open panel first, as a reader would; then the page goes.
+void closePanelAndPage(Shell& shell) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &shell, Qt::Key_Escape);
+    settle(300);
+    while (shell.navigator()->depth() > 1) shell.navigator()->pop();
+}
+
+NovelPage* novel(Shell& shell) { return qobject_cast<NovelPage*>(shell.navigator()->currentPage()); }
+
 std::vector<Screen> screens() {
     const auto route = [](const char* name) {
         return [name](Shell& shell) { shell.navigator()->push(QString::fromLatin1(name)); };
@@ -153,6 +183,24 @@ std::vector<Screen> screens() {
              QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &shell, Qt::Key_Escape);
          }},
         {QStringLiteral("settings"), onTab("我的"), leaveTab},
+        {QStringLiteral("novel"), openNovel},
+        {QStringLiteral("novel-menu"),
+         [](Shell& shell) {
+             openNovel(shell);
+             if (NovelPage* page = novel(shell)) page->setMenuShown(true);
+         }},
+        {QStringLiteral("novel-drawer"),
+         [](Shell& shell) {
+             openNovel(shell);
+             if (NovelPage* page = novel(shell)) page->openDrawer();
+         },
+         closePanelAndPage},
+        {QStringLiteral("novel-settings"),
+         [](Shell& shell) {
+             openNovel(shell);
+             if (NovelPage* page = novel(shell)) page->openSettings();
+         },
+         closePanelAndPage},
         {QStringLiteral("about"), [](Shell& shell) { shell.navigator()->pushPage(new AboutPage); }},
         {QStringLiteral("proxySetting"), route("/proxySetting")},
         {QStringLiteral("manageSite"), route("/manageSite")},

@@ -1,0 +1,305 @@
+#include "page/novel/novel_page.h"
+
+#include "database/profile.h"
+#include "model/chapter_cached_event.h"
+#include "page/novel/novel_controller.h"
+#include "page/novel/novel_view.h"
+#include "utils/event_bus.h"
+#include "utils/toast.h"
+#include "widget/app_bar.h"
+#include "widget/buttons.h"
+#include "widget/chapter_list_view.h"
+#include "widget/controls.h"
+#include "widget/dialog.h"
+#include "widget/icons.h"
+#include "widget/theme.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QStringListModel>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* barButton(const QString& icon, const QString& text, QWidget* parent) {
+    QPushButton* button = makeButton(text, ButtonVariant::Text, parent);
+    button->setIcon(Icons::icon(icon, ColorRole::Primary));
+    return button;
+}
+
+}  // namespace
+
+NovelPage::NovelPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* parent)
+    : Page(parent),
+      _controller(new NovelController(std::move(rule), std::move(work), this)),
+      _view(new NovelView(_controller, this)),
+      _top(new AppBar(_controller->work()->name.value_or(QString()), this)),
+      _bottom(new QWidget(this)),
+      _cacheState(new QLabel(_bottom)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_view);
+
+    connect(_top, &AppBar::backRequested, this, [] { Navigator::main()->back(); });
+    IconButton* mark = _top->addAction(QStringLiteral("bookmark_add"), QStringLiteral("添加书签"));
+    IconButton* reload = _top->addAction(QStringLiteral("refresh"), QStringLiteral("重新加载本章"));
+    IconButton* cache = _top->addAction(QStringLiteral("download"), QStringLiteral("缓存全本"));
+    connect(mark, &QAbstractButton::clicked, this, [this] { launch(_controller->addBookmark()); });
+    connect(reload, &QAbstractButton::clicked, this, [this] { launch(_controller->reload()); });
+    connect(cache, &QAbstractButton::clicked, this, [this] {
+        if (_controller->isCaching()) return Utils::toast(QStringLiteral("正在缓存中"));
+        launch(_controller->cacheAll());
+    });
+
+    _bottom->setAutoFillBackground(true);
+    auto* bottom = new QVBoxLayout(_bottom);
+    bottom->setContentsMargins(Theme::unit, Theme::unit / 2, Theme::unit, Theme::unit);
+    bottom->setSpacing(0);
+    _cacheState->setAlignment(Qt::AlignCenter);
+    _cacheState->setFont(Theme::font(TextStyle::LabelSmall));
+    _cacheState->hide();
+    bottom->addWidget(_cacheState);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(0);
+    const struct {
+        const char* icon;
+        const char* text;
+        std::function<void()> run;
+    } actions[] = {
+        {"skip_previous", "上一章", [this] { _view->jumpTo(_controller->currentIndex() - 1); }},
+        {"toc", "目录", [this] { openDrawer(); }},
+        {"text_fields", "设置", [this] { openSettings(); }},
+        {"skip_next", "下一章", [this] { _view->jumpTo(_controller->currentIndex() + 1); }},
+    };
+    for (const auto& action : actions) {
+        QPushButton* button = barButton(QString::fromUtf8(action.icon), QString::fromUtf8(action.text), _bottom);
+        connect(button, &QPushButton::clicked, this, action.run);
+        buttons->addWidget(button, 1);
+    }
+    bottom->addLayout(buttons);
+
+    const auto recolour = [this] {
+        QPalette palette = _bottom->palette();
+        palette.setColor(QPalette::Window, Theme::color(ColorRole::SurfaceContainer));
+        palette.setColor(QPalette::WindowText, Theme::color(ColorRole::OnSurfaceVariant));
+        _bottom->setPalette(palette);
+    };
+    recolour();
+    connect(&Theme::instance(), &Theme::changed, this, recolour);
+
+    connect(_view, &NovelView::menuRequested, this, [this] { setMenuShown(!menuShown()); });
+    connect(_controller, &NovelController::cacheProgress, this, [this](int done, int total, int failed) {
+        _cacheState->setVisible(done < total);
+        _cacheState->setText(QStringLiteral("缓存中 %1/%2").arg(done).arg(total) +
+                             (failed ? QStringLiteral("，失败 %1").arg(failed) : QString()));
+    });
+    eventBus().listen<ChapterCachedEvent>(this, [this](const ChapterCachedEvent& event) {
+        if (event.searchItem == _controller->work()) Utils::toast(QStringLiteral("缓存完成"));
+    });
+    setMenuShown(false);
+    launch(_controller->start());
+}
+
+NovelPage::~NovelPage() { _controller->savePosition(); }
+
+bool NovelPage::menuShown() const { return _top->isVisible(); }
+
+void NovelPage::setMenuShown(bool shown) {
+    _top->setVisible(shown);
+    _bottom->setVisible(shown);
+    if (shown) {
+        placeMenu();
+        _top->raise();
+        _bottom->raise();
+    } else {
+        _view->setFocus();
+    }
+}
+
+void NovelPage::placeMenu() {
+    _top->setGeometry(0, 0, width(), _top->sizeHint().height());
+    const int height = _bottom->sizeHint().height();
+    _bottom->setGeometry(0, this->height() - height, width(), height);
+}
+
+void NovelPage::resizeEvent(QResizeEvent* event) {
+    Page::resizeEvent(event);
+    placeMenu();
+}
+
+void NovelPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && menuShown()) {
+        setMenuShown(false);
+        return event->accept();
+    }
+    Page::keyPressEvent(event);
+}
+
+void NovelPage::openDrawer() {
+    setMenuShown(false);
+    auto* panel = new SidePanel(this, SidePanel::Edge::Left, std::min(360, width() - 40));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    connect(panel, &SidePanel::closed, panel, &QObject::deleteLater);
+    auto* tabs = new QTabBar(panel);
+    tabs->addTab(QStringLiteral("目录"));
+    tabs->addTab(QStringLiteral("书签"));
+    tabs->setExpanding(true);
+    auto* pages = new QStackedWidget(panel);
+    auto* chapters = new ChapterListView(_controller->work(), pages);
+    connect(chapters, &ChapterListView::chapterTapped, this, [this, panel](int index) {
+        panel->closePanel();
+        _view->jumpTo(index);
+    });
+    connect(chapters, &ChapterListView::closeRequested, panel, &SidePanel::closePanel);
+    pages->addWidget(chapters);
+
+    // Bookmarks: a click opens one, Delete removes it.
+    auto* marks = new QListView(pages);
+    auto* model = new QStringListModel(marks);
+    marks->setModel(model);
+    marks->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    marks->setFrameShape(QFrame::NoFrame);
+    const auto fill = [this, model] {
+        QStringList rows;
+        for (const BookMarkItem& item : _controller->bookmarks())
+            rows << item.desc.value_or(QString()) + QStringLiteral("\n") + item.text.value_or(QString());
+        model->setStringList(rows);
+    };
+    fill();
+    connect(_controller, &NovelController::bookmarksChanged, model, fill);
+    connect(marks, &QListView::activated, this, [this, panel](const QModelIndex& index) {
+        const auto items = _controller->bookmarks();
+        if (index.row() >= int(items.size())) return;
+        const BookMarkItem& item = items[size_t(index.row())];
+        panel->closePanel();
+        _view->jumpTo(int(item.chapterIndex.value_or(0)), int(item.page.value_or(0)));
+    });
+    auto* remove = makeButton(QStringLiteral("删除所选书签"), ButtonVariant::Text, pages);
+    connect(remove, &QPushButton::clicked, this, [this, marks] {
+        const auto items = _controller->bookmarks();
+        const int row = marks->currentIndex().row();
+        if (row < 0 || row >= int(items.size())) return;
+        launch(_controller->removeBookmark(items[size_t(row)].text.value_or(QString())));
+    });
+    auto* markPage = new QWidget(pages);
+    auto* markLayout = new QVBoxLayout(markPage);
+    markLayout->setContentsMargins(0, 0, 0, 0);
+    markLayout->addWidget(marks, 1);
+    markLayout->addWidget(remove);
+    marks->setParent(markPage);
+    remove->setParent(markPage);
+    pages->addWidget(markPage);
+    connect(tabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
+    panel->content()->addWidget(tabs);
+    panel->content()->addWidget(pages, 1);
+    panel->openPanel();
+}
+
+void NovelPage::applySettings() {
+    _view->setScrolls(Profile::instance().novelPageSwitch() == 0);
+    _view->setNovelStyle(NovelStyle::fromProfile());
+}
+
+void NovelPage::openSettings() {
+    setMenuShown(false);
+    auto* panel = new SidePanel(this, SidePanel::Edge::Bottom, std::min(440, height() - 80));
+    connect(panel, &SidePanel::closed, panel, &QObject::deleteLater);
+    Profile& profile = Profile::instance();
+    auto* form = new QFormLayout;
+    form->setContentsMargins(2 * Theme::unit, Theme::unit, 2 * Theme::unit, Theme::unit);
+    form->setHorizontalSpacing(2 * Theme::unit);
+
+    // A slider over a setting's range, applied as it moves.
+    const auto slider = [this, form, panel](const QString& label, double low, double high, double step, double value,
+                                            std::function<void(double)> store) {
+        auto* bar = new QSlider(Qt::Horizontal, panel);
+        bar->setRange(0, int(std::lround((high - low) / step)));
+        bar->setValue(int(std::lround((value - low) / step)));
+        auto* shown = new QLabel(panel);
+        shown->setMinimumWidth(36);
+        const auto text = [=](int position) { return QString::number(low + position * step, 'g', 3); };
+        shown->setText(text(bar->value()));
+        connect(bar, &QSlider::valueChanged, this, [=, this](int position) {
+            shown->setText(text(position));
+            store(low + position * step);
+            applySettings();
+        });
+        auto* row = new QHBoxLayout;
+        row->addWidget(bar, 1);
+        row->addWidget(shown);
+        form->addRow(label, row);
+    };
+    slider(QStringLiteral("字号"), 15, 40, 1, profile.novelFontSize(),
+           [&profile](double v) { profile.setNovelFontSize(v); });
+    slider(QStringLiteral("行距"), 1, 3, 0.1, profile.novelHeight(),
+           [&profile](double v) { profile.setNovelHeight(v); });
+    slider(QStringLiteral("段距"), 0, 50, 1, profile.novelParagraphPadding(),
+           [&profile](double v) { profile.setNovelParagraphPadding(v); });
+    slider(QStringLiteral("字距"), 0, 20, 0.5, profile.novelFontSpacing(),
+           [&profile](double v) { profile.setNovelFontSpacing(v); });
+    slider(QStringLiteral("左右边距"), 5, 80, 1, profile.novelLeftPadding(),
+           [&profile](double v) { profile.setNovelLeftPadding(v); });
+    slider(QStringLiteral("缩进"), 0, 4, 1, double(profile.novelIndentation()),
+           [&profile](double v) { profile.setNovelIndentation(std::int64_t(v)); });
+
+    // Choices shown as chips, one of which is on.
+    const auto chips = [this, form, panel](const QString& label, const QStringList& names, int current,
+                                           std::function<void(int)> store) {
+        auto* row = new QHBoxLayout;
+        auto* group = new QButtonGroup(panel);
+        for (int i = 0; i < names.size(); ++i) {
+            auto* chip = new Chip(names[i], panel);
+            chip->setChecked(i == current);
+            group->addButton(chip, i);
+            row->addWidget(chip);
+        }
+        row->addStretch();
+        connect(group, &QButtonGroup::idClicked, this, [this, store](int id) {
+            store(id);
+            applySettings();
+        });
+        form->addRow(label, row);
+    };
+    chips(QStringLiteral("翻页"), {QStringLiteral("滚动"), QStringLiteral("翻页")},
+          profile.novelPageSwitch() == 0 ? 0 : 1, [&profile](int id) { profile.setNovelPageSwitch(id == 0 ? 0 : 4); });
+    chips(QStringLiteral("简繁"), {QStringLiteral("原文"), QStringLiteral("简体"), QStringLiteral("繁体")},
+          int(profile.novelConvTextType()), [this, &profile](int id) {
+              profile.setNovelConvTextType(id);
+              _controller->prepareAgain();
+          });
+    QStringList themeNames;
+    const auto& themes = profile.novelThemes();
+    for (const NovelTheme& theme : themes) themeNames << theme.name.value_or(QStringLiteral("主题"));
+    themeNames.prepend(QStringLiteral("跟随应用"));
+    int currentTheme = 0;
+    for (size_t i = 0; i < themes.size(); ++i)
+        if (themes[i].bgColor == profile.novelBackgroundColor() && themes[i].textColor == profile.novelFontColor())
+            currentTheme = int(i) + 1;
+    chips(QStringLiteral("配色"), themeNames, currentTheme, [&profile](int id) {
+        const auto& all = profile.novelThemes();
+        if (id == 0 || id > int(all.size())) {
+            profile.setNovelBackgroundColor(0);
+            profile.setNovelFontColor(0);
+            return;
+        }
+        profile.setNovelBackgroundColor(all[size_t(id - 1)].bgColor.value_or(0));
+        profile.setNovelFontColor(all[size_t(id - 1)].textColor.value_or(0));
+    });
+    auto* bold = new Switch(panel);
+    bold->setChecked(profile.novelFontBold());
+    connect(bold, &Switch::toggled, this, [this, &profile](bool on) {
+        profile.setNovelFontBold(on);
+        applySettings();
+    });
+    form->addRow(QStringLiteral("粗体"), bold);
+    panel->content()->addLayout(form);
+    panel->content()->addStretch();
+    panel->openPanel();
+}

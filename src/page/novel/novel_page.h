@@ -1,0 +1,42 @@
+// The novel reader, route "/novel": the page of text, and over it on request the menu with the chapter
+// moves, the drawer of chapters and bookmarks, reloading, whole-book caching and the reading settings.
+#pragma once
+#include "model/search_item.h"
+#include "model/site_rule.h"
+#include "widget/navigator.h"
+
+#include <memory>
+
+class AppBar;
+class NovelController;
+class NovelView;
+class QLabel;
+class SidePanel;
+
+class NovelPage : public Page {
+    Q_OBJECT
+public:
+    NovelPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* parent = nullptr);
+    ~NovelPage() override;
+
+    NovelController* controller() const { return _controller; }
+    NovelView* view() const { return _view; }
+    bool menuShown() const;
+    void setMenuShown(bool shown);
+    void openDrawer();
+    void openSettings();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void placeMenu();
+    void applySettings();
+
+    NovelController* _controller;
+    NovelView* _view;
+    AppBar* _top;
+    QWidget* _bottom;
+    QLabel* _cacheState;
+};

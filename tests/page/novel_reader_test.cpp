@@ -1,0 +1,98 @@
+// The novel reader's text: paragraphs, pictures, filters and conversion; the layout's pages and places.
+#include "page/novel/novel_layout.h"
+#include "page/novel/novel_text.h"
+
+#include "companion/companion_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+NovelContentFilter filter(const char* src, const char* to, bool enable = true) {
+    NovelContentFilter made;
+    made.src = QString::fromUtf8(src);
+    made.to = QString::fromUtf8(to);
+    made.enable = enable;
+    return made;
+}
+
+QStringList texts(const ChapterText& chapter) {
+    QStringList out;
+    for (const NovelParagraph& paragraph : chapter.paragraphs)
+        out << (paragraph.picture ? QStringLiteral("[图]") + paragraph.text : paragraph.text);
+    return out;
+}
+
+TEST(NovelText, LinesBecomeParagraphsAndPicturesNeverText) {
+    const ChapterText chapter = NovelText::prepare(
+        QStringLiteral("第一章"),
+        {QStringLiteral("  第一段\n\n第二段  \n@img:/pic/1.png"), QStringLiteral("<img src=\"a.jpg\" alt=x>"),
+         QStringLiteral("<img class=broken>"), QStringLiteral("广告：请访问某站 第三段")},
+        {filter("广告：请访问某站\\s*", ""), filter("(", "x"), filter("第三", "第3", false)}, 0);
+    EXPECT_EQ(texts(chapter),
+              (QStringList{u"第一段"_qs, u"第二段"_qs, u"[图]/pic/1.png"_qs, u"[图]a.jpg"_qs, u"第三段"_qs}));
+}
+
+TEST(NovelText, ConvertsTheTitleAndTextButNotPictureAddresses) {
+    ensureCompanion();
+    const ChapterText traditional =
+        NovelText::prepare(QStringLiteral("风起"), {QStringLiteral("云涌\n@img:/图/1.png")}, {}, 2);
+    EXPECT_EQ(traditional.title, QStringLiteral("風起"));
+    EXPECT_EQ(texts(traditional), (QStringList{u"雲湧"_qs, u"[图]/图/1.png"_qs}));
+    EXPECT_EQ(texts(NovelText::prepare(QString(), {QStringLiteral("雲湧")}, {}, 1)), QStringList{u"云涌"_qs});
+}
+
+ChapterText longChapter() {
+    ChapterText chapter;
+    chapter.title = QStringLiteral("第十二章 风起云涌之时");
+    for (int i = 0; i < 60; ++i)
+        chapter.paragraphs.push_back(
+            {QStringLiteral("第%1段。").arg(i) +
+                 QStringLiteral("晨雾还没散开，他把旧信折好放进袖中，故事便从这里开始。").repeated(1 + i % 4),
+             false});
+    return chapter;
+}
+
+TEST(NovelLayout, PagesHoldEveryCharacterOnceAtAnySize) {
+    const ChapterText chapter = longChapter();
+    QString whole = chapter.title;
+    for (const NovelParagraph& paragraph : chapter.paragraphs) whole += paragraph.text;
+    for (const int fontSize : {15, 22, 40}) {
+        for (const QSizeF area : {QSizeF(380, 620), QSizeF(900, 700), QSizeF(240, 300)}) {
+            NovelStyle style;
+            style.font.setPixelSize(fontSize);
+            style.titleFont.setPixelSize(fontSize + 6);
+            style.paragraphGap = 12;
+            const LaidChapter laid = LaidChapter::layout(chapter, style, area);
+            QString joined;
+            int previousStart = -1;
+            for (int page = 0; page < int(laid.pages().size()); ++page) {
+                const auto& span = laid.pages()[size_t(page)];
+                EXPECT_LE(span.bottom - span.top, area.height() + 0.5) << "a page overflows";
+                EXPECT_GE(span.start, previousStart) << "pages follow the text";
+                previousStart = span.start;
+                joined += laid.textOfPage(page);
+            }
+            EXPECT_EQ(joined, whole) << fontSize << " " << area.width() << "x" << area.height();
+        }
+    }
+}
+
+TEST(NovelLayout, AnOffsetKeepsItsPlaceAcrossLayouts) {
+    const ChapterText chapter = longChapter();
+    NovelStyle small;
+    small.font.setPixelSize(16);
+    NovelStyle large = small;
+    large.font.setPixelSize(32);
+    const LaidChapter before = LaidChapter::layout(chapter, small, QSizeF(400, 600));
+    const LaidChapter after = LaidChapter::layout(chapter, large, QSizeF(400, 600));
+    const int page = int(before.pages().size()) / 2;
+    const int offset = before.pages()[size_t(page)].start;
+    // The text where the reader was is on the page the larger font opens at.
+    const QString there = before.textOfPage(page).left(6);
+    EXPECT_TRUE(after.textOfPage(after.pageOf(offset)).contains(there)) << there.toStdString();
+    EXPECT_EQ(before.pageOf(0), 0);
+    EXPECT_EQ(before.yOf(0), 0) << "offset 0 is the title, not the first line below it";
+}
+
+}  // namespace
