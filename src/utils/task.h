@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -16,18 +17,32 @@ using Task = QCoro::Task<T>;
 // std::exception, so that error handlers meant for failures never catch it.
 struct Cancelled {};
 
-// Awaits `task`, then throws Cancelled unless `owner` still lives. The task is
-// taken by value and kept in this frame, so it outlives every suspension.
+// Awaits `task`, then throws Cancelled unless `owner` still lives; a failure of the task
+// becomes Cancelled too when the owner died meanwhile, so that no error handler of the
+// owner runs on a dead object. The task is taken by value and kept in this frame, so it
+// outlives every suspension.
 template <class T>
 Task<T> whileAlive(const QObject* owner, Task<T> task) {
     const QPointer<const QObject> guard(owner);
+    std::exception_ptr failure;
     if constexpr (std::is_void_v<T>) {
-        co_await std::move(task);
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         if (!guard) throw Cancelled{};
+        if (failure) std::rethrow_exception(failure);
     } else {
-        T result = co_await std::move(task);
+        std::optional<T> result;
+        try {
+            result.emplace(co_await std::move(task));
+        } catch (...) {
+            failure = std::current_exception();
+        }
         if (!guard) throw Cancelled{};
-        co_return result;
+        if (failure) std::rethrow_exception(failure);
+        co_return std::move(*result);
     }
 }
 

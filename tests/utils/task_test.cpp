@@ -49,6 +49,34 @@ TEST(Task, WhileAliveCancelsWhenTheOwnerDiesMidWait) {
     EXPECT_TRUE(cancelled);
 }
 
+// A wait that fails after its owner died: the owner's error handler must not run on the dead object.
+TEST(Task, AFailureAfterTheOwnerDiedIsACancellation) {
+    auto* owner = new QObject;
+    const auto failing = []() -> Task<int> {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(10);
+        co_await timer;
+        throw std::runtime_error("网络错误");
+    };
+    auto waiting = [](QObject* o, Task<int> inner) -> Task<QString> {
+        try {
+            co_await whileAlive(o, std::move(inner));
+        } catch (const Cancelled&) {
+            co_return QStringLiteral("cancelled");
+        } catch (const std::exception& error) {
+            co_return QString::fromUtf8(error.what());
+        }
+        co_return QString();
+    };
+    auto task = waiting(owner, failing());
+    delete owner;
+    EXPECT_EQ(runTask(std::move(task)), QStringLiteral("cancelled"));
+
+    QObject living;
+    EXPECT_EQ(runTask(waiting(&living, failing())), QStringLiteral("网络错误")) << "a living owner sees the failure";
+}
+
 TEST(Task, WhileAliveDeliversWhenTheOwnerLives) {
     Controller controller;
     runTask(controller.operation());

@@ -1,0 +1,88 @@
+// Reading a novel of the sample site from the shelf: pages turn across chapters, and the place is the same
+// after leaving the reader and after a restart.
+#include "journey.h"
+
+#include "database/favorite_item.h"
+#include "database/profile.h"
+#include "database/site_rule_manage.h"
+#include "library.h"
+#include "page/favorite/favorite_page.h"
+#include "page/novel/novel_controller.h"
+#include "page/novel/novel_page.h"
+#include "page/novel/novel_view.h"
+#include "sample_site.h"
+#include "support/run_task.h"
+#include "widget/navigator.h"
+#include "widget/work_list_view.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+class NovelJourney : public Journey {
+protected:
+    NovelPage* reader() const { return qobject_cast<NovelPage*>(navigator()->currentPage()); }
+    bool ready() const {
+        const NovelPage* page = reader();
+        return page && page->view()->pageCount() > 0;
+    }
+    // Opens the shelf's first work with a click, as a reader does.
+    void openFromShelf() {
+        auto* shelf = _shell->findChild<FavoritePage*>();
+        ASSERT_TRUE(waitUntil([&] { return shelf->view()->model()->rowCount() == 1; }));
+        const QRect card = shelf->view()->visualRect(shelf->view()->model()->index(0, 0));
+        QTest::mouseClick(shelf->view()->viewport(), Qt::LeftButton, {}, card.center());
+        ASSERT_TRUE(waitUntil([this] { return ready(); })) << "the reader did not show its text";
+    }
+    void turnUntilChapter(int chapter) {
+        for (int i = 0; i < 200 && reader()->controller()->currentIndex() < chapter; ++i) {
+            QTest::keyClick(reader()->view(), Qt::Key_Right);
+            waitUntil([this] { return ready(); });
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(NovelJourney, PagesTurnAcrossChaptersAndThePlaceSurvivesARestart) {
+    SampleSite site;
+    site.start();
+    launch();
+    Profile::instance().setNovelPageSwitch(4);  // whole pages
+    runTask(SiteRuleManage::update(
+        SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
+    const Sample::Book& book = Sample::library().books.at(1);  // its chapters are served in GBK
+    runTask(FavoriteManage::update(SearchItem::create({.siteName = QStringLiteral("示例书屋"),
+                                                       .siteId = QStringLiteral("sample-novel"),
+                                                       .name = book.title,
+                                                       .url = QStringLiteral("/novel/book/%1").arg(book.id),
+                                                       .siteType = SiteType::novel})));
+    openFromShelf();
+    const NovelController::Chapter* first = reader()->controller()->chapter(0);
+    ASSERT_TRUE(first);
+    ASSERT_FALSE(first->text.paragraphs.empty());
+    EXPECT_EQ(first->text.paragraphs.front().text, Sample::chapterParagraphs(book.id, 1).front());
+
+    turnUntilChapter(1);
+    ASSERT_EQ(reader()->controller()->currentIndex(), 1);
+    QTest::keyClick(reader()->view(), Qt::Key_Right);
+    QTest::keyClick(reader()->view(), Qt::Key_Right);
+    const int offset = reader()->controller()->currentOffset();
+    const int page = reader()->view()->pageIndex();
+    EXPECT_GT(offset, 0);
+
+    QTest::keyClick(reader()->view(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([this] { return navigator()->currentRouteName() == u"/appinit"; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto stored = FavoriteManage::list();
+        return !stored.empty() && stored.front().searchItem->durContentIndex == offset;
+    }));
+    EXPECT_EQ(FavoriteManage::list().front().searchItem->durChapterIndex, 1);
+
+    quit();
+    launch();
+    openFromShelf();
+    EXPECT_EQ(reader()->controller()->currentIndex(), 1);
+    EXPECT_EQ(reader()->view()->pageIndex(), page);
+    Profile::instance().setNovelPageSwitch(0);
+}
