@@ -2,6 +2,7 @@
 
 #include "page/home/empty_page.h"
 #include "page/login/login_page.h"
+#include "page/novel/novel_content_filter_view.h"
 #include "page/novel/novel_page.h"
 #include "page/rules/improt_rule_page.h"
 #include "page/rules/manage_site.h"
@@ -21,5 +22,10 @@ void registerRoutes(Navigator& navigator) {
     // "siteRule", "searchItem": the work to read, at its durChapterIndex and durContentIndex.
     navigator.addRoute(QStringLiteral("/novel"), [](const QVariantMap& arguments) {
         return new NovelPage(RouteArguments::rule(arguments), RouteArguments::work(arguments));
+    });
+    // "filter": a text to pre-fill a new filter with, or none.
+    navigator.addRoute(QStringLiteral("/novelContentFilterView"), [](const QVariantMap& arguments) {
+        const QVariant filter = arguments.value(QStringLiteral("filter"));
+        return new NovelContentFilterView(filter.isNull() ? std::nullopt : std::optional(filter.toString()));
     });
 }

@@ -96,3 +96,45 @@ TEST(NovelLayout, AnOffsetKeepsItsPlaceAcrossLayouts) {
 }
 
 }  // namespace
+
+#include "database/data_base.h"
+#include "page/novel/novel_content_filter_view.h"
+#include "support/run_task.h"
+#include "support/scratch.h"
+
+namespace {
+
+class FilterStore : public ::testing::Test {
+protected:
+    FilterStore() { runTask(DataBaseUtils::init()); }
+    ~FilterStore() override { DataBaseUtils::setDatabase(nullptr); }
+    ScratchFolders folders;
+};
+
+TEST_F(FilterStore, EditingReplacesTheFilterAndPinnedOnesComeFirst) {
+    NovelContentFilter first = filter("广告", "");
+    first.addTime = 1;
+    NovelContentFilter second = filter("某站", "本站");
+    second.addTime = 2;
+    runTask(NovelContentFulterManage::update(first));
+    runTask(NovelContentFulterManage::update(second));
+    // A new expression is a new record: the old one must not stay behind.
+    runTask(NovelContentFilterView::replace(first, first.copyWith(first.addTime, {.src = QStringLiteral("广告\\d+")})));
+    auto stored = NovelContentFilterView::sortedFilters();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].src, QStringLiteral("广告\\d+")) << "in the order they were added";
+    NovelContentFilter pinned = stored[1];
+    pinned.topTime = 5;
+    runTask(NovelContentFulterManage::update(pinned));
+    stored = NovelContentFilterView::sortedFilters();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].src, QStringLiteral("某站")) << "a pinned filter comes first";
+    // Both apply in the reader, the pinned one first; a disabled one does not.
+    NovelContentFilter off = filter("正文", "X", false);
+    off.addTime = 3;
+    runTask(NovelContentFulterManage::update(off));
+    const ChapterText text = NovelText::prepare({}, {QStringLiteral("广告12某站正文")}, NovelText::activeFilters(), 0);
+    EXPECT_EQ(texts(text), QStringList{u"本站正文"_qs});
+}
+
+}  // namespace

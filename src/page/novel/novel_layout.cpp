@@ -142,6 +142,14 @@ QString LaidChapter::textOfPage(int page) const {
     return text;
 }
 
+QString LaidChapter::paragraphAt(qreal y) const {
+    for (const Line& line : _lines) {
+        if (y < line.top || y >= line.bottom || line.block < 0) continue;
+        return _blocks[size_t(line.block)]->text().mid(_indents[size_t(line.block)]);
+    }
+    return {};
+}
+
 void LaidChapter::paint(QPainter& painter, QPointF origin, qreal top, qreal bottom, const QColor& color) const {
     painter.save();
     painter.setPen(color);

@@ -64,6 +64,9 @@ public:
     // another, give its title and paragraphs exactly once.
     QString textOfPage(int page) const;
 
+    // The whole paragraph (or title) whose line lies at `y`, without indentation; empty between lines.
+    QString paragraphAt(qreal y) const;
+
     // Draws the lines that lie wholly between `top` and `bottom` (laid-out coordinates) with the layout's
     // origin at `origin`.
     void paint(QPainter& painter, QPointF origin, qreal top, qreal bottom, const QColor& color) const;

@@ -15,11 +15,14 @@
 #include "widget/theme.h"
 
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QStringListModel>
@@ -51,6 +54,8 @@ NovelPage::NovelPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* p
     IconButton* mark = _top->addAction(QStringLiteral("bookmark_add"), QStringLiteral("添加书签"));
     IconButton* reload = _top->addAction(QStringLiteral("refresh"), QStringLiteral("重新加载本章"));
     IconButton* cache = _top->addAction(QStringLiteral("download"), QStringLiteral("缓存全本"));
+    IconButton* filters = _top->addAction(QStringLiteral("filter_alt"), QStringLiteral("内容过滤"));
+    connect(filters, &QAbstractButton::clicked, this, [this] { launch(openFilters(std::nullopt)); });
     connect(mark, &QAbstractButton::clicked, this, [this] { launch(_controller->addBookmark()); });
     connect(reload, &QAbstractButton::clicked, this, [this] { launch(_controller->reload()); });
     connect(cache, &QAbstractButton::clicked, this, [this] {
@@ -95,6 +100,20 @@ NovelPage::NovelPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* p
     connect(&Theme::instance(), &Theme::changed, this, recolour);
 
     connect(_view, &NovelView::menuRequested, this, [this] { setMenuShown(!menuShown()); });
+    // A right click on the text: what a long press that selects text does on a touch screen.
+    connect(_view, &NovelView::paragraphMenuRequested, this, [this](const QString& paragraph, const QPoint& at) {
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* copy = menu->addAction(QStringLiteral("复制本段"));
+        QAction* filter = menu->addAction(QStringLiteral("过滤本段文字"));
+        copy->setEnabled(!paragraph.isEmpty());
+        filter->setEnabled(!paragraph.isEmpty());
+        connect(copy, &QAction::triggered, this, [paragraph] { QGuiApplication::clipboard()->setText(paragraph); });
+        connect(filter, &QAction::triggered, this, [this, paragraph] { launch(openFilters(paragraph)); });
+        connect(menu->addAction(QStringLiteral("添加书签")), &QAction::triggered, this,
+                [this] { launch(_controller->addBookmark()); });
+        menu->popup(at);
+    });
     connect(_controller, &NovelController::cacheProgress, this, [this](int done, int total, int failed) {
         _cacheState->setVisible(done < total);
         _cacheState->setText(QStringLiteral("缓存中 %1/%2").arg(done).arg(total) +
@@ -200,6 +219,13 @@ void NovelPage::openDrawer() {
     panel->content()->addWidget(tabs);
     panel->content()->addWidget(pages, 1);
     panel->openPanel();
+}
+
+Task<> NovelPage::openFilters(std::optional<QString> text) {
+    const QPointer<NovelPage> self(this);
+    QVariantMap arguments{{QStringLiteral("filter"), text ? QVariant(*text) : QVariant()}};
+    co_await Navigator::main()->pushForResult(QStringLiteral("/novelContentFilterView"), arguments);
+    if (self) _controller->prepareAgain();
 }
 
 void NovelPage::applySettings() {

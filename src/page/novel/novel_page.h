@@ -6,6 +6,7 @@
 #include "widget/navigator.h"
 
 #include <memory>
+#include <optional>
 
 class AppBar;
 class NovelController;
@@ -32,6 +33,7 @@ protected:
 
 private:
     void placeMenu();
+    Task<> openFilters(std::optional<QString> text);
     void applySettings();
 
     NovelController* _controller;

@@ -76,8 +76,15 @@ std::vector<NovelContentFilter> activeFilters() {
     } catch (const std::exception&) {
         return {};  // no store: no filters
     }
-    stableSort(filters, [](const auto& a, const auto& b) { return a.topTime.value_or(0) > b.topTime.value_or(0); });
+    sortFilters(filters);
     return filters;
+}
+
+void sortFilters(std::vector<NovelContentFilter>& filters) {
+    stableSort(filters, [](const auto& a, const auto& b) {
+        return std::pair(a.topTime.value_or(0), -a.addTime.value_or(0)) >
+               std::pair(b.topTime.value_or(0), -b.addTime.value_or(0));
+    });
 }
 
 }  // namespace NovelText

@@ -25,7 +25,10 @@ namespace NovelText {
 ChapterText prepare(const QString& title, const QStringList& content, const std::vector<NovelContentFilter>& filters,
                     std::int64_t convert);
 
-// The enabled filters, pinned ones first, as the reader applies them.
+// Pinned filters first (the latest pin first), then in the order they were added.
+void sortFilters(std::vector<NovelContentFilter>& filters);
+
+// The enabled filters in that order, as the reader applies them.
 std::vector<NovelContentFilter> activeFilters();
 
 }  // namespace NovelText

@@ -9,6 +9,7 @@
 #include "widget/raw_keyboard_event.h"
 #include "widget/theme.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -313,6 +314,29 @@ void NovelView::paintFooter(QPainter& painter) {
     painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter, name);
     painter.drawText(footer, Qt::AlignRight | Qt::AlignVCenter, progress);
     painter.restore();
+}
+
+QString NovelView::paragraphAt(QPoint point) {
+    const QRectF area = textArea();
+    if (!area.contains(point)) return {};
+    if (!_scrolls) {
+        const LaidChapter* chapter = laid(_chapter);
+        if (!chapter) return {};
+        return chapter->paragraphAt(point.y() - area.top() + chapter->pages()[size_t(_page)].top);
+    }
+    qreal top = area.top() - _scroll;
+    for (int index = _chapter; index < _controller->chapterCount(); ++index) {
+        const LaidChapter* chapter = laid(index);
+        if (!chapter) return {};
+        if (point.y() < top + chapter->height()) return chapter->paragraphAt(point.y() - top);
+        top += chapter->height() + chapterGap;
+    }
+    return {};
+}
+
+void NovelView::contextMenuEvent(QContextMenuEvent* event) {
+    Q_EMIT paragraphMenuRequested(paragraphAt(event->pos()), event->globalPos());
+    event->accept();
 }
 
 void NovelView::mousePressEvent(QMouseEvent* event) {

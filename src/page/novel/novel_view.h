@@ -29,9 +29,12 @@ public:
     int pageIndex() const { return _page; }
     int pageCount() const;
     QString progressText() const;
+    // The paragraph shown at a point of the view, for copying or filtering it.
+    QString paragraphAt(QPoint point);
 
 Q_SIGNALS:
     void menuRequested();
+    void paragraphMenuRequested(QString paragraph, QPoint globalPosition);
     void positionChanged();
 
 protected:
@@ -41,6 +44,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QRectF textArea() const;
