@@ -118,7 +118,8 @@ Task<Fetched> fetch(const JsSession* session, Json address, SiteRule site, bool 
     std::tie(page.request, page.response_) = APIFromRule::makeResquestInfo(page.response, page.body);
     QString code = QStringLiteral("params.request = ") + page.request + QStringLiteral(";params.response = ") +
                    page.response_ + u';';
-    if (setResult) code += QStringLiteral("result = ") + jsonOf(page.body) + u';';
+    // The body is in the response already: the script engine reads the page's text once, not twice.
+    if (setResult) code += QStringLiteral("result = params.response.body;");
     co_await session->evaluate(code, false);
     co_return page;
 }
