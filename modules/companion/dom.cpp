@@ -119,17 +119,25 @@ void checkNesting(std::string_view text) {
 }
 
 // gumbo allocates many small pieces and frees them one by one; an arena frees them at once.
+// gumbo leaves a fragment's quirks mode unset in its document node, one of the first pieces: the first
+// block starts zeroed (no quirks), so that the same fragment always parses the same way.
 class Arena {
 public:
+    explicit Arena(size_t inputSize) : _firstBlock(std::clamp(inputSize * 16, size_t(16) << 10, _blockSize)) {}
     static void* allocate(void* self, size_t size) { return static_cast<Arena*>(self)->take(size); }
     static void release(void*, void*) {}
 
 private:
     void* take(size_t size) {
         size = (size + 15) & ~size_t(15);
-        if (_blocks.empty() || _used + size > _blockSize) {
+        if (_blocks.empty()) {
+            _capacity = std::max(size, _firstBlock);
+            _blocks.emplace_back(new std::max_align_t[_capacity / sizeof(std::max_align_t) + 1]());
+            _used = 0;
+        } else if (_used + size > _capacity) {
             const size_t block = std::max(size, _blockSize);
             _blocks.emplace_back(new std::max_align_t[block / sizeof(std::max_align_t) + 1]);
+            _capacity = _blockSize;
             _used = 0;
             if (block > _blockSize) {
                 _used = _blockSize;  // a large piece gets a block of its own
@@ -141,6 +149,8 @@ private:
         return piece;
     }
     static constexpr size_t _blockSize = 1 << 20;
+    size_t _firstBlock;
+    size_t _capacity = 0;
     std::vector<std::unique_ptr<std::max_align_t[]>> _blocks;
     size_t _used = 0;
 };
@@ -352,7 +362,7 @@ Dom Dom::parse(const std::string& text) {
 
     checkNesting(text);
     const std::string markup = neutraliseCdata(text);
-    Arena arena;
+    Arena arena(markup.size());
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &Arena::allocate;
     options.deallocator = &Arena::release;

@@ -144,10 +144,11 @@ l</listing></li>
     const std::vector<QStringList> parsed = evaluate(elements);
     ASSERT_EQ(copied.size(), parsed.size());
     for (size_t i = 0; i < copied.size(); ++i)
-        EXPECT_EQ(copied[i], parsed[i]) << elements[qsizetype(i / (probes.size() + 1))].toStdString() << " "
-                                        << (i % (probes.size() + 1) < size_t(probes.size())
-                                                ? probes[qsizetype(i % (probes.size() + 1))].toStdString()
-                                                : "xpath");
+        EXPECT_EQ(copied[i].join(u'|').toStdString(), parsed[i].join(u'|').toStdString())
+            << elements[qsizetype(i / (probes.size() + 1))].toStdString() << " "
+            << (i % (probes.size() + 1) < size_t(probes.size())
+                    ? probes[qsizetype(i % (probes.size() + 1))].toStdString()
+                    : "xpath");
 }
 
 TEST_F(Selection, FeedsAreXml) {
