@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 
 namespace Companion::Documents {
@@ -68,10 +69,12 @@ class GivenElements {
 public:
     void remember(std::int32_t handle, const std::shared_ptr<Dom>& dom, const std::vector<const Node*>& nodes,
                   const std::vector<std::string>& markup) {
-        Selection selection{handle, dom, {}};
+        auto selection = std::make_unique<Selection>();
+        selection->handle = handle;
+        selection->dom = dom;
         for (std::size_t i = 0; i < nodes.size(); ++i)
-            if (dom->reparsesAlike(nodes[i])) selection.byMarkup.emplace(markup[i], nodes[i]);
-        if (selection.byMarkup.empty()) return;
+            if (dom->reparsesAlike(nodes[i])) selection->elements.emplace_back(markup[i], nodes[i]);
+        if (selection->elements.empty()) return;
         const std::lock_guard lock(_mutex);
         _selections.push_front(std::move(selection));
         if (_selections.size() > 4) _selections.pop_back();
@@ -81,11 +84,10 @@ public:
         const Node* node = nullptr;
         {
             const std::lock_guard lock(_mutex);
-            for (const Selection& selection : _selections) {
-                const auto found = selection.byMarkup.find(markup);
-                if (found == selection.byMarkup.end()) continue;
-                dom = selection.dom;
-                node = found->second;
+            for (const auto& selection : _selections) {
+                node = selection->find(markup);
+                if (!node) continue;
+                dom = selection->dom;
                 break;
             }
         }
@@ -93,10 +95,10 @@ public:
         return Dom::copyOf(node);
     }
     void forget(std::int32_t handle) {
-        std::deque<Selection> gone;  // freed outside the lock
+        std::deque<std::unique_ptr<Selection>> gone;  // freed outside the lock
         const std::lock_guard lock(_mutex);
         for (auto it = _selections.begin(); it != _selections.end();) {
-            if (it->handle == handle) {
+            if ((*it)->handle == handle) {
                 gone.push_back(std::move(*it));
                 it = _selections.erase(it);
             } else {
@@ -107,12 +109,28 @@ public:
 
 private:
     struct Selection {
-        std::int32_t handle;
+        std::int32_t handle = 0;
         std::shared_ptr<Dom> dom;
-        std::unordered_map<std::string, const Node*> byMarkup;
+        std::vector<std::pair<std::string, const Node*>> elements;   // in the order given out
+        std::unordered_map<std::string_view, std::size_t> byMarkup;  // made on the first lookup out of order
+        std::size_t next = 0;
+
+        const Node* find(const std::string& markup) {
+            // Lists are mostly evaluated in order: try the element after the last one found first.
+            std::size_t at = next < elements.size() && elements[next].first == markup ? next : elements.size();
+            if (at == elements.size()) {
+                if (byMarkup.empty())
+                    for (std::size_t i = elements.size(); i-- > 0;) byMarkup[elements[i].first] = i;
+                const auto found = byMarkup.find(markup);
+                if (found == byMarkup.end()) return nullptr;
+                at = found->second;
+            }
+            next = at + 1;
+            return elements[at].second;
+        }
     };
     std::mutex _mutex;
-    std::deque<Selection> _selections;
+    std::deque<std::unique_ptr<Selection>> _selections;
 };
 
 GivenElements& givenElements() {
