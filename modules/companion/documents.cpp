@@ -8,10 +8,14 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 namespace Companion::Documents {
 
@@ -57,6 +61,86 @@ private:
 Registry<Dom>& cssDocuments() {
     static Registry<Dom> registry;
     return registry;
+}
+
+// The elements that the last few CSS selections gave out as markup. A list's elements are parsed again one
+// by one for their fields; markup found here is copied from the tree it came from instead.
+class GivenElements {
+public:
+    void remember(std::int32_t handle, const std::shared_ptr<Dom>& dom, const std::vector<const Node*>& nodes,
+                  const std::vector<std::string>& markup) {
+        auto selection = std::make_unique<Selection>();
+        selection->handle = handle;
+        selection->dom = dom;
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (dom->reparsesAlike(nodes[i])) selection->elements.emplace_back(markup[i], nodes[i]);
+        if (selection->elements.empty()) return;
+        const std::lock_guard lock(_mutex);
+        _selections.push_front(std::move(selection));
+        if (_selections.size() > 4) _selections.pop_back();
+    }
+    std::optional<Dom> copy(const std::string& markup) {
+        std::shared_ptr<Dom> dom;  // keeps the node alive outside the lock
+        const Node* node = nullptr;
+        {
+            const std::lock_guard lock(_mutex);
+            for (const auto& selection : _selections) {
+                node = selection->find(markup);
+                if (!node) continue;
+                dom = selection->dom;
+                break;
+            }
+        }
+        if (!node) return std::nullopt;
+        return Dom::copyOf(node);
+    }
+    void forget(std::int32_t handle) {
+        std::deque<std::unique_ptr<Selection>> gone;  // freed outside the lock
+        const std::lock_guard lock(_mutex);
+        for (auto it = _selections.begin(); it != _selections.end();) {
+            if ((*it)->handle == handle) {
+                gone.push_back(std::move(*it));
+                it = _selections.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+private:
+    struct Selection {
+        std::int32_t handle = 0;
+        std::shared_ptr<Dom> dom;
+        std::vector<std::pair<std::string, const Node*>> elements;   // in the order given out
+        std::unordered_map<std::string_view, std::size_t> byMarkup;  // made on the first lookup out of order
+        std::size_t next = 0;
+
+        const Node* find(const std::string& markup) {
+            // Lists are mostly evaluated in order: try the element after the last one found first.
+            std::size_t at = next < elements.size() && elements[next].first == markup ? next : elements.size();
+            if (at == elements.size()) {
+                if (byMarkup.empty())
+                    for (std::size_t i = elements.size(); i-- > 0;) byMarkup[elements[i].first] = i;
+                const auto found = byMarkup.find(markup);
+                if (found == byMarkup.end()) return nullptr;
+                at = found->second;
+            }
+            next = at + 1;
+            return elements[at].second;
+        }
+    };
+    std::mutex _mutex;
+    std::deque<std::unique_ptr<Selection>> _selections;
+};
+
+GivenElements& givenElements() {
+    static GivenElements given;
+    return given;
+}
+
+Dom domOf(const std::string& markup) {
+    if (std::optional<Dom> copy = givenElements().copy(markup)) return std::move(*copy);
+    return Dom::parse(markup);
 }
 
 Registry<XPathDocument>& xpathDocuments() {
@@ -173,36 +257,42 @@ void quiet(void*, xmlError*) {}
 
 }  // namespace
 
-std::int32_t createCss(const std::string& markup) {
-    return cssDocuments().add(std::make_shared<Dom>(Dom::parse(markup)));
-}
+std::int32_t createCss(const std::string& markup) { return cssDocuments().add(std::make_shared<Dom>(domOf(markup))); }
 
 std::vector<std::string> selectCss(std::int32_t handle, const std::string& ruleText) {
     const std::shared_ptr<Dom> dom = cssDocuments().get(handle);
     const std::string rule = trim(ruleText);
     if (rule.empty()) return {};
     Matcher matcher(*dom);
+    const auto give = [&](const std::vector<const Node*>& nodes, const std::string& getter) {
+        std::vector<std::string> out = apply(*dom, nodes, getter);
+        if (lower(getter) == "outerhtml") givenElements().remember(handle, dom, nodes, out);
+        return out;
+    };
     const std::size_t at = getterAt(rule);
     if (at != std::string::npos) {
         const std::string selector = trim(rule.substr(0, at));
         const std::string getter = trim(rule.substr(at + 1));
         if (getter.empty()) throw CallError("CSS 规则缺少取值: " + rule);
-        if (selector.empty()) return apply(*dom, topOf(*dom), getter);
-        return apply(*dom, matcher.select(parseSelectors(selector)), getter);
+        if (selector.empty()) return give(topOf(*dom), getter);
+        return give(matcher.select(parseSelectors(selector)), getter);
     }
     const std::string name = lower(rule);
-    if (name == "text" || name == "html" || name == "outerhtml") return apply(*dom, topOf(*dom), rule);
+    if (name == "text" || name == "html" || name == "outerhtml") return give(topOf(*dom), rule);
     if (isBareWord(rule)) {
         // A bare word that selects nothing is the top element's attribute of that name.
         std::vector<const Node*> found;
         found = matcher.select(parseSelectors(rule));
-        if (found.empty()) return apply(*dom, topOf(*dom), rule);
-        return apply(*dom, found, "outerHtml");
+        if (found.empty()) return give(topOf(*dom), rule);
+        return give(found, "outerHtml");
     }
-    return apply(*dom, matcher.select(parseSelectors(rule)), "outerHtml");
+    return give(matcher.select(parseSelectors(rule)), "outerHtml");
 }
 
-void removeCss(std::int32_t handle) { cssDocuments().remove(handle); }
+void removeCss(std::int32_t handle) {
+    cssDocuments().remove(handle);
+    givenElements().forget(handle);
+}
 
 std::int32_t createXPath(const std::string& markup) {
     auto document = std::make_shared<XPathDocument>();
@@ -210,7 +300,7 @@ std::int32_t createXPath(const std::string& markup) {
     if (xml) {
         document->xml = std::move(*xml);
     } else {
-        document->dom = std::make_shared<Dom>(Dom::parse(markup));
+        document->dom = std::make_shared<Dom>(domOf(markup));
         document->xml = XmlDocument::fromDom(*document->dom);
     }
     return xpathDocuments().add(std::move(document));

@@ -37,6 +37,20 @@ constexpr std::array blockElements = {"address", "article", "aside",    "blockqu
                                       "hr",      "li",      "main",     "nav",        "ol",     "p",       "pre",
                                       "section", "table",   "tr",       "ul",         "title",  "option",  "summary"};
 
+// Elements whose start and end tags the parser, inside a template, treats the same wherever they stand.
+constexpr std::array plainElements = {
+    "a",    "abbr", "address", "article", "aside", "b",   "bdi",  "bdo",     "blockquote", "br",    "center", "cite",
+    "code", "data", "dd",      "del",     "dfn",   "div", "dl",   "dt",      "em",         "font",  "footer", "h1",
+    "h2",   "h3",   "h4",      "h5",      "h6",    "i",   "img",  "ins",     "kbd",        "label", "li",     "main",
+    "mark", "nav",  "ol",      "p",       "q",     "s",   "samp", "section", "small",      "span",  "strike", "strong",
+    "sub",  "sup",  "time",    "tt",      "u",     "ul",  "var",  "wbr"};
+// Elements that a parser closes when one of their kind opens inside them.
+constexpr std::array selfClosing = {"a", "li", "dd", "dt", "p", "h1", "h2", "h3", "h4", "h5", "h6"};
+// Elements that close an open <p>.
+constexpr std::array closesParagraph = {"address", "article", "aside", "blockquote", "center", "dd",      "div", "dl",
+                                        "dt",      "footer",  "h1",    "h2",         "h3",     "h4",      "h5",  "h6",
+                                        "li",      "main",    "nav",   "ol",         "p",      "section", "ul"};
+
 template <class List>
 bool listed(const List& list, std::string_view name) {
     return std::any_of(list.begin(), list.end(), [&](const char* entry) { return name == entry; });
@@ -105,17 +119,25 @@ void checkNesting(std::string_view text) {
 }
 
 // gumbo allocates many small pieces and frees them one by one; an arena frees them at once.
+// gumbo leaves a fragment's quirks mode unset in its document node, one of the first pieces: the first
+// block starts zeroed (no quirks), so that the same fragment always parses the same way.
 class Arena {
 public:
+    explicit Arena(size_t inputSize) : _firstBlock(std::clamp(inputSize * 16, size_t(16) << 10, _blockSize)) {}
     static void* allocate(void* self, size_t size) { return static_cast<Arena*>(self)->take(size); }
     static void release(void*, void*) {}
 
 private:
     void* take(size_t size) {
         size = (size + 15) & ~size_t(15);
-        if (_blocks.empty() || _used + size > _blockSize) {
+        if (_blocks.empty()) {
+            _capacity = std::max(size, _firstBlock);
+            _blocks.emplace_back(new std::max_align_t[_capacity / sizeof(std::max_align_t) + 1]());
+            _used = 0;
+        } else if (_used + size > _capacity) {
             const size_t block = std::max(size, _blockSize);
             _blocks.emplace_back(new std::max_align_t[block / sizeof(std::max_align_t) + 1]);
+            _capacity = _blockSize;
             _used = 0;
             if (block > _blockSize) {
                 _used = _blockSize;  // a large piece gets a block of its own
@@ -127,6 +149,8 @@ private:
         return piece;
     }
     static constexpr size_t _blockSize = 1 << 20;
+    size_t _firstBlock;
+    size_t _capacity = 0;
     std::vector<std::unique_ptr<std::max_align_t[]>> _blocks;
     size_t _used = 0;
 };
@@ -338,7 +362,7 @@ Dom Dom::parse(const std::string& text) {
 
     checkNesting(text);
     const std::string markup = neutraliseCdata(text);
-    Arena arena;
+    Arena arena(markup.size());
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &Arena::allocate;
     options.deallocator = &Arena::release;
@@ -390,6 +414,63 @@ Dom Dom::parse(const std::string& text) {
     }
     dom.index();
     return dom;  // the arena, and gumbo's output with it, goes here
+}
+
+bool Dom::reparsesAlike(const Node* element) const {
+    if (_xml || !element->isElement()) return false;
+    const auto plainAttribute = [](const std::string& name) {
+        return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':' || c == '.';
+        });
+    };
+    // Shallow enough that the nesting check of parse can never refuse the markup.
+    constexpr int maxCopyDepth = 512;
+    std::vector<std::pair<const Node*, int>> stack{{element, 0}};
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        if (depth > maxCopyDepth) return false;
+        if (node->type == Node::Type::Text) {
+            if (node->text.empty()) return false;
+            continue;
+        }
+        if (!node->isElement() || !listed(plainElements, node->name)) return false;
+        // parse neutralises CDATA openings, which markup keeps as they are inside attribute values.
+        for (const auto& [key, value] : node->attributes)
+            if (!plainAttribute(key) || value.find("<![CDATA[") != std::string::npos) return false;
+        bool insideParagraph = false;
+        for (const Node* up = node; up != element;) {
+            up = up->parent;
+            if (listed(selfClosing, node->name) && up->name == node->name) return false;
+            if (up->name == "p") insideParagraph = true;
+        }
+        if (insideParagraph && listed(closesParagraph, node->name)) return false;
+        const Node* previous = nullptr;
+        for (const Node* child : node->children) {
+            // Adjacent texts come back as one.
+            if (previous && previous->type == Node::Type::Text && child->type == Node::Type::Text) return false;
+            previous = child;
+            stack.emplace_back(child, depth + 1);
+        }
+    }
+    return true;
+}
+
+Dom Dom::copyOf(const Node* element) {
+    Dom dom;
+    dom._root = dom.add(Node::Type::Document, nullptr);
+    std::vector<std::pair<const Node*, Node*>> stack{{element, dom._root}};
+    while (!stack.empty()) {
+        const auto [source, parent] = stack.back();
+        stack.pop_back();
+        Node* node = dom.add(source->type, parent);
+        node->name = source->name;
+        node->attributes = source->attributes;
+        node->text = source->text;
+        for (auto it = source->children.rbegin(); it != source->children.rend(); ++it) stack.emplace_back(*it, node);
+    }
+    dom.index();
+    return dom;
 }
 
 void Dom::index() {

@@ -39,6 +39,12 @@ public:
 
     Node* add(Node::Type type, Node* parent);
 
+    // Whether parse(outerMarkup(element)) is sure to give back this element's tree: true only for HTML
+    // elements of plain phrasing, block and list kinds that no parser rule would close, move or merge.
+    bool reparsesAlike(const Node* element) const;
+    // The tree that parse(outerMarkup(element)) gives, for an element that reparsesAlike, made by copying.
+    static Dom copyOf(const Node* element);
+
     // Nesting beyond this is refused before parsing, so that no walk can exhaust the stack.
     static constexpr int maxDepth = 4096;
 

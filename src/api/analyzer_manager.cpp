@@ -66,7 +66,24 @@ Json listJson(const QStringList& texts) {
 AnalyzerManager::AnalyzerManager(Json content, const JsSession* session, const SiteRule* site)
     : _content(std::make_shared<const Json>(std::move(content))), _session(session), _site(site) {}
 
-AnalyzerManager::~AnalyzerManager() = default;
+AnalyzerManager::~AnalyzerManager() {
+    for (size_t kind = 0; kind < _contentParsers.size(); ++kind) {
+        if (!_contentParsers[kind]) continue;
+        try {
+            AnalyzerSelector::removeParser(AnalyzerSelector::Kind(kind), *_contentParsers[kind]);
+        } catch (...) {
+            // A parser the library no longer knows is already gone.
+        }
+    }
+}
+
+void AnalyzerManager::parseContent(SingleRule& step) {
+    auto* selector = dynamic_cast<AnalyzerSelector*>(step.analyzer.get());
+    if (!selector) return step.analyzer->parse(*_content);
+    std::optional<int>& parser = _contentParsers[size_t(selector->kind())];
+    if (!parser) parser = AnalyzerSelector::createParser(selector->kind(), *_content);
+    selector->useParser(*parser);
+}
 
 namespace {
 
@@ -100,44 +117,69 @@ std::unique_ptr<Analyzer> makeAnalyzer(Kind kind, const JsSession* session, cons
 
 }  // namespace
 
-std::vector<AnalyzerManager::SingleRule> AnalyzerManager::splitRuleReversed(const QString& rule) const {
+namespace {
+
+// One step as the rule text gives it, before an analyzer is made for it.
+struct StepText {
+    Kind kind;
+    QString rule;
+    QString replace;
+};
+
+std::vector<StepText> splitReversed(const QString& rule) {
     std::vector<qsizetype> starts;
     for (const auto& match : splitter().findAll(rule)) starts.push_back(match.start());
     if (starts.empty() || starts.front() != 0) starts.insert(starts.begin(), 0);
-    std::vector<SingleRule> steps;
+    std::vector<StepText> steps;
     for (size_t i = starts.size(); i-- > 0;) {
         const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : rule.size();
         QString segment = RuleValue::trimmedStart(QStringView(rule).mid(starts[i], end - starts[i])).toString();
         if (segment.isEmpty()) continue;
-        std::unique_ptr<Analyzer> analyzer;
+        Kind kind = Kind::Css;
         qsizetype cut = 0;
         const QChar first = segment[0];
         if (first == u'$') {
-            analyzer = makeAnalyzer(Kind::JsonPath, _session, _site);
+            kind = Kind::JsonPath;
         } else if (first == u'@') {
             const auto prefix = std::find_if(std::begin(prefixes), std::end(prefixes), [&](const Prefix& p) {
                 return segment.startsWith(QLatin1StringView(p.text), Qt::CaseInsensitive);
             });
             // An unknown "@" can only start the first step: "@text" is the CSS rule "text".
-            analyzer = makeAnalyzer(prefix == std::end(prefixes) ? Kind::Css : prefix->kind, _session, _site);
+            kind = prefix == std::end(prefixes) ? Kind::Css : prefix->kind;
             cut = prefix == std::end(prefixes) ? 1 : qsizetype(std::strlen(prefix->text));
         } else if (first == u':') {
-            analyzer = makeAnalyzer(Kind::RegExp, _session, _site), cut = 1;
+            kind = Kind::RegExp, cut = 1;
         } else {
-            analyzer = makeAnalyzer(first == u'/' ? Kind::XPath : Kind::Css, _session, _site);
+            kind = first == u'/' ? Kind::XPath : Kind::Css;
         }
         segment.remove(0, cut);
-        SingleRule step;
+        StepText step{kind, {}, {}};
         const qsizetype marks = segment.indexOf(QStringLiteral("##"));
-        if (analyzer->isScript() || marks < 0) {
+        if (kind == Kind::Script || marks < 0) {
             step.rule = segment;
         } else {
             step.rule = segment.left(marks);
             step.replace = segment.mid(marks + 2);
         }
-        step.analyzer = std::move(analyzer);
         steps.push_back(std::move(step));
     }
+    return steps;
+}
+
+// Rules are evaluated once for each element of a list: their texts are split once.
+const std::vector<StepText>& splitCached(const QString& rule) {
+    thread_local QHash<QString, std::vector<StepText>> cache;
+    if (const auto found = cache.constFind(rule); found != cache.cend()) return *found;
+    if (cache.size() >= 1024) cache.clear();
+    return *cache.insert(rule, splitReversed(rule));
+}
+
+}  // namespace
+
+std::vector<AnalyzerManager::SingleRule> AnalyzerManager::splitRuleReversed(const QString& rule) const {
+    std::vector<SingleRule> steps;
+    for (const StepText& text : splitCached(rule))
+        steps.push_back({makeAnalyzer(text.kind, _session, _site), text.rule, text.replace});
     return steps;
 }
 
@@ -259,12 +301,10 @@ Task<QString> AnalyzerManager::getString(std::optional<QString> rule, QString la
         for (size_t i = 0; i < list.size(); ++i) {
             SingleRule& step = list[i];
             const bool script = step.analyzer->isScript();
-            Json input;
             if (!current.isEmpty() || (i > 0 && script))
-                input = textJson(current);
+                step.analyzer->parse(textJson(current));
             else
-                input = *_content;
-            step.analyzer->parse(input);
+                parseContent(step);
             const QString result = co_await stringOf(&step, step.rule);
             if (!result.isEmpty() || script) {
                 current = lastGood = result;
@@ -323,9 +363,13 @@ Task<QStringList> AnalyzerManager::getStringList(std::optional<QString> rule, QS
         auto list = steps(text);
         Json input = *_content;
         Json lastGood = *_content;
+        bool inputIsContent = true, lastGoodIsContent = true;
         for (size_t i = 0; i < list.size(); ++i) {
             SingleRule& step = list[i];
-            step.analyzer->parse(input);
+            if (inputIsContent)
+                parseContent(step);
+            else
+                step.analyzer->parse(input);
             Json result = co_await stringListOf(&step, step.rule);
             if (result.is_null())
                 result = Json::array();
@@ -344,8 +388,10 @@ Task<QStringList> AnalyzerManager::getStringList(std::optional<QString> rule, QS
                     result = textJson(replace(RuleValue::textOf(result)));
                 }
             }
+            inputIsContent = false;
             if (!RuleValue::isEmpty(result)) {
                 input = lastGood = result;
+                lastGoodIsContent = false;
             } else if (step.analyzer->isScript()) {
                 input = result;
             } else if (i + 1 == list.size()) {
@@ -359,6 +405,7 @@ Task<QStringList> AnalyzerManager::getStringList(std::optional<QString> rule, QS
                 input = result;
             } else {
                 input = lastGood;
+                inputIsContent = lastGoodIsContent;
             }
             step.analyzer->dispose();
         }
@@ -377,20 +424,27 @@ Task<Json> AnalyzerManager::getElements(std::optional<QString> rule) {
     auto list = steps(text);
     Json input = *_content;
     Json lastGood = *_content;
+    bool inputIsContent = true, lastGoodIsContent = true;
     for (size_t i = 0; i < list.size(); ++i) {
         SingleRule& step = list[i];
-        step.analyzer->parse(input);
+        if (inputIsContent)
+            parseContent(step);
+        else
+            step.analyzer->parse(input);
         Json result = co_await elementsOf(&step, step.rule);
+        inputIsContent = false;
         if (!RuleValue::isEmpty(result)) {
-            input = lastGood = result;
+            input = lastGood = std::move(result);
+            lastGoodIsContent = false;
         } else if (list.size() == 1 || step.analyzer->isScript()) {
-            input = result;
+            input = std::move(result);
         } else if (i + 1 < list.size() && list[i + 1].analyzer->isScript() && RuleValue::isEmpty(lastGood)) {
             step.analyzer->dispose();
-            input = result;
+            input = std::move(result);
             break;
         } else {
             input = lastGood;
+            inputIsContent = lastGoodIsContent;
         }
         step.analyzer->dispose();
     }

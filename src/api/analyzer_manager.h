@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,9 +42,12 @@ private:
     Task<Json> stringListOf(SingleRule* step, QString rule);
     Task<Json> elementsOf(SingleRule* step, QString rule);
     std::vector<SingleRule> steps(const QString& rule) const;
+    // Readies `step` for the manager's own content: selectors share one parser of it per kind.
+    void parseContent(SingleRule& step);
     void report(const QString& label, const std::exception_ptr& error) const;
 
     std::shared_ptr<const Json> _content;
+    std::array<std::optional<int>, 2> _contentParsers;  // by AnalyzerSelector::Kind, removed with the manager
     const JsSession* _session;
     const SiteRule* _site;
 };

@@ -118,7 +118,8 @@ Task<Fetched> fetch(const JsSession* session, Json address, SiteRule site, bool 
     std::tie(page.request, page.response_) = APIFromRule::makeResquestInfo(page.response, page.body);
     QString code = QStringLiteral("params.request = ") + page.request + QStringLiteral(";params.response = ") +
                    page.response_ + u';';
-    if (setResult) code += QStringLiteral("result = ") + jsonOf(page.body) + u';';
+    // The body is in the response already: the script engine reads the page's text once, not twice.
+    if (setResult) code += QStringLiteral("result = params.response.body;");
     co_await session->evaluate(code, false);
     co_return page;
 }
@@ -145,8 +146,19 @@ private:
 
 Json bodyJson(const QString& body) { return Json(body.toStdString()); }
 
+// Whether `text` holds a line feed or two spaces in a row: all that the large-space pattern can match.
+bool mayHoldLargeSpace(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\n' || (i > 0 && RuleValue::isSpace(c) && RuleValue::isSpace(text[i - 1].unicode()))) return true;
+    }
+    return false;
+}
+
 QString cleanTitle(const QString& title) {
-    return APIConst::largeSpaceRegExp().replace(RuleValue::trimmed(title), QStringLiteral("\u3000"), true);
+    QString text = RuleValue::trimmed(title);
+    if (!mayHoldLargeSpace(text)) return text;
+    return APIConst::largeSpaceRegExp().replace(text, QStringLiteral("\u3000"), true);
 }
 
 QStringList splitLargeSpace(const Text& text) {

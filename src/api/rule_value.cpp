@@ -107,25 +107,23 @@ bool isEmpty(const Json& value) {
     }
 }
 
-namespace {
-bool isRuleSpace(char16_t c) {
+bool isSpace(char16_t c) {
     return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000 ||
            c == 0xfeff;
 }
-}  // namespace
 
 QStringView trimmedStart(QStringView text) {
     qsizetype start = 0;
-    while (start < text.size() && isRuleSpace(text[start].unicode())) ++start;
+    while (start < text.size() && isSpace(text[start].unicode())) ++start;
     return text.mid(start);
 }
 
 QString trimmed(QStringView text) {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isRuleSpace(text[start].unicode())) ++start;
-    while (end > start && isRuleSpace(text[end - 1].unicode())) --end;
+    while (start < end && isSpace(text[start].unicode())) ++start;
+    while (end > start && isSpace(text[end - 1].unicode())) --end;
     return text.mid(start, end - start).toString();
 }
 

@@ -14,6 +14,9 @@ QString textOf(const Json& value);
 // Nothing, an empty text, an empty list or map. Numbers and booleans are never empty.
 bool isEmpty(const Json& value);
 
+// White space as rules define it: ECMAScript's, with U+0085.
+bool isSpace(char16_t c);
+
 // Leading and trailing white space removed, as rules define it (Unicode spaces, U+3000, U+FEFF).
 QString trimmed(QStringView text);
 QStringView trimmedStart(QStringView text);

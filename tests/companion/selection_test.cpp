@@ -93,6 +93,64 @@ TEST_F(Selection, SelectedElementsParseAgainForTheirFields) {
     EXPECT_EQ(css(u"<option value=\"3\">三</option>"_qs, u"option@value"_qs), QStringList(u"3"_qs));
 }
 
+TEST_F(Selection, ElementsCopiedFromTheirPageMatchElementsParsedAnew) {
+    // No doctype: the page is in quirks mode, where <p> keeps a <table> and a fragment does not.
+    const QString tricky =
+        uR"(<html><head><title>T</title></head><body>
+<ul><li class="a"><a href="/1">一</a> <span>x</span></li>
+<li><a href="/2"><b>二</b></a><!-- note --></li>
+<li><p>段<div>块</div></p><p>前<span>中</span></p></li>
+<li><pre>
+
+first</pre><textarea>
+t</textarea><listing>
+l</listing></li>
+<li><a href="/3">外<div><a href="/4">内</a></div></a></li>
+<li><svg viewBox="0 0 1 1"><path d="M0"/><title>图</title></svg></li>
+<li title="<![CDATA[x]]>" data-x='a"b'>c</li>
+<li><b>1<p>2</b>3</p><i>4<div>5</i>6</div></li>
+<li><table><tr><td>格</td></tr></table></li>
+<li><p><table><tr><td>q</td></tr></table></p></li>
+<li>&amp; &lt;tag&gt; &nbsp; "q" <script>if (a < b) x();</script><style>p{}</style></li>
+<li><img src="i.png" alt="&quot;图&quot;"><br>尾<input value="v"></li>
+<li><ul><li>嵌<li>套</ul><dl><dt>词<dd>义<dt>又</dl></li>
+<li><h1>标<span><h2>题</h2></span></h1><form><button><p>钮</button></form></li>
+<li><item><title>假</title><link>l</link></item><header>头</header><bodyish>b</bodyish></li>
+<li><select><option>o</option></select><noscript>n</noscript><template><tr><td>t</td></tr></template></li>
+</ul><p>末</p></body></html>)"_qs;
+    const QStringList probes = {u"*@outerHtml"_qs,
+                                u"@text"_qs,
+                                u"@outerHtml"_qs,
+                                u"*@text"_qs,
+                                u"*:empty@outerHtml"_qs,
+                                u"*:first-child@outerHtml"_qs,
+                                u":root@outerHtml"_qs,
+                                u"a@href"_qs,
+                                u"class"_qs,
+                                u"*@title"_qs};
+    const auto evaluate = [&](const QStringList& elements) {
+        std::vector<QStringList> out;
+        for (const QString& element : elements) {
+            for (const QString& probe : probes) out.push_back(css(element, probe));
+            out.push_back(xpath(element, u"//*"_qs));
+        }
+        return out;
+    };
+    const int handle = RustApi::cssCreateParser(tricky);
+    const QStringList elements = RustApi::cssGetElements(handle, u"*"_qs);
+    ASSERT_GT(elements.size(), 60);
+    const std::vector<QStringList> copied = evaluate(elements);  // the page still holds them
+    RustApi::cssRemoveParser(handle);
+    const std::vector<QStringList> parsed = evaluate(elements);
+    ASSERT_EQ(copied.size(), parsed.size());
+    for (size_t i = 0; i < copied.size(); ++i)
+        EXPECT_EQ(copied[i].join(u'|').toStdString(), parsed[i].join(u'|').toStdString())
+            << elements[qsizetype(i / (probes.size() + 1))].toStdString() << " "
+            << (i % (probes.size() + 1) < size_t(probes.size())
+                    ? probes[qsizetype(i % (probes.size() + 1))].toStdString()
+                    : "xpath");
+}
+
 TEST_F(Selection, FeedsAreXml) {
     EXPECT_EQ(css(feed, u"item title@text"_qs), QStringList({u"第一 & 章"_qs, u"二"_qs}));
     EXPECT_EQ(css(feed, u"item link@text"_qs), QStringList({u"http://a/1"_qs, u"http://a/2"_qs}));

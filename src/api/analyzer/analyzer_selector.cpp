@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 AnalyzerSelector::~AnalyzerSelector() {
-    if (_released || !_parser) return;
+    if (_released || !_parser || _borrowed) return;
     try {
         remove();
     } catch (...) {
@@ -13,9 +13,26 @@ AnalyzerSelector::~AnalyzerSelector() {
     }
 }
 
-void AnalyzerSelector::parse(const Json& input) {
+int AnalyzerSelector::createParser(Kind kind, const Json& input) {
     const QString text = AnalyzerInput::text(input);
-    _parser = _kind == Kind::Css ? RustApi::cssCreateParser(text) : RustApi::xpathCreateParser(text);
+    return kind == Kind::Css ? RustApi::cssCreateParser(text) : RustApi::xpathCreateParser(text);
+}
+
+void AnalyzerSelector::removeParser(Kind kind, int handle) {
+    if (kind == Kind::Css)
+        RustApi::cssRemoveParser(handle);
+    else
+        RustApi::xpathRemoveParser(handle);
+}
+
+void AnalyzerSelector::parse(const Json& input) {
+    _parser = createParser(_kind, input);
+    _borrowed = false;
+}
+
+void AnalyzerSelector::useParser(int handle) {
+    _parser = handle;
+    _borrowed = true;
 }
 
 QStringList AnalyzerSelector::select(const QString& rule) const {
@@ -23,12 +40,7 @@ QStringList AnalyzerSelector::select(const QString& rule) const {
     return _kind == Kind::Css ? RustApi::cssGetElements(*_parser, rule) : RustApi::xpathGetElements(*_parser, rule);
 }
 
-void AnalyzerSelector::remove() {
-    if (_kind == Kind::Css)
-        RustApi::cssRemoveParser(*_parser);
-    else
-        RustApi::xpathRemoveParser(*_parser);
-}
+void AnalyzerSelector::remove() { removeParser(_kind, *_parser); }
 
 Task<Json> AnalyzerSelector::getElements(QString rule) {
     Json list = Json::array();
@@ -39,7 +51,7 @@ Task<Json> AnalyzerSelector::getElements(QString rule) {
 void AnalyzerSelector::dispose() {
     if (_released) return;
     _released = true;
-    if (!_parser) return;
+    if (!_parser || _borrowed) return;
     if (_kind == Kind::Css) {
         remove();
         return;

@@ -13,6 +13,11 @@ public:
     ~AnalyzerSelector() override;  // a parser left by a failed step is removed here
 
     void parse(const Json& input) override;
+    // Selects from a parser that the caller made with createParser and removes itself; dispose leaves it.
+    void useParser(int handle);
+    static int createParser(Kind kind, const Json& input);
+    static void removeParser(Kind kind, int handle);
+    Kind kind() const { return _kind; }
     Task<Json> getString(QString rule) override { return getElements(std::move(rule)); }
     Task<Json> getStringList(QString rule) override { return getElements(std::move(rule)); }
     Task<Json> getElements(QString rule) override;
@@ -27,6 +32,7 @@ private:
 
     Kind _kind;
     std::optional<int> _parser;
+    bool _borrowed = false;
 };
 
 class AnalyzerHtml : public AnalyzerSelector {
