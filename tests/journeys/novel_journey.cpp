@@ -12,6 +12,7 @@
 #include "page/novel/novel_view.h"
 #include "sample_site.h"
 #include "support/run_task.h"
+#include "support/toast_spy.h"
 #include "widget/navigator.h"
 #include "widget/work_list_view.h"
 
@@ -84,5 +85,42 @@ TEST_F(NovelJourney, PagesTurnAcrossChaptersAndThePlaceSurvivesARestart) {
     openFromShelf();
     EXPECT_EQ(reader()->controller()->currentIndex(), 1);
     EXPECT_EQ(reader()->view()->pageIndex(), page);
+    Profile::instance().setNovelPageSwitch(0);
+}
+
+TEST_F(NovelJourney, ACachedBookReadsOnWhenTheSiteIsDown) {
+    SampleSite site;
+    site.start();
+    launch();
+    Profile::instance().setNovelPageSwitch(4);
+    runTask(SiteRuleManage::update(
+        SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
+    // The shortest book of the site, so that caching it whole is quick.
+    const Sample::Book* book = &Sample::library().books.front();
+    for (const auto& candidate : Sample::library().books)
+        if (candidate.chapters < book->chapters) book = &candidate;
+    runTask(FavoriteManage::update(SearchItem::create({.siteName = QStringLiteral("示例书屋"),
+                                                       .siteId = QStringLiteral("sample-novel"),
+                                                       .name = book->title,
+                                                       .url = QStringLiteral("/novel/book/%1").arg(book->id),
+                                                       .siteType = SiteType::novel})));
+    ToastSpy toasts;
+    openFromShelf();
+    QTest::keyClick(reader()->view(), Qt::Key_Return);  // the menu
+    ASSERT_TRUE(waitUntil([this] { return reader()->menuShown(); }));
+    click(find<QWidget>(QStringLiteral("缓存全本")));
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages.contains(u"缓存完成"_qs); }, 30000))
+        << toasts.messages.join(u' ').toStdString();
+
+    site.setDown(true);
+    for (int i = 0; i < 3; ++i) {
+        if (!reader()->menuShown()) QTest::keyClick(reader()->view(), Qt::Key_Return);
+        clickText(QStringLiteral("下一章"));
+    }
+    ASSERT_TRUE(waitUntil([this] { return ready(); }));
+    EXPECT_EQ(reader()->controller()->currentIndex(), 3);
+    const NovelController::Chapter* shown = reader()->controller()->chapter(3);
+    ASSERT_TRUE(shown && shown->state == NovelController::Chapter::State::Ready);
+    EXPECT_EQ(shown->text.paragraphs.front().text, Sample::chapterParagraphs(book->id, 4).front());
     Profile::instance().setNovelPageSwitch(0);
 }
