@@ -67,7 +67,7 @@ bool isFresh(const QString& siteId, std::int64_t timeMs) {
 
 Task<std::optional<QStringList>> loadContent(SearchItem item, bool loadNext, int preloadCount) {
     if (preloadCount <= 0) co_return QStringList{};
-    if (!item.durChapterIndex || !*item.chapters) throw std::runtime_error("作品没有当前章节");
+    if (!item.durChapterIndex || !*std::as_const(item).chapters) throw std::runtime_error("作品没有当前章节");
     const std::int64_t index = *item.durChapterIndex;
     const std::vector<ChapterItem>& chapters = item.chapterList();
     if (index < 0 || index >= std::int64_t(chapters.size())) co_return QStringList{};

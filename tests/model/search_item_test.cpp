@@ -152,3 +152,18 @@ TEST(SearchItem, QueryInformationLeavesOutEmptyValues) {
     work.tags = QStringList{QStringLiteral("a"), QStringLiteral("b")};
     EXPECT_EQ(JsonText::dump(work.toJsonParse()), R"({"title":"书名","tags":"[\"a\",\"b\"]"})");
 }
+
+// Copies share their chapter list until one of them changes it; each copy keeps a list of its own.
+TEST(SearchItem, CopiesShareChaptersUntilOneChangesThem) {
+    SearchItem original = SearchItem::create({.name = QStringLiteral("书")});
+    original.mutableChapters().resize(3);
+    const SearchItem copy = original;
+    EXPECT_EQ(&copy.chapterList(), &std::as_const(original).chapterList()) << "a copy costs nothing";
+    original.mutableChapters().front().name = QStringLiteral("改");
+    EXPECT_FALSE(copy.chapterList().front().name.has_value());
+    EXPECT_EQ(original.chapterList().front().name, QStringLiteral("改"));
+    SearchItem second = copy;
+    second.mutableChapters().pop_back();
+    EXPECT_EQ(copy.chapterList().size(), 3u);
+    EXPECT_EQ(second.chapterList().size(), 2u);
+}
