@@ -34,6 +34,8 @@ FavoritePage::FavoritePage(QWidget* parent)
     const PageFrame frame = makePageFrame(this, _controller->groupName(), false);
     _bar = frame.bar;
     frame.content->setContentsMargins(0, 0, 0, 0);
+    // F5 in the list, or this button: the update check, outside edit mode.
+    _refresh = _bar->addAction(QStringLiteral("refresh"), QStringLiteral("检查更新"));
     _groups = _bar->addAction(QStringLiteral("folder_open"), QStringLiteral("分组"));
     auto* more = makeButton(QStringLiteral("更多"), ButtonVariant::OnAppBar, _bar);
     _more = more;
@@ -49,10 +51,7 @@ FavoritePage::FavoritePage(QWidget* parent)
         co_await _controller->updateFavorites();
         co_return RefreshableList::Page::End;
     });
-    // F5 in the list, or this button: the update check, outside edit mode.
-    IconButton* refresh = _bar->addAction(QStringLiteral("refresh"), QStringLiteral("检查更新"));
-    connect(refresh, &QAbstractButton::clicked, _list, &RefreshableList::refresh);
-    _refresh = refresh;
+    connect(qobject_cast<QAbstractButton*>(_refresh), &QAbstractButton::clicked, _list, &RefreshableList::refresh);
     _empty->showEmpty(QStringLiteral("暂时还没有收藏内容哟~~~\n\n可以浏览发现站点添加收藏~~"),
                       QStringLiteral("favorite_border"));
     _body->addWidget(_empty);
