@@ -1,0 +1,236 @@
+#include "exchange/local_book.h"
+
+#include "api/ecma_regex.h"
+#include "database/cache_data_item.h"
+#include "database/data_base.h"
+#include "database/favorite_item.h"
+#include "exchange/epub_reader.h"
+#include "exchange/local_book_decode.h"
+#include "utils/background.h"
+#include "utils/clock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <nlohmann/json.hpp>
+
+namespace LocalBooks {
+
+namespace {
+
+const QString localBook = QStringLiteral("localBook");
+
+ChapterItem chapterNamed(const QString& name, const QString& label) {
+    ChapterItem chapter;
+    chapter.name = name;
+    chapter.url = label;
+    return chapter;
+}
+
+// The title removed from the start of a body, but only as a whole line of its own.
+QString withoutTitleLine(QString body, const QString& title) {
+    if (title.isEmpty()) return body;
+    for (;;) {
+        const QString trimmed = body.trimmed();
+        if (!trimmed.startsWith(title)) break;
+        const QString after = trimmed.mid(title.size());
+        if (!after.isEmpty() && after.front() != u'\n' && after.front() != u'\r') break;
+        body = after;
+    }
+    return body;
+}
+
+QString decodeEntities(QString text) {
+    static const QRegularExpression entity(QStringLiteral("&(#x[0-9a-fA-F]+|#[0-9]+|[a-zA-Z]+);"));
+    static const std::map<QString, QString> named{{u"amp"_qs, u"&"_qs},   {u"lt"_qs, u"<"_qs},   {u"gt"_qs, u">"_qs},
+                                                  {u"quot"_qs, u"\""_qs}, {u"apos"_qs, u"'"_qs}, {u"nbsp"_qs, u" "_qs}};
+    QString out;
+    qsizetype last = 0;
+    for (auto it = entity.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        out += QStringView(text).mid(last, match.capturedStart() - last);
+        const QString name = match.captured(1);
+        QString replacement = match.captured(0);
+        if (name.startsWith(u"#x")) {
+            bool ok = false;
+            const uint code = name.mid(2).toUInt(&ok, 16);
+            if (ok && code > 0 && code < 0x110000)
+                replacement = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+        } else if (name.startsWith(u'#')) {
+            bool ok = false;
+            const uint code = name.mid(1).toUInt(&ok);
+            if (ok && code > 0 && code < 0x110000)
+                replacement = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+        } else if (const auto found = named.find(name); found != named.end()) {
+            replacement = found->second;
+        }
+        out += replacement;
+        last = match.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+// A chapter document as text: pictures stay as <img> lines, block tags end lines, other markup goes.
+QString textOfHtml(QString html) {
+    static const QRegularExpression body(QStringLiteral("<body[^>]*>([\\s\\S]*)</body>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (const auto match = body.match(html); match.hasMatch()) html = match.captured(1);
+    static const QRegularExpression image(QStringLiteral("<img[^>]*>"));
+    static const QRegularExpression block(QStringLiteral("</?(?:div|p|br|hr|h\\d|article|dd|dl)[^>]*>"));
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression scripts(QStringLiteral("<(script|style)[^>]*>[\\s\\S]*?</\\1>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    html.remove(scripts);
+    static const QRegularExpression imageGroup(QStringLiteral("(<img[^>]*>)"));
+    html.replace(imageGroup, QStringLiteral("\n\\1\n"));
+    html.replace(block, QStringLiteral("\n"));
+    QString text;
+    qsizetype last = 0;
+    const auto stretch = [&](QStringView part) {
+        if (part.trimmed().isEmpty()) return;
+        text += decodeEntities(part.toString().remove(tag)) + u'\n';
+    };
+    for (auto it = image.globalMatch(html); it.hasNext();) {
+        const auto match = it.next();
+        stretch(QStringView(html).mid(last, match.capturedStart() - last));
+        text += match.captured(0) + u'\n';
+        last = match.capturedEnd();
+    }
+    stretch(QStringView(html).mid(last));
+    return text;
+}
+
+}  // namespace
+
+SearchItem workOf(const QString& path) {
+    SearchItem work = SearchItem::create({.siteName = QStringLiteral("本地书籍"),
+                                          .siteId = localBook,
+                                          .name = QFileInfo(path).completeBaseName(),
+                                          .url = path,
+                                          .siteType = 4});
+    work.enableUpdate = false;
+    return work;
+}
+
+LocalBook parseTextOf(const QString& path, const QString& text) {
+    LocalBook book{workOf(path), {}};
+    static const EcmaRegex heading(
+        QStringLiteral(R"((\s|\n|^)(第)([\u4e00-\u9fa5a-zA-Z0-9]{1,7})[章|节|回|卷][^\n]{1,35}(\n|$))"));
+    std::vector<ChapterItem> chapters;
+    qsizetype end = 0;
+    QString lastTitle;
+    int counter = 0;
+    bool first = true;
+    for (const auto& match : heading.findAll(text)) {
+        if (first && match.start() > 0)
+            chapters.push_back(
+                chapterNamed(QStringLiteral("null"), QStringLiteral("local_BOOK_URL_%1.txt").arg(counter++)));
+        const QString title = QStringView(text).mid(match.start(), match.end() - match.start()).trimmed().toString();
+        if (title == lastTitle) continue;  // a repeated heading stays inside its chapter
+        if (!(first && match.start() == 0)) {
+            QString body = QStringView(text).mid(end, match.start() - end).trimmed().toString();
+            book.bodies.push_back(withoutTitleLine(body, lastTitle).trimmed());
+        }
+        first = false;
+        end = match.end();
+        chapters.push_back(chapterNamed(title, QStringLiteral("local_BOOK_URL_%1.txt").arg(counter++)));
+        lastTitle = title;
+    }
+    if (chapters.empty()) {
+        // A book without headings is one chapter of the whole text.
+        chapters.push_back(chapterNamed(book.work.name.value_or(QString()), QStringLiteral("local_BOOK_URL_0.txt")));
+        book.bodies.push_back(text.trimmed());
+    } else {
+        book.bodies.push_back(end < text.size() ? withoutTitleLine(text.mid(end), lastTitle).trimmed()
+                                                : QStringLiteral("全文完"));
+    }
+    book.work.chaptersCount = std::int64_t(chapters.size());
+    book.work.mutableChapters() = std::move(chapters);
+    return book;
+}
+
+LocalBook parseText(const QString& path) {
+    try {
+        return parseTextOf(path, AutoDecode::autoReadFile(path));
+    } catch (const std::runtime_error& error) {
+        throw LocalBookError(error.what());
+    }
+}
+
+LocalBook parseEpub(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw LocalBookError((u"无法读取文件: "_qs + file.errorString()).toStdString());
+    std::vector<EpubChapter> contents;
+    try {
+        contents = Epub::tableOfContents(file.readAll());
+    } catch (const EpubError& error) {
+        throw LocalBookError(error.what());
+    }
+    LocalBook book{workOf(path), {}};
+    std::vector<ChapterItem> chapters;
+    const std::function<void(const std::vector<EpubChapter>&)> walk = [&](const std::vector<EpubChapter>& list) {
+        for (const EpubChapter& chapter : list) {
+            // An entry without a title or a document is left out; its sub-entries are not.
+            if (!chapter.title.isEmpty() && !chapter.html.isEmpty()) {
+                QString text = withoutTitleLine(textOfHtml(chapter.html), chapter.title);
+                book.bodies.push_back(text.trimmed());
+                chapters.push_back(chapterNamed(chapter.title, QStringLiteral("%1.txt").arg(book.bodies.size())));
+            }
+            walk(chapter.children);
+        }
+    };
+    walk(contents);
+    if (chapters.empty()) throw LocalBookError("EPUB中没有找到章节");
+    book.work.chaptersCount = std::int64_t(chapters.size());
+    book.work.mutableChapters() = std::move(chapters);
+    return book;
+}
+
+QStringList paragraphsOf(const QString& body) {
+    static const EcmaRegex split(QStringLiteral(R"(^\s*|(\s{2,}|\n)\s*)"));
+    QStringList paragraphs;
+    qsizetype last = 0;
+    for (const auto& match : split.findAll(body)) {
+        if (match.end() == match.start()) continue;  // an empty match splits nothing
+        paragraphs << body.mid(last, match.start() - last);
+        last = match.end();
+    }
+    paragraphs << body.mid(last);
+    for (QString& paragraph : paragraphs) {
+        qsizetype i = 0;
+        while (i < paragraph.size() && paragraph[i].isSpace()) ++i;
+        paragraph.remove(0, i);
+    }
+    return paragraphs;
+}
+
+Task<> store(LocalBook book) {
+    Store::Database* database = DataBaseUtils::db();
+    if (!database) throw LocalBookError("数据库未打开");
+    const QString path = book.work.url.value_or(QString());
+    const std::int64_t now = Clock::nowMs();
+    std::vector<CacheDataItem> chapters = co_await inBackground([bodies = book.bodies, path, now] {
+        std::vector<CacheDataItem> items;
+        items.reserve(bodies.size());
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            nlohmann::json list = nlohmann::json::array();
+            for (const QString& paragraph : paragraphsOf(bodies[i])) list.push_back(paragraph.toStdString());
+            items.push_back({localBook, path, now, std::int64_t(i), QString::fromStdString(list.dump())});
+        }
+        return items;
+    });
+    SearchItem work = book.work;
+    work.createTime = now;
+    co_await database->write(
+        [chapters = std::move(chapters), favorite = FavoriteItem{work.copyWith()}, path](Store::WriteTransaction& tx) {
+            // An earlier import of the same file leaves none of its chapters behind.
+            tx.removeWhere<CacheDataItem>(
+                [&](const CacheDataItem& item) { return item.siteId == localBook && item.searchUrl == path; });
+            tx.putAll(chapters);
+            tx.put(favorite);
+        });
+}
+
+}  // namespace LocalBooks

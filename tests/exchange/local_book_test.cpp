@@ -1,0 +1,254 @@
+// Local books: TXT chapters and their headings, the encoding of a TXT file, EPUB 2 and EPUB 3 tables of
+// contents, damaged and hostile files, paragraphs, and storing a book again.
+#include "exchange/local_book.h"
+#include "exchange/local_book_decode.h"
+
+#include "database/cache_data_item.h"
+#include "database/data_base.h"
+#include "database/favorite_item.h"
+#include "support/run_task.h"
+#include "support/scratch.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <zip.h>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QStringList names(const LocalBook& book) {
+    QStringList out;
+    for (const ChapterItem& chapter : book.work.chapterList()) out << chapter.name.value_or(QString());
+    return out;
+}
+
+QStringList bodies(const LocalBook& book) {
+    QStringList out;
+    for (const QString& body : book.bodies) out << body;
+    return out;
+}
+
+TEST(LocalBookText, ChaptersAtTheHeadings) {
+    const struct {
+        const char* name;
+        const char* text;
+        QStringList chapters;
+        QStringList bodies;
+    } cases[] = {
+        {"headings from the first line",
+         "第一章 开始\n正文一\n第二章 继续\n正文二",
+         {u"第一章 开始"_qs, u"第二章 继续"_qs},
+         {u"正文一"_qs, u"正文二"_qs}},
+        {"a preface",
+         "序言\n第一章 开始\n正文一\n第二章 继续\n正文二",
+         {u"null"_qs, u"第一章 开始"_qs, u"第二章 继续"_qs},
+         {u"序言"_qs, u"正文一"_qs, u"正文二"_qs}},
+        {"white space before the first heading",
+         "  \n第一章 开始\n正文一",
+         {u"null"_qs, u"第一章 开始"_qs},
+         {QString(), u"正文一"_qs}},
+        {"a heading repeated right after itself",
+         "第一章 开始\n第一章 开始\n正文一",
+         {u"第一章 开始"_qs},
+         {u"正文一"_qs}},
+        {"the last heading ends the text",
+         "第一章 开始\n正文一\n第二章 完",
+         {u"第一章 开始"_qs, u"第二章 完"_qs},
+         {u"正文一"_qs, u"全文完"_qs}},
+        {"other markers",
+         "第十回 相逢\n甲\n第3卷 上\n乙\n第一节 序\n丙\n第十话 标题\n丁",
+         {u"第十回 相逢"_qs, u"第3卷 上"_qs, u"第一节 序"_qs},
+         {u"甲"_qs, u"乙"_qs, u"丙\n第十话 标题\n丁"_qs}},
+        // A book without headings is one chapter of the whole text.
+        {"no headings", "只有一段话。\n又一段。", {u"book"_qs}, {u"只有一段话。\n又一段。"_qs}},
+        // Only a whole title line is stripped from a body: a line that merely starts like it stays.
+        {"a line that starts like the title",
+         "第一章 开始\n第一章 开始了吗\n正文",
+         {u"第一章 开始"_qs},
+         {u"第一章 开始了吗\n正文"_qs}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const LocalBook book = LocalBooks::parseTextOf(QStringLiteral("/books/book.txt"), QString::fromUtf8(row.text));
+        EXPECT_EQ(names(book), row.chapters);
+        EXPECT_EQ(bodies(book), row.bodies);
+        EXPECT_EQ(book.work.chaptersCount, row.chapters.size());
+        EXPECT_EQ(book.work.siteId, QStringLiteral("localBook"));
+        EXPECT_EQ(book.work.url, QStringLiteral("/books/book.txt"));
+    }
+}
+
+QByteArray gbk(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    iconv_t convert = iconv_open("GBK", "UTF-8");
+    QByteArray out(utf8.size() * 2 + 8, '\0');
+    char* in = const_cast<char*>(utf8.constData());
+    size_t inLeft = size_t(utf8.size());
+    char* outPtr = out.data();
+    size_t outLeft = size_t(out.size());
+    iconv(convert, &in, &inLeft, &outPtr, &outLeft);
+    iconv_close(convert);
+    out.resize(out.size() - qsizetype(outLeft));
+    return out;
+}
+
+TEST(LocalBookText, TheEncodingIsJudgedOnEnoughOfTheFile) {
+    const QString book = QStringLiteral("目录\n第一章 风起\n晨雾还没散开。\n");
+    EXPECT_EQ(AutoDecode::autoReadBytes(gbk(book)), book) << "GBK whose first bytes look like UTF-8";
+    EXPECT_EQ(AutoDecode::autoReadBytes(QStringLiteral("abc中").toUtf8()), QStringLiteral("abc中"));
+    EXPECT_EQ(AutoDecode::autoReadBytes(book.toUtf8()), book);
+    EXPECT_EQ(AutoDecode::autoReadBytes(QByteArray("\xEF\xBB\xBF") + book.toUtf8()), QChar(0xFEFF) + book);
+    EXPECT_EQ(AutoDecode::autoReadBytes("plain ascii"), QStringLiteral("plain ascii"));
+    EXPECT_EQ(AutoDecode::autoReadBytes({}), QString());
+    // A file of other bytes reads as text with replacement characters, never fails.
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i) binary.append(char((i * 97 + 13) % 256));
+    EXPECT_FALSE(AutoDecode::autoReadBytes(binary).isEmpty());
+}
+
+TEST(LocalBookText, ParagraphsSplitAtLineFeedsAndLongSpaces) {
+    EXPECT_EQ(LocalBooks::paragraphsOf(QStringLiteral("  段一\n段二    段三")),
+              (QStringList{QString(), u"段一"_qs, u"段二"_qs, u"段三"_qs}));
+    EXPECT_EQ(LocalBooks::paragraphsOf(QStringLiteral("一 句\n二")), (QStringList{u"一 句"_qs, u"二"_qs}));
+}
+
+// An EPUB written by libzip for the test.
+QByteArray zipOf(const std::vector<std::pair<const char*, QByteArray>>& entries) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(buffer);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    std::vector<QByteArray> kept;
+    for (const auto& [name, bytes] : entries) {
+        kept.push_back(bytes);
+        zip_source_t* source = zip_source_buffer(archive, kept.back().constData(), zip_uint64_t(kept.back().size()), 0);
+        zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
+    }
+    zip_close(archive);
+    zip_source_open(buffer);
+    zip_source_seek(buffer, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(buffer);
+    zip_source_seek(buffer, 0, SEEK_SET);
+    QByteArray out(qsizetype(size), '\0');
+    zip_source_read(buffer, out.data(), zip_uint64_t(size));
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    zip_error_fini(&error);
+    return out;
+}
+
+const QByteArray container =
+    R"(<?xml version="1.0"?><container xmlns="urn:oasis:names:tc:opendocument:xmlns:container" version="1.0">)"
+    R"(<rootfiles><rootfile full-path="OEBPS/content.opf" media-type="application/oebps-package+xml"/></rootfiles></container>)";
+
+QByteArray chapter(const char* title, const char* body) {
+    return QByteArray(
+               R"(<?xml version="1.0" encoding="utf-8"?><html xmlns="http://www.w3.org/1999/xhtml"><head><title>)") +
+           title + "</title></head><body><h1>" + title + "</h1>" + body + "</body></html>";
+}
+
+class LocalBookFiles : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& bytes) const {
+        const QString path = QDir(folders.root()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    ScratchFolders folders;
+};
+
+TEST_F(LocalBookFiles, Epub2TableOfContentsInReadingOrder) {
+    const QByteArray opf =
+        R"(<?xml version="1.0"?><package xmlns="http://www.idpf.org/2007/opf" version="2.0"><manifest>)"
+        R"(<item id="ncx" href="toc.ncx" media-type="application/x-dtbncx+xml"/>)"
+        R"(<item id="c1" href="Text/c1.xhtml" media-type="application/xhtml+xml"/></manifest><spine toc="ncx"><itemref idref="c1"/></spine></package>)";
+    const QByteArray ncx =
+        R"(<?xml version="1.0"?><ncx xmlns="http://www.daisy.org/z3986/2005/ncx/"><navMap>)"
+        R"(<navPoint id="a"><navLabel><text>第一卷</text></navLabel><content src="Text/c1.xhtml"/>)"
+        R"(<navPoint id="b"><navLabel><text>第一章</text></navLabel><content src="Text/c2.xhtml#top"/>)"
+        R"(<navPoint id="c"><navLabel><text>第一节</text></navLabel><content src="Text/c3.xhtml"/></navPoint></navPoint></navPoint>)"
+        R"(<navPoint id="d"><navLabel><text>第二章</text></navLabel><content src="Text/c4.xhtml"/></navPoint></navMap></ncx>)";
+    const QString path =
+        write(QStringLiteral("二.epub"),
+              zipOf({{"mimetype", "application/epub+zip"},
+                     {"META-INF/container.xml", container},
+                     {"OEBPS/content.opf", opf},
+                     {"OEBPS/toc.ncx", ncx},
+                     {"OEBPS/Text/c1.xhtml", chapter("第一卷", "<p>卷首语&amp;序</p>")},
+                     {"OEBPS/Text/c2.xhtml", chapter("第一章", "<p>甲段</p><div>乙<span>段</span></div>")},
+                     {"OEBPS/Text/c3.xhtml", chapter("第一节", "<p>丙段</p><img src=\"../Images/1.png\"/>")},
+                     {"OEBPS/Text/c4.xhtml", chapter("第二章", "<p>丁段</p>")}}));
+    const LocalBook book = LocalBooks::parseEpub(path);
+    EXPECT_EQ(names(book), (QStringList{u"第一卷"_qs, u"第一章"_qs, u"第一节"_qs, u"第二章"_qs}));
+    EXPECT_EQ(book.bodies.at(0), QStringLiteral("卷首语&序"));
+    EXPECT_EQ(book.bodies.at(1), QStringLiteral("甲段\n\n乙段"));
+    EXPECT_TRUE(book.bodies.at(2).contains(QStringLiteral("<img src=\"../Images/1.png\"/>")));
+    EXPECT_EQ(book.work.chapterList().at(2).url, QStringLiteral("3.txt"));
+}
+
+TEST_F(LocalBookFiles, Epub3NavigationWithNestedEntriesAndEncodedPaths) {
+    const QByteArray opf =
+        R"(<?xml version="1.0"?><package xmlns="http://www.idpf.org/2007/opf" version="3.0"><manifest>)"
+        R"(<item id="nav" href="nav/toc.xhtml" properties="nav" media-type="application/xhtml+xml"/></manifest><spine/></package>)";
+    const QByteArray nav =
+        R"(<?xml version="1.0"?><html xmlns="http://www.w3.org/1999/xhtml" xmlns:epub="http://www.idpf.org/2007/ops"><body>)"
+        R"(<nav epub:type="landmarks"><ol><li><a href="../text/%E7%AC%AC1.xhtml">封面</a></li></ol></nav>)"
+        R"(<nav epub:type="toc"><ol><li><span>第一部</span><ol>)"
+        R"(<li><a href="../text/%E7%AC%AC1.xhtml">第一章 <em>风起</em></a></li>)"
+        R"(<li><a href="../text/two.xhtml#s">第二章</a></li></ol></li></ol></nav></body></html>)";
+    const QString path =
+        write(QStringLiteral("三.epub"), zipOf({{"mimetype", "application/epub+zip"},
+                                                {"META-INF/container.xml", container},
+                                                {"OEBPS/content.opf", opf},
+                                                {"OEBPS/nav/toc.xhtml", nav},
+                                                {"OEBPS/text/第1.xhtml", chapter("第一章 风起", "<p>一</p>")},
+                                                {"OEBPS/text/two.xhtml", chapter("第二章", "<p>二</p>")}}));
+    const LocalBook book = LocalBooks::parseEpub(path);
+    // The part without a document of its own is left out; its chapters are not.
+    EXPECT_EQ(names(book), (QStringList{u"第一章 风起"_qs, u"第二章"_qs}));
+    EXPECT_EQ(bodies(book), (QStringList{u"一"_qs, u"二"_qs}));
+}
+
+TEST_F(LocalBookFiles, DamagedAndHostileFilesGiveAMessage) {
+    const QByteArray whole = zipOf({{"META-INF/container.xml", container}});
+    const QString cut = write(QStringLiteral("cut.epub"), whole.left(whole.size() / 2));
+    EXPECT_THROW(LocalBooks::parseEpub(cut), LocalBookError);
+    EXPECT_THROW(LocalBooks::parseEpub(write(QStringLiteral("none.epub"), "not a zip at all")), LocalBookError);
+    EXPECT_THROW(LocalBooks::parseEpub(write(QStringLiteral("empty.epub"), zipOf({{"mimetype", "x"}}))),
+                 LocalBookError);
+    // An entry that unpacks to more than any book needs is refused, not unpacked.
+    const QByteArray huge(65 * 1024 * 1024, 'a');
+    const QString bomb = write(QStringLiteral("bomb.epub"), zipOf({{"META-INF/container.xml", huge}}));
+    EXPECT_THROW(LocalBooks::parseEpub(bomb), LocalBookError);
+    EXPECT_THROW(LocalBooks::parseText(QDir(folders.root()).filePath(QStringLiteral("missing.txt"))), LocalBookError);
+}
+
+TEST_F(LocalBookFiles, StoringAgainLeavesNoOldChapterBehind) {
+    runTask(DataBaseUtils::init());
+    const QString path =
+        write(QStringLiteral("书.txt"), gbk(QStringLiteral("第一章 甲\n一\n第二章 乙\n二\n第三章 丙\n三")));
+    runTask(LocalBooks::store(LocalBooks::parseText(path)));
+    const auto chaptersStored = [&] {
+        int count = 0;
+        for (std::int64_t i = 0; i < 5; ++i)
+            count += CacheDataItemManage::getSync(CacheDataItem::idOf(u"localBook"_qs, path, i)).has_value();
+        return count;
+    };
+    EXPECT_EQ(chaptersStored(), 3);
+    ASSERT_EQ(FavoriteManage::list().size(), 1u);
+    EXPECT_EQ(FavoriteManage::list().front().searchItem->name, QStringLiteral("书"));
+
+    write(QStringLiteral("书.txt"), QStringLiteral("第一章 甲\n一").toUtf8());
+    runTask(LocalBooks::store(LocalBooks::parseText(path)));
+    EXPECT_EQ(chaptersStored(), 1);
+    EXPECT_EQ(FavoriteManage::list().size(), 1u);
+    const auto first = CacheDataItemManage::getSync(CacheDataItem::idOf(u"localBook"_qs, path, 0));
+    EXPECT_EQ(first->content, QStringLiteral(R"(["一"])"));
+    DataBaseUtils::setDatabase(nullptr);
+}
+
+}  // namespace
