@@ -1,9 +1,11 @@
 #include "app/routes.h"
 
 #include "page/home/empty_page.h"
+#include "page/local_import/local_improt_page.h"
 #include "page/login/login_page.h"
 #include "page/novel/novel_content_filter_view.h"
 #include "page/novel/novel_page.h"
+#include "page/rule_editor/edit_rule_input.h"
 #include "page/rules/improt_rule_page.h"
 #include "page/rules/manage_site.h"
 #include "page/settings/proxy_setting.h"
@@ -27,5 +29,15 @@ void registerRoutes(Navigator& navigator) {
     navigator.addRoute(QStringLiteral("/novelContentFilterView"), [](const QVariantMap& arguments) {
         const QVariant filter = arguments.value(QStringLiteral("filter"));
         return new NovelContentFilterView(filter.isNull() ? std::nullopt : std::optional(filter.toString()));
+    });
+    // "ruleRowType", "content": the field's key and text; the result is the edited text.
+    navigator.addRoute(QStringLiteral("/manageSite/editSite/editInput"), [](const QVariantMap& arguments) {
+        return new EditRuleInput(arguments.value(QStringLiteral("ruleRowType")).toString(),
+                                 arguments.value(QStringLiteral("content")).toString());
+    });
+    // "filePath", "extensionName": the book file and its extension, lower-cased.
+    navigator.addRoute(QStringLiteral("/localImprotPage"), [](const QVariantMap& arguments) {
+        return new LocalImprotPage(arguments.value(QStringLiteral("filePath")).toString(),
+                                   arguments.value(QStringLiteral("extensionName")).toString());
     });
 }

@@ -16,6 +16,13 @@
 #include "widget/navigator.h"
 #include "widget/work_list_view.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QStringEncoder>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -122,5 +129,45 @@ TEST_F(NovelJourney, ACachedBookReadsOnWhenTheSiteIsDown) {
     const NovelController::Chapter* shown = reader()->controller()->chapter(3);
     ASSERT_TRUE(shown && shown->state == NovelController::Chapter::State::Ready);
     EXPECT_EQ(shown->text.paragraphs.front().text, Sample::chapterParagraphs(book->id, 4).front());
+    Profile::instance().setNovelPageSwitch(0);
+}
+
+TEST_F(NovelJourney, AGbkBookDroppedOnTheWindowIsImportedAndRead) {
+    launch();
+    Profile::instance().setNovelPageSwitch(4);
+    // A GBK book whose first bytes would pass for UTF-8.
+    const QString text =
+        QStringLiteral("目录\n第一章 风起\n晨雾还没散开，他把旧信折好放进袖中。\n第二章 云涌\n灯火一盏一盏亮起。\n");
+    QStringEncoder encoder("GBK");
+    const QByteArray bytes = encoder.encode(text);
+    ASSERT_FALSE(encoder.hasError());
+    const QString path = QDir(folders.root()).filePath(QStringLiteral("风起.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = _shell->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(_shell, &enter);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(_shell, &dropped);
+    ASSERT_TRUE(waitUntil([this] { return navigator()->currentRouteName() == u"/localImprotPage"; }));
+    ASSERT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("添加")) != nullptr; }));
+    ToastSpy toasts;
+    ASSERT_TRUE(waitUntil([this] { return find<QLabel>(QStringLiteral("共3章：null … 第二章 云涌")) != nullptr; }));
+    clickText(QStringLiteral("添加"));
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages.contains(u"添加完成"_qs); }));
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : navigator()->currentPage(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([this] { return navigator()->currentRouteName() == u"/appinit"; }));
+
+    openFromShelf();
+    turnUntilChapter(1);
+    const NovelController::Chapter* shown = reader()->controller()->chapter(1);
+    ASSERT_TRUE(shown && shown->state == NovelController::Chapter::State::Ready);
+    EXPECT_EQ(shown->text.paragraphs.front().text, QStringLiteral("晨雾还没散开，他把旧信折好放进袖中。"));
     Profile::instance().setNovelPageSwitch(0);
 }
