@@ -1,6 +1,7 @@
 #include "exchange/local_book.h"
 
 #include "api/ecma_regex.h"
+#include "api/rule_value.h"
 #include "database/cache_data_item.h"
 #include "database/data_base.h"
 #include "database/favorite_item.h"
@@ -113,16 +114,50 @@ SearchItem workOf(const QString& path) {
     return work;
 }
 
-LocalBook parseTextOf(const QString& path, const QString& text) {
-    LocalBook book{workOf(path), {}};
+namespace {
+
+// The headings of a text, as the heading expression finds them left to right. Every heading holds "第", so
+// the expression is only tried where one stands: a book of millions of characters is read in one pass.
+std::vector<EcmaRegex::Match> headingsOf(const QString& text) {
     static const EcmaRegex heading(
         QStringLiteral(R"((\s|\n|^)(第)([\u4e00-\u9fa5a-zA-Z0-9]{1,7})[章|节|回|卷][^\n]{1,35}(\n|$))"));
+    // The longest heading: a space, "第", seven characters, the marker, 35 characters and a line feed.
+    constexpr qsizetype longest = 46;
+    std::vector<EcmaRegex::Match> found;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(u'第'); at >= 0; at = text.indexOf(u'第', from)) {
+        const qsizetype start = at > 0 ? at - 1 : 0;
+        if (start < from || (at > 0 && !RuleValue::isSpace(text[start].unicode()))) {
+            from = at + 1;
+            continue;
+        }
+        // A cheap test on the stretch where a heading would lie, then the match in the whole text.
+        const auto near = heading.find(QStringView(text).mid(start, longest + 1));
+        if (!near || near->start() != 0) {
+            from = at + 1;
+            continue;
+        }
+        const auto match = heading.find(text, start);
+        if (!match || match->start() != start) {
+            from = at + 1;
+            continue;
+        }
+        found.push_back(*match);
+        from = match->end();
+    }
+    return found;
+}
+
+}  // namespace
+
+LocalBook parseTextOf(const QString& path, const QString& text) {
+    LocalBook book{workOf(path), {}};
     std::vector<ChapterItem> chapters;
     qsizetype end = 0;
     QString lastTitle;
     int counter = 0;
     bool first = true;
-    for (const auto& match : heading.findAll(text)) {
+    for (const auto& match : headingsOf(text)) {
         if (first && match.start() > 0)
             chapters.push_back(
                 chapterNamed(QStringLiteral("null"), QStringLiteral("local_BOOK_URL_%1.txt").arg(counter++)));
@@ -188,21 +223,32 @@ LocalBook parseEpub(const QString& path) {
     return book;
 }
 
+// A run of white space splits when it is two or more characters long or a line feed, and at the very start
+// whatever its length; the run goes with the split, so no paragraph starts with white space.
 QStringList paragraphsOf(const QString& body) {
-    static const EcmaRegex split(QStringLiteral(R"(^\s*|(\s{2,}|\n)\s*)"));
     QStringList paragraphs;
-    qsizetype last = 0;
-    for (const auto& match : split.findAll(body)) {
-        if (match.end() == match.start()) continue;  // an empty match splits nothing
-        paragraphs << body.mid(last, match.start() - last);
-        last = match.end();
+    const auto space = [&](qsizetype i) { return i < body.size() && RuleValue::isSpace(body[i].unicode()); };
+    qsizetype paragraph = 0;
+    qsizetype i = 0;
+    if (space(0)) {
+        while (space(i)) ++i;
+        paragraphs << QString();
+        paragraph = i;
     }
-    paragraphs << body.mid(last);
-    for (QString& paragraph : paragraphs) {
-        qsizetype i = 0;
-        while (i < paragraph.size() && paragraph[i].isSpace()) ++i;
-        paragraph.remove(0, i);
+    while (i < body.size()) {
+        if (!space(i)) {
+            ++i;
+            continue;
+        }
+        qsizetype run = i;
+        while (space(run)) ++run;
+        if (run - i >= 2 || body[i] == u'\n') {
+            paragraphs << body.mid(paragraph, i - paragraph);
+            paragraph = run;
+        }
+        i = run;
     }
+    paragraphs << body.mid(paragraph);
     return paragraphs;
 }
 
