@@ -46,6 +46,7 @@ LocalImprotPage::LocalImprotPage(QString filePath, QString extensionName, QWidge
     _summary->setWordWrap(true);
     frame.content->addWidget(_summary);
     frame.content->addWidget(_status, 1);
+    frame.content->addStretch();
     _status->hide();
     launch(parse());
 }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 EditBuildItemCustom::EditBuildItemCustom(QWidget* control, const QString& label, QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 10);
     layout->setSpacing(5);
@@ -40,7 +41,8 @@ EditBuildItem::EditBuildItem(const QString& label, const QString& text, std::fun
 FieldPreview::FieldPreview(QWidget* parent) : Pressable(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(35);
+    setFixedHeight(35);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
