@@ -3,6 +3,7 @@
 #include "journey.h"
 
 #include "database/favorite_item.h"
+#include "database/novel_content_filter.h"
 #include "database/profile.h"
 #include "database/site_rule_manage.h"
 #include "library.h"
@@ -17,6 +18,7 @@
 #include "widget/work_list_view.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -169,5 +171,64 @@ TEST_F(NovelJourney, AGbkBookDroppedOnTheWindowIsImportedAndRead) {
     const NovelController::Chapter* shown = reader()->controller()->chapter(1);
     ASSERT_TRUE(shown && shown->state == NovelController::Chapter::State::Ready);
     EXPECT_EQ(shown->text.paragraphs.front().text, QStringLiteral("晨雾还没散开，他把旧信折好放进袖中。"));
+    Profile::instance().setNovelPageSwitch(0);
+}
+
+TEST_F(NovelJourney, ABookmarkAFilterAndTraditionalCharacters) {
+    SampleSite site;
+    site.start();
+    launch();
+    Profile::instance().setNovelPageSwitch(4);
+    runTask(SiteRuleManage::update(
+        SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
+    const Sample::Book& book = Sample::library().books.at(2);
+    runTask(FavoriteManage::update(SearchItem::create({.siteName = QStringLiteral("示例书屋"),
+                                                       .siteId = QStringLiteral("sample-novel"),
+                                                       .name = book.title,
+                                                       .url = QStringLiteral("/novel/book/%1").arg(book.id),
+                                                       .siteType = SiteType::novel})));
+    openFromShelf();
+    const auto firstParagraph = [this] { return reader()->controller()->chapter(0)->text.paragraphs.front().text; };
+    const QString paragraph = firstParagraph();
+    ASSERT_EQ(paragraph, Sample::chapterParagraphs(book.id, 1).front());
+
+    // A bookmark from the menu, found again in the drawer.
+    QTest::keyClick(reader()->view(), Qt::Key_Return);
+    click(find<QWidget>(QStringLiteral("添加书签")));
+    ASSERT_TRUE(waitUntil([this] { return reader()->controller()->bookmarks().size() == 1; }));
+    EXPECT_EQ(reader()->controller()->bookmarks().front().desc, Sample::chapterTitle(book.id, 1));
+
+    // A right click on the first paragraph filters it away.
+    reader()->setMenuShown(false);
+    QPoint onText;
+    for (int y = 10; y < reader()->view()->height() && onText.isNull(); y += 6)
+        if (const QPoint at(reader()->view()->width() / 2, y); reader()->view()->paragraphAt(at) == paragraph)
+            onText = at;
+    ASSERT_FALSE(onText.isNull()) << "the first paragraph is not on the page";
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, onText, reader()->view()->mapToGlobal(onText));
+    QApplication::sendEvent(reader()->view(), &menu);
+    chooseFromMenu(QStringLiteral("过滤本段文字"));
+    ASSERT_TRUE(waitUntil([this] { return navigator()->currentRouteName() == u"/novelContentFilterView"; }));
+    ASSERT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("保存")) != nullptr; }));
+    clickText(QStringLiteral("保存"));
+    ASSERT_TRUE(waitUntil([] { return NovelContentFulterManage::getAllSync().size() == 1; }));
+    ASSERT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("保存")) == nullptr; }));
+    click(find<QWidget>(QStringLiteral("返回")));
+    ASSERT_TRUE(waitUntil([this] { return reader() != nullptr && ready(); }));
+    ASSERT_TRUE(waitUntil([&] { return firstParagraph() != paragraph; })) << "the filtered paragraph still shows";
+
+    // Traditional characters, from the settings panel.
+    reader()->openSettings();
+    ASSERT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("繁体")) != nullptr; }));
+    clickText(QStringLiteral("繁体"));
+    // Every paragraph of the sample is written in characters whose traditional form differs somewhere.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& shown = reader()->controller()->chapter(0)->text.paragraphs;
+        return !shown.empty() && shown.front().text != Sample::chapterParagraphs(book.id, 1).at(1);
+    }));
+    EXPECT_TRUE(reader()->controller()->chapter(0)->text.paragraphs.front().text.contains(u'對') ||
+                reader()->controller()->chapter(0)->text.paragraphs.front().text.contains(u'風') ||
+                reader()->controller()->chapter(0)->text.paragraphs.front().text.contains(u'開'));
+    Profile::instance().setNovelConvTextType(0);
     Profile::instance().setNovelPageSwitch(0);
 }

@@ -27,8 +27,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 #include <cstdio>
@@ -188,19 +188,22 @@ std::vector<Screen> screens() {
         {QStringLiteral("novelContentFilterView"), route("/novelContentFilterView")},
         {QStringLiteral("editInput"),
          [](Shell& shell) {
-             shell.navigator()->push(QStringLiteral("/manageSite/editSite/editInput"),
-                                     {{QStringLiteral("ruleRowType"), QStringLiteral("requestUrl")},
-                                      {QStringLiteral("content"), QStringLiteral("/novel/search?q=$keyWord&page=$pageIndex")}});
+             shell.navigator()->push(
+                 QStringLiteral("/manageSite/editSite/editInput"),
+                 {{QStringLiteral("ruleRowType"), QStringLiteral("requestUrl")},
+                  {QStringLiteral("content"), QStringLiteral("/novel/search?q=$keyWord&page=$pageIndex")}});
          }},
         {QStringLiteral("localImprotPage"),
          [](Shell& shell) {
              const QString path = QDir::temp().filePath(QStringLiteral("示例本地书.txt"));
              QFile file(path);
              if (file.open(QIODevice::WriteOnly))
-                 file.write(QStringLiteral("序\n第一章 风起\n晨雾还没散开。\n第二章 云涌\n灯火一盏一盏亮起。\n").toUtf8());
+                 file.write(
+                     QStringLiteral("序\n第一章 风起\n晨雾还没散开。\n第二章 云涌\n灯火一盏一盏亮起。\n").toUtf8());
              file.close();
-             shell.navigator()->push(QStringLiteral("/localImprotPage"),
-                                     {{QStringLiteral("filePath"), path}, {QStringLiteral("extensionName"), QStringLiteral("txt")}});
+             shell.navigator()->push(
+                 QStringLiteral("/localImprotPage"),
+                 {{QStringLiteral("filePath"), path}, {QStringLiteral("extensionName"), QStringLiteral("txt")}});
          }},
         {QStringLiteral("novel-menu"),
          [](Shell& shell) {

@@ -20,7 +20,6 @@ LocalImprotPage::LocalImprotPage(QString filePath, QString extensionName, QWidge
       _summary(new QLabel(this)),
       _status(new StatusView(this)) {
     const PageFrame frame = makePageFrame(this, QStringLiteral("本地导入"));
-    connect(frame.bar, &AppBar::backRequested, this, [] { Navigator::main()->back(); });
     QPushButton* test = makeButton(QStringLiteral("测试"), ButtonVariant::OnAppBar, frame.bar);
     QPushButton* add = makeButton(QStringLiteral("添加"), ButtonVariant::OnAppBar, frame.bar);
     frame.bar->addWidget(test);

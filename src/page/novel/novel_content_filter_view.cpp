@@ -53,7 +53,6 @@ NovelContentFilterView::NovelContentFilterView(std::optional<QString> filter, QW
       _empty(new StatusView(this)),
       _body(new QStackedWidget(this)) {
     const PageFrame frame = makePageFrame(this, QStringLiteral("内容过滤"));
-    connect(frame.bar, &AppBar::backRequested, this, [] { Navigator::main()->back(); });
     IconButton* add = frame.bar->addAction(QStringLiteral("add"), QStringLiteral("添加过滤"));
     connect(add, &QAbstractButton::clicked, this, [this] { launch(edit(std::nullopt)); });
     _list->setModel(_model);
