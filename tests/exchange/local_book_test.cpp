@@ -221,8 +221,15 @@ TEST_F(LocalBookFiles, DamagedAndHostileFilesGiveAMessage) {
     EXPECT_THROW(LocalBooks::parseEpub(write(QStringLiteral("empty.epub"), zipOf({{"mimetype", "x"}}))),
                  LocalBookError);
     // An entry that unpacks to more than any book needs is refused, not unpacked.
-    const QByteArray huge(65 * 1024 * 1024, 'a');
-    const QString bomb = write(QStringLiteral("bomb.epub"), zipOf({{"META-INF/container.xml", huge}}));
+    // The entry says it unpacks to 4 GB: it is refused before anything is unpacked.
+    QByteArray bombBytes = zipOf({{"META-INF/container.xml", container}});
+    for (const auto& [signature, offset] :
+         {std::pair{QByteArray("PK\x03\x04"), 22}, std::pair{QByteArray("PK\x01\x02"), 24}}) {
+        const qsizetype at = bombBytes.indexOf(signature);
+        ASSERT_GE(at, 0);
+        for (int i = 0; i < 4; ++i) bombBytes[at + offset + i] = char(0xFF);
+    }
+    const QString bomb = write(QStringLiteral("bomb.epub"), bombBytes);
     EXPECT_THROW(LocalBooks::parseEpub(bomb), LocalBookError);
     EXPECT_THROW(LocalBooks::parseText(QDir(folders.root()).filePath(QStringLiteral("missing.txt"))), LocalBookError);
 }

@@ -1,0 +1,182 @@
+#include "exchange/backup.h"
+
+#include "database/app_data_unique_mange.h"
+#include "database/favorite_item.h"
+#include "database/search_history_item.h"
+#include "database/site_rule_manage.h"
+#include "platform/folders.h"
+#include "utils/background.h"
+#include "utils/toast.h"
+
+#include <zip.h>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace Backup {
+
+namespace {
+
+// No entry of a backup unpacks to more than this: an archive made to exhaust memory stops here.
+constexpr zip_uint64_t largestEntry = 512ull * 1024 * 1024;
+
+QByteArray compact(const Json& value) {
+    return QByteArray::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+bool holdsSomething(const Json& value) { return (value.is_object() || value.is_array()) && !value.empty(); }
+
+}  // namespace
+
+QString folder() { return QDir(Folders::documents()).filePath(QStringLiteral("korvi/backup")); }
+
+QString fileOf(QDate day) { return QDir(folder()).filePath(day.toString(QStringLiteral("yyyy-MM-dd")) + u".zip"_qs); }
+
+std::vector<Entry> contents() {
+    std::vector<Entry> entries;
+    const std::pair<const char*, Json> parts[] = {{"rule.json", SiteRuleManage::backup()},
+                                                  {"history.json", HistoryManage::backup()},
+                                                  {"favorite.json", FavoriteManage::backup()},
+                                                  {"searchKeyWord.json", SearchHistoryManage::backup()}};
+    for (const auto& [name, value] : parts)
+        if (holdsSomething(value)) entries.push_back({QString::fromLatin1(name), compact(value)});
+    return entries;
+}
+
+QByteArray archive(const std::vector<Entry>& entries, const QDateTime& time) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer) throw BackupError("无法创建备份");
+    zip_source_keep(buffer);
+    zip_t* zip = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    zip_error_fini(&error);
+    if (!zip) {
+        zip_source_free(buffer);
+        throw BackupError("无法创建备份");
+    }
+    for (const Entry& entry : entries) {
+        zip_source_t* source = zip_source_buffer(zip, entry.bytes.constData(), zip_uint64_t(entry.bytes.size()), 0);
+        const QByteArray name = entry.name.toUtf8();
+        const zip_int64_t index = source ? zip_file_add(zip, name.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (source) zip_source_free(source);
+            zip_discard(zip);
+            zip_source_free(buffer);
+            throw BackupError("无法写入备份");
+        }
+        zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+        zip_file_set_mtime(zip, zip_uint64_t(index), time_t(time.toSecsSinceEpoch()), 0);
+    }
+    // An archive without entries is still a zip file: libzip writes nothing for it, so it is made here.
+    if (entries.empty()) {
+        zip_discard(zip);
+        zip_source_free(buffer);
+        return QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+    }
+    if (zip_close(zip) != 0) {
+        zip_discard(zip);
+        zip_source_free(buffer);
+        throw BackupError("无法写入备份");
+    }
+    QByteArray bytes;
+    if (zip_source_open(buffer) == 0) {
+        zip_source_seek(buffer, 0, SEEK_END);
+        bytes.resize(qsizetype(zip_source_tell(buffer)));
+        zip_source_seek(buffer, 0, SEEK_SET);
+        zip_source_read(buffer, bytes.data(), zip_uint64_t(bytes.size()));
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    return bytes;
+}
+
+std::vector<Entry> entriesOf(const QByteArray& zipBytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(zipBytes.constData(), zip_uint64_t(zipBytes.size()), 0, &error);
+    zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!zip) {
+        if (source) zip_source_free(source);
+        throw BackupError("不是有效的备份文件");
+    }
+    std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip, &zip_discard);
+    std::vector<Entry> entries;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(zip, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) continue;
+        const QString name = QString::fromUtf8(stat.name);
+        if (name.endsWith(u'/')) continue;  // a folder
+        if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > largestEntry) throw BackupError("备份中的文件过大");
+        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(zip, zip_uint64_t(i), 0), &zip_fclose);
+        if (!file) throw BackupError("备份文件已损坏");
+        QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+        zip_int64_t got = 0;
+        while (got < zip_int64_t(stat.size)) {
+            const zip_int64_t n = zip_fread(file.get(), bytes.data() + got, stat.size - zip_uint64_t(got));
+            if (n <= 0) throw BackupError("备份文件已损坏");
+            got += n;
+        }
+        entries.push_back({name, std::move(bytes)});
+    }
+    return entries;
+}
+
+QByteArray writeDay(QDate day, const std::vector<Entry>& entries) {
+    const QByteArray bytes = archive(entries, QDateTime::currentDateTime());
+    const QString path = fileOf(day);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) throw BackupError("无法创建备份文件夹");
+    QSaveFile file(path);  // written beside the day's file and renamed into place
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw BackupError((u"无法写入 "_qs + path + u": "_qs + file.errorString()).toStdString());
+    return bytes;
+}
+
+Task<bool> restore(QByteArray zip, bool onlyRules) {
+    const std::vector<Entry> entries = co_await inBackground([zip] { return entriesOf(zip); });
+    bool whole = true;
+    for (const Entry& entry : entries) {
+        // An entry's base name decides, wherever it stands in the archive.
+        const QString name = entry.name.section(u'/', -1);
+        std::int64_t restored = 0;
+        if (name == u"rule.json")
+            restored = co_await SiteRuleManage::restore(entry.bytes);
+        else if (onlyRules)
+            continue;
+        else if (name == u"history.json")
+            restored = co_await HistoryManage::restore(entry.bytes);
+        else if (name == u"favorite.json")
+            restored = co_await FavoriteManage::restore(entry.bytes);
+        else if (name == u"searchKeyWord.json")
+            restored = co_await SearchHistoryManage::restore(entry.bytes);
+        else
+            continue;
+        if (restored < 0) whole = false;
+    }
+    co_return whole;
+}
+
+Task<> backup(bool autoBackup) {
+    try {
+        const QDate today = QDate::currentDate();
+        const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
+        auto& record = AppDataUniqueMange::appDataUnique();
+        if (!record) throw BackupError("设置未加载");
+        if (autoBackup && (!record->autoBackup.value_or(true) || record->backupLastDay == day)) co_return;
+        // The stores are read here, on the event loop; packing and writing happen beside it.
+        co_await inBackground([today, entries = contents()] { return writeDay(today, entries); });
+        Utils::toast(QStringLiteral("备份成功"));
+        AppDataUnique changed = *AppDataUniqueMange::appDataUnique();
+        changed.backupLastDay = day;
+        co_await AppDataUniqueMange::update(changed);
+    } catch (const std::exception& error) {
+        Utils::toast(QStringLiteral("错误!") + QString::fromUtf8(error.what()));
+    }
+}
+
+}  // namespace Backup
