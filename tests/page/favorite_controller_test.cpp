@@ -190,3 +190,23 @@ TEST_F(Shelf, ASlowWorkIsReportedAndTheWalkGoesOn) {
 }
 
 }  // namespace
+
+#include "exchange/backup.h"
+
+#include <QFile>
+
+namespace {
+
+TEST_F(Shelf, OpeningTheShelfMakesTheDaysBackupOnce) {
+    store({work("/1", "一")});
+    {
+        FavoriteController shelf;
+        ASSERT_TRUE(waitUntil([] { return QFile::exists(Backup::fileOf(QDate::currentDate())); }));
+    }
+    QFile::remove(Backup::fileOf(QDate::currentDate()));
+    FavoriteController again;
+    settle(again, 1);
+    EXPECT_FALSE(QFile::exists(Backup::fileOf(QDate::currentDate()))) << "one automatic backup a day";
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "database/app_data_unique_mange.h"
 #include "database/cache_data_item.h"
 #include "database/site_rule_manage.h"
+#include "exchange/backup.h"
 #include "http/exception_message.h"
 #include "page/detail/detail_controller.h"
 #include "utils/clock.h"
@@ -39,6 +40,8 @@ FavoriteController::FavoriteController(QObject* parent) : QObject(parent) {
     sortItems();
     reloadLayout();
     FavoriteManage::collection().watch(this, [this] { reload(); }, true);
+    // The daily backup starts with the shelf; it does nothing unless it is on and none was made today.
+    launch(Backup::backup(true));
 }
 
 QString FavoriteController::titleOf(const std::optional<QString>& current) {
