@@ -201,7 +201,11 @@ TEST_F(Shelf, OpeningTheShelfMakesTheDaysBackupOnce) {
     store({work("/1", "一")});
     {
         FavoriteController shelf;
-        ASSERT_TRUE(waitUntil([] { return QFile::exists(Backup::fileOf(QDate::currentDate())); }));
+        ASSERT_TRUE(waitUntil([] {
+            const auto& record = AppDataUniqueMange::appDataUnique();
+            return record && record->backupLastDay == QDate::currentDate().toString(u"yyyy-MM-dd"_qs);
+        }));
+        EXPECT_TRUE(QFile::exists(Backup::fileOf(QDate::currentDate())));
     }
     QFile::remove(Backup::fileOf(QDate::currentDate()));
     FavoriteController again;
