@@ -1,5 +1,6 @@
 #include "app/routes.h"
 
+#include "page/backup/backup_page.h"
 #include "page/home/empty_page.h"
 #include "page/local_import/local_improt_page.h"
 #include "page/login/login_page.h"
@@ -40,4 +41,6 @@ void registerRoutes(Navigator& navigator) {
         return new LocalImprotPage(arguments.value(QStringLiteral("filePath")).toString(),
                                    arguments.value(QStringLiteral("extensionName")).toString());
     });
+    navigator.addRoute(QStringLiteral("/backup"), [](const QVariantMap&) { return new BackupPage; });
+    navigator.addRoute(QStringLiteral("/BackupMangageView"), [](const QVariantMap&) { return new BackupMangageView; });
 }

@@ -186,6 +186,8 @@ std::vector<Screen> screens() {
         {QStringLiteral("settings"), onTab("我的"), leaveTab},
         {QStringLiteral("novel"), openNovel},
         {QStringLiteral("novelContentFilterView"), route("/novelContentFilterView")},
+        {QStringLiteral("backup"), route("/backup")},
+        {QStringLiteral("BackupMangageView"), route("/BackupMangageView")},
         {QStringLiteral("editInput"),
          [](Shell& shell) {
              shell.navigator()->push(

@@ -59,6 +59,7 @@ NovelContentFilterView::NovelContentFilterView(std::optional<QString> filter, QW
     _list->setFrameShape(QFrame::NoFrame);
     _list->setUniformItemSizes(true);
     _list->setSpacing(4);
+    _list->viewport()->setAutoFillBackground(false);
     _list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(_list, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex index = _list->indexAt(at);
