@@ -57,6 +57,32 @@ std::string joined(const std::vector<std::string_view>& names) {
 
 }  // namespace
 
+namespace {
+thread_local BackgroundReader* currentReader = nullptr;
+}  // namespace
+
+BackgroundReader::BackgroundReader(const Database& database) : _database(&database), _previous(currentReader) {
+    const int rc = sqlite3_open_v2(database.path().toUtf8().constData(), &_connection,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = _connection ? sqlite3_errmsg(_connection) : "out of memory";
+        sqlite3_close(_connection);
+        throw StoreError("无法打开数据库: " + message);
+    }
+    sqlite3_busy_timeout(_connection, 10000);
+    currentReader = this;
+}
+
+BackgroundReader::~BackgroundReader() {
+    currentReader = _previous;
+    sqlite3_close(_connection);
+}
+
+sqlite3* Database::readConnection() const {
+    if (currentReader && currentReader->database() == this) return currentReader->connection();
+    return _read;
+}
+
 std::vector<ByteReader> splitDeferred(QByteArrayView bytes) {
     // Each slot is one tagged value; step over each to find where the next begins.
     std::vector<ByteReader> slots;

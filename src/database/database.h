@@ -327,6 +327,25 @@ private:
 template <Record T>
 CollectionSpec collectionSpec();
 
+// A read connection of its own for the thread that makes it, so that long reads (a backup of the whole
+// library) run off the event loop while the event loop reads on: while it lives, this thread's reads of
+// the database go through it. WAL lets both read at once.
+class BackgroundReader {
+public:
+    explicit BackgroundReader(const Database& database);
+    ~BackgroundReader();
+    BackgroundReader(const BackgroundReader&) = delete;
+    BackgroundReader& operator=(const BackgroundReader&) = delete;
+
+    const Database* database() const { return _database; }
+    sqlite3* connection() const { return _connection; }
+
+private:
+    const Database* _database;
+    sqlite3* _connection = nullptr;
+    BackgroundReader* _previous = nullptr;
+};
+
 class Database : public QObject {
     Q_OBJECT
 public:
@@ -341,7 +360,8 @@ public:
 
     const CollectionSpec& specByName(const std::string& name) const;
     QString path() const { return _path; }
-    sqlite3* readConnection() const { return _read; }
+    // The connection reads use: the event loop's, or the one of a BackgroundReader on the calling thread.
+    sqlite3* readConnection() const;
 
     // Runs job(WriteTransaction&) on the store's thread in one transaction.
     template <class Job>

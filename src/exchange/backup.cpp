@@ -1,6 +1,7 @@
 #include "exchange/backup.h"
 
 #include "database/app_data_unique_mange.h"
+#include "database/data_base.h"
 #include "database/favorite_item.h"
 #include "database/search_history_item.h"
 #include "database/site_rule_manage.h"
@@ -168,8 +169,13 @@ Task<> backup(bool autoBackup) {
         auto& record = AppDataUniqueMange::appDataUnique();
         if (!record) throw BackupError("设置未加载");
         if (autoBackup && (!record->autoBackup.value_or(true) || record->backupLastDay == day)) co_return;
-        // The stores are read here, on the event loop; packing and writing happen beside it.
-        co_await inBackground([today, entries = contents()] { return writeDay(today, entries); });
+        // Reading the stores, packing and writing all happen beside the event loop, on a connection of their own.
+        Store::Database* database = DataBaseUtils::db();
+        if (!database) throw BackupError("数据库未打开");
+        co_await inBackground([today, database] {
+            const Store::BackgroundReader reader(*database);
+            return writeDay(today, contents());
+        });
         Utils::toast(QStringLiteral("备份成功"));
         AppDataUnique changed = *AppDataUniqueMange::appDataUnique();
         changed.backupLastDay = day;
