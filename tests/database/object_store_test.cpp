@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QSignalSpy>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -116,6 +118,24 @@ TEST_F(ObjectStore, ListingReadsLeaveDeferredValuesOnDiskUntilTouched) {
     runTask(samples().remove(2));
     EXPECT_THROW(runTask(samples().put(stale)), Store::StoreError);
     EXPECT_FALSE(samples().get(2));
+}
+
+// A thread with a reader of its own reads the committed records, deferred values included, while the event
+// loop goes on reading through its own connection.
+TEST_F(ObjectStore, ABackgroundReaderReadsBesideTheEventLoop) {
+    runTask(samples().putAll({sample(1, "a", 300), sample(2, "b", 2)}));
+    auto listed = samples().all(Store::Read::Listing);
+    std::atomic<size_t> parts = 0;
+    sqlite3* const loopConnection = db->readConnection();
+    std::thread reader([&] {
+        const Store::BackgroundReader own(*db);
+        EXPECT_NE(db->readConnection(), loopConnection) << "this thread reads through its own connection";
+        for (int round = 0; round < 50; ++round) parts = (*samples().get(1)->parts)->size();
+        parts = parts + (*listed[1].parts)->size();  // a deferred value loaded on this thread
+    });
+    for (int round = 0; round < 50; ++round) EXPECT_EQ(samples().count(), 2);
+    reader.join();
+    EXPECT_EQ(parts, 302u);
 }
 
 TEST_F(ObjectStore, AFailedTransactionStoresNothing) {
