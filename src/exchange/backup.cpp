@@ -1,5 +1,7 @@
 #include "exchange/backup.h"
 
+#include "exchange/webdav.h"
+
 #include "database/app_data_unique_mange.h"
 #include "database/data_base.h"
 #include "database/favorite_item.h"
@@ -163,6 +165,7 @@ Task<bool> restore(QByteArray zip, bool onlyRules) {
 }
 
 Task<> backup(bool autoBackup) {
+    std::optional<QByteArray> uploaded;
     try {
         const QDate today = QDate::currentDate();
         const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
@@ -172,7 +175,7 @@ Task<> backup(bool autoBackup) {
         // Reading the stores, packing and writing all happen beside the event loop, on a connection of their own.
         Store::Database* database = DataBaseUtils::db();
         if (!database) throw BackupError("数据库未打开");
-        co_await inBackground([today, database] {
+        const QByteArray bytes = co_await inBackground([today, database] {
             const Store::BackgroundReader reader(*database);
             return writeDay(today, contents());
         });
@@ -180,9 +183,13 @@ Task<> backup(bool autoBackup) {
         AppDataUnique changed = *AppDataUniqueMange::appDataUnique();
         changed.backupLastDay = day;
         co_await AppDataUniqueMange::update(changed);
+        uploaded = bytes;
     } catch (const std::exception& error) {
         Utils::toast(QStringLiteral("错误!") + QString::fromUtf8(error.what()));
+        co_return;
     }
+    // The same bytes go to the WebDAV server, when one is set up.
+    if (uploaded) co_await WebDavBackup::upload(*uploaded, QDate::currentDate());
 }
 
 }  // namespace Backup

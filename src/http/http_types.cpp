@@ -31,6 +31,7 @@ void remove(HeaderList& headers, QStringView name) {
 }  // namespace Headers
 
 QByteArray RequestOptions::bodyBytes() const {
+    if (const auto* bytes = std::get_if<QByteArray>(&body)) return *bytes;
     if (const auto* text = std::get_if<QString>(&body)) return text->toUtf8();
     if (const auto* json = std::get_if<JsonBody>(&body)) {
         const QString type = Headers::value(headers, u"content-type").value_or(u"application/json"_qs).toLower();
@@ -51,5 +52,6 @@ QByteArray RequestOptions::bodyBytes() const {
 QString RequestOptions::bodyText() const {
     if (const auto* text = std::get_if<QString>(&body)) return *text;
     if (const auto* json = std::get_if<JsonBody>(&body)) return json->json;
+    if (const auto* bytes = std::get_if<QByteArray>(&body)) return QStringLiteral("<%1 bytes>").arg(bytes->size());
     return u"null"_qs;
 }

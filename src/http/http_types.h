@@ -25,8 +25,8 @@ void remove(HeaderList& headers, QStringView name);
 struct JsonBody {
     QString json;
 };
-// A request body as rules give it: none, text, or an object.
-using HttpBody = std::variant<std::monostate, QString, JsonBody>;
+// A request body as rules give it: none, text, or an object; or bytes as they are (an upload).
+using HttpBody = std::variant<std::monostate, QString, JsonBody, QByteArray>;
 
 struct RequestOptions {
     QString method = QStringLiteral("GET");

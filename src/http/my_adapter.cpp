@@ -51,7 +51,12 @@ Task<TransportResponse> MyAdapter::send(RequestOptions options) {
         if (options.hasBody()) method += u"\n\nhttpParams:\n\n"_qs + options.bodyText();
         log.urls.push_back({{options.url.toString(), method}});
         HttpLog::TextMap headers;
-        for (const auto& [name, value] : options.headers) headers.emplace_back(name, value);
+        // Credentials never reach the log that the rule debugger shows.
+        for (const auto& [name, value] : options.headers) {
+            const bool secret = name.compare(u"authorization", Qt::CaseInsensitive) == 0 ||
+                                name.compare(u"proxy-authorization", Qt::CaseInsensitive) == 0;
+            headers.emplace_back(name, secret ? u"***"_qs : value);
+        }
         log.requestHeaders.push_back(std::move(headers));
     }
     TransportResponse response = co_await transportFor(options).fetch(options);
