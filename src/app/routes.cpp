@@ -43,4 +43,5 @@ void registerRoutes(Navigator& navigator) {
     });
     navigator.addRoute(QStringLiteral("/backup"), [](const QVariantMap&) { return new BackupPage; });
     navigator.addRoute(QStringLiteral("/BackupMangageView"), [](const QVariantMap&) { return new BackupMangageView; });
+    navigator.addRoute(QStringLiteral("/WebdavManageView"), [](const QVariantMap&) { return new WebdavManageView; });
 }

@@ -9,44 +9,22 @@
 #include "support/scratch.h"
 #include "support/toast_spy.h"
 #include "support/wait_until.h"
+#include "support/webdav_server.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
 
 namespace {
-
-int freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 class WebDav : public ::testing::Test {
 protected:
     WebDav() {
-        port = freePort();
-        server.start(QStringLiteral("rclone"),
-                     {QStringLiteral("serve"), QStringLiteral("webdav"), root.path(), QStringLiteral("--addr"),
-                      QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--user"), QStringLiteral("reader"),
-                      QStringLiteral("--pass"), QStringLiteral("open-sesame")});
-        EXPECT_TRUE(waitUntil([&] {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-            return socket.waitForConnected(100);
-        }));
+        EXPECT_TRUE(server.ready());
         runTask(DataBaseUtils::init());
     }
-    ~WebDav() override {
-        DataBaseUtils::setDatabase(nullptr);
-        server.terminate();
-        server.waitForFinished(5000);
-    }
-    QString address() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port); }
+    ~WebDav() override { DataBaseUtils::setDatabase(nullptr); }
+    QString address() const { return server.address(); }
     static void configure(const QString& server, const QString& password) {
         AppDataUnique record = *AppDataUniqueMange::appDataUnique();
         record.webdavServer = server;
@@ -56,9 +34,7 @@ protected:
         runTask(AppDataUniqueMange::update(record));
     }
 
-    QTemporaryDir root;
-    int port = 0;
-    QProcess server;
+    WebDavServer server;
     ScratchFolders folders;
     ToastSpy toasts;
 };
@@ -88,7 +64,7 @@ TEST_F(WebDav, ABackupIsUploadedAndAWrongPasswordIsReportedWithoutIt) {
     runTask(Backup::backup(false));
     EXPECT_TRUE(toasts.messages.contains(u"备份至webdav成功"_qs)) << toasts.messages.join(u' ').toStdString();
     QFile remote(
-        QDir(root.path())
+        QDir(server.root())
             .filePath(QStringLiteral("KORVI/%1.windows.zip").arg(QDate::currentDate().toString(u"yyyy-MM-dd"_qs))));
     QFile local(Backup::fileOf(QDate::currentDate()));
     ASSERT_TRUE(remote.open(QIODevice::ReadOnly) && local.open(QIODevice::ReadOnly));
@@ -110,8 +86,7 @@ TEST_F(WebDav, ABackupIsUploadedAndAWrongPasswordIsReportedWithoutIt) {
 }
 
 TEST_F(WebDav, AServerThatIsDownCostsAMessage) {
-    server.terminate();
-    server.waitForFinished(5000);
+    server.stop();
     WebDavClient client(address(), QStringLiteral("reader"), QStringLiteral("open-sesame"));
     EXPECT_THROW(runTask(client.list(WebDavBackup::folder())), WebDavError);
     EXPECT_THROW(WebDavClient::parseListing("<html>no listing</html>", u"/KORVI/"_qs), WebDavError);

@@ -67,3 +67,48 @@ TEST_F(BackupPages, LocalBackupsNewestDateFirstAndOtherNamesLast) {
 }
 
 }  // namespace
+
+#include "database/app_data_unique_mange.h"
+#include "exchange/webdav.h"
+#include "support/wait_until.h"
+#include "support/webdav_server.h"
+
+namespace {
+
+TEST_F(BackupPages, RemoteBackupsAreListedRestoredAndDeleted) {
+    WebDavServer server;
+    ASSERT_TRUE(server.ready());
+    AppDataUnique record = *AppDataUniqueMange::appDataUnique();
+    record.webdavServer = server.address();
+    record.webdavAccount = QString::fromLatin1(WebDavServer::account);
+    record.webdavPassword = QString::fromLatin1(WebDavServer::password);
+    runTask(AppDataUniqueMange::update(record));
+    SearchHistoryItem keyword;
+    keyword.keyWord = QStringLiteral("云涌");
+    keyword.time = 1;
+    runTask(SearchHistoryManage::addAndUpdateSearchKey(keyword));
+    runTask(Backup::backup(false));
+    ASSERT_TRUE(toasts.messages.contains(u"备份至webdav成功"_qs)) << toasts.messages.join(u' ').toStdString();
+    runTask(SearchHistoryManage::remove(QStringLiteral("云涌")));
+
+    WebdavManageView page;
+    ASSERT_TRUE(waitUntil([&] { return page.model()->rowCount() == 1; }));
+    const QString title = page.model()->index(0).data().toString();
+    EXPECT_TRUE(title.startsWith(QDate::currentDate().toString(u"yyyy-MM-dd"_qs) + u".windows.zip"_qs));
+    toasts.messages.clear();
+    const WebDavEntry entry = page.model()->entry(0);
+    runTask(page.restore(entry, false));
+    EXPECT_TRUE(toasts.messages.contains(u"恢复成功"_qs));
+    EXPECT_EQ(SearchHistoryManage::sortByTimeDesc().size(), 1u);
+    runTask(page.remove(entry));
+    EXPECT_EQ(page.model()->rowCount(), 0);
+    EXPECT_FALSE(QFile::exists(QDir(server.root()).filePath(u"KORVI/"_qs + entry.name)));
+
+    record.webdavPassword = QStringLiteral("wrong");
+    runTask(AppDataUniqueMange::update(record));
+    WebdavManageView refused;
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages.join(u' ').contains(u"Webdav错误[Unauthorized]"_qs); }));
+    EXPECT_EQ(refused.model()->rowCount(), 0);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "exchange/backup.h"
 #include "platform/folders.h"
 #include "platform/launcher.h"
+#include "utils/build_settings.h"
 #include "utils/stable_sort.h"
 #include "utils/toast.h"
 
@@ -18,9 +19,31 @@ BackupController::BackupController(QObject* parent) : QObject(parent) {
             const auto& record = AppDataUniqueMange::appDataUnique();
             const bool value = record ? record->autoBackup.value_or(true) : true;
             if (value != _autoBackup) Q_EMIT autoBackupChanged(_autoBackup = value);
+            if (record) {
+                WebDavConfig config;
+                config.enable = record->enableWebdav.value_or(true);
+                config.server = record->webdavServer.value_or(QString());
+                if (config.server.isEmpty()) config.server = QString::fromUtf8(BuildSettings::webdavDefaultUrl);
+                config.account = record->webdavAccount.value_or(QString());
+                config.password = record->webdavPassword.value_or(QString());
+                _webdav = config;
+                Q_EMIT webDavConfigChanged();
+            }
         },
         true);
     updateFiles();
+}
+
+void BackupController::updateWebDav(WebDavConfig config) {
+    auto& record = AppDataUniqueMange::appDataUnique();
+    if (!record) return Utils::toast(QStringLiteral("错误!设置未加载"));
+    if (config.server.trimmed().isEmpty()) config.server = QString::fromUtf8(BuildSettings::webdavDefaultUrl);
+    AppDataUnique changed = *record;
+    changed.enableWebdav = config.enable;
+    changed.webdavServer = config.server.trimmed();
+    changed.webdavAccount = config.account;
+    changed.webdavPassword = config.password;
+    launch([](AppDataUnique next) -> Task<> { co_await AppDataUniqueMange::update(std::move(next)); }(changed));
 }
 
 QString BackupController::newestName() const {

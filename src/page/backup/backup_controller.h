@@ -13,6 +13,17 @@ public:
     explicit BackupController(QObject* parent = nullptr);
 
     bool autoBackup() const { return _autoBackup; }
+
+    // The WebDAV settings as the page edits them; an empty server is the build's default address.
+    struct WebDavConfig {
+        bool enable = true;
+        QString server;
+        QString account;
+        QString password;
+    };
+    const WebDavConfig& webDavConfig() const { return _webdav; }
+    // Stores the edited WebDAV settings.
+    void updateWebDav(WebDavConfig config);
     // Every file below the backup folder, newest first.
     const std::vector<QFileInfo>& files() const { return _files; }
     // The name of the newest backup, or "没有备份".
@@ -30,10 +41,12 @@ public:
 
 Q_SIGNALS:
     void autoBackupChanged(bool value);
+    void webDavConfigChanged();
     void filesChanged();
     void busyChanged(bool busy);
 
 private:
     bool _autoBackup = true;
+    WebDavConfig _webdav;
     std::vector<QFileInfo> _files;
 };

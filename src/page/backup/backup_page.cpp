@@ -1,11 +1,15 @@
 #include "page/backup/backup_page.h"
 
+#include "database/app_data_unique_mange.h"
 #include "exchange/backup.h"
 #include "page/backup/backup_controller.h"
 #include "utils/formats.h"
 #include "utils/stable_sort.h"
 #include "utils/toast.h"
+#include "widget/app_bar.h"
+#include "widget/buttons.h"
 #include "widget/controls.h"
+#include "widget/dialog.h"
 #include "widget/icons.h"
 #include "widget/page_frame.h"
 #include "widget/settings_list.h"
@@ -14,6 +18,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QStackedWidget>
@@ -46,7 +51,74 @@ BackupPage::BackupPage(QWidget* parent) : Page(parent), _controller(new BackupCo
     manage->setValueText(QStringLiteral("管理本地备份"));
     connect(manage, &SettingsRow::clicked, this, [] { Navigator::main()->push(QStringLiteral("/BackupMangageView")); });
     frame.content->addWidget(section);
+
+    auto* webdav = new SettingsSection(QStringLiteral("webdav"), frame.contentWidget);
+    SettingsRow* enable = webdav->addRow(QStringLiteral("cloud_sync"), QStringLiteral("启用webdav自动同步"));
+    enable->setToolTip(QStringLiteral("备份或自动备份后自动上传至webdav"));
+    _webdavOn = new Switch;
+    enable->setTrailingWidget(_webdavOn);
+    connect(enable, &SettingsRow::clicked, _webdavOn, &Switch::click);
+    connect(_webdavOn, &Switch::clicked, this, [this](bool on) {
+        auto config = _controller->webDavConfig();
+        config.enable = on;
+        _controller->updateWebDav(config);
+    });
+    _server = webdav->addRow(QStringLiteral("dns"), QStringLiteral("服务器地址"));
+    connect(_server, &SettingsRow::clicked, this, [this] {
+        launch(editText(QStringLiteral("服务器地址"), _controller->webDavConfig().server, false, [this](QString text) {
+            auto config = _controller->webDavConfig();
+            config.server = text;
+            _controller->updateWebDav(config);
+        }));
+    });
+    _account = webdav->addRow(QStringLiteral("person"), QStringLiteral("账号"));
+    connect(_account, &SettingsRow::clicked, this, [this] {
+        launch(editText(QStringLiteral("账号"), _controller->webDavConfig().account, false, [this](QString text) {
+            auto config = _controller->webDavConfig();
+            config.account = text;
+            _controller->updateWebDav(config);
+        }));
+    });
+    _password = webdav->addRow(QStringLiteral("key"), QStringLiteral("密码"));
+    connect(_password, &SettingsRow::clicked, this, [this] {
+        launch(editText(QStringLiteral("密码"), _controller->webDavConfig().password, true, [this](QString text) {
+            auto config = _controller->webDavConfig();
+            config.password = text;
+            _controller->updateWebDav(config);
+        }));
+    });
+    SettingsRow* files = webdav->addRow(QStringLiteral("cloud_download"), QStringLiteral("文件"));
+    files->setValueText(QStringLiteral("管理webdav备份的文件"));
+    connect(files, &SettingsRow::clicked, this, [] { Navigator::main()->push(QStringLiteral("/WebdavManageView")); });
+    frame.content->addWidget(webdav);
     frame.content->addStretch();
+    connect(_controller, &BackupController::webDavConfigChanged, this, &BackupPage::showWebDav);
+    showWebDav();
+}
+
+void BackupPage::showWebDav() {
+    const auto& config = _controller->webDavConfig();
+    _webdavOn->setChecked(config.enable);
+    _server->setValueText(config.server.isEmpty() ? QStringLiteral("输入您的服务器地址") : config.server);
+    _account->setValueText(config.account.isEmpty() ? QStringLiteral("输入您的账号") : config.account);
+    _password->setValueText(config.password.isEmpty() ? QStringLiteral("输入您的授权密码")
+                                                      : QString(config.password.size(), u'*'));
+}
+
+Task<> BackupPage::editText(QString title, QString value, bool secret, std::function<void(QString)> apply) {
+    const QPointer<BackupPage> self(this);
+    auto* dialog = new Dialog(this, title);
+    auto* field = new QLineEdit(dialog);
+    field->setText(value);
+    if (secret) field->setEchoMode(QLineEdit::Password);
+    dialog->body()->addWidget(field);
+    dialog->addButton(QStringLiteral("取消"), ButtonVariant::Text, Dialog::dismissed);
+    dialog->addButton(QStringLiteral("确定"), ButtonVariant::Filled, 1);
+    QString text;
+    connect(dialog, &Dialog::finished, dialog, [&text, field](int) { text = field->text(); });
+    field->setFocus();
+    if (co_await dialog->exec() != 1 || !self) co_return;
+    apply(text);
 }
 
 void BackupPage::pickAndRestore() {
@@ -135,4 +207,132 @@ void BackupMangageView::openMenu(int row, const QPoint& at) {
         _model->reload();
     });
     menu->popup(at);
+}
+
+// ---- remote backups ----
+
+void WebDavFileModel::setEntries(std::vector<WebDavEntry> entries) {
+    beginResetModel();
+    _entries.clear();
+    for (auto& entry : entries)
+        if (!entry.folder) _entries.push_back(std::move(entry));
+    stableSort(_entries, [](const WebDavEntry& a, const WebDavEntry& b) {
+        if (a.modified.has_value() != b.modified.has_value()) return a.modified.has_value();  // no date: last
+        return a.modified && *a.modified > *b.modified;
+    });
+    endResetModel();
+}
+
+void WebDavFileModel::removePath(const QString& path) {
+    for (size_t i = 0; i < _entries.size(); ++i) {
+        if (_entries[i].path != path) continue;
+        beginRemoveRows({}, int(i), int(i));
+        _entries.erase(_entries.begin() + std::ptrdiff_t(i));
+        endRemoveRows();
+        return;
+    }
+}
+
+const WebDavEntry& WebDavFileModel::entry(int row) const { return _entries.at(size_t(row)); }
+
+int WebDavFileModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_entries.size()); }
+
+QVariant WebDavFileModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const WebDavEntry& entry = _entries[size_t(index.row())];
+    if (role == Qt::DecorationRole) return Icons::icon(QStringLiteral("folder_zip"), ColorRole::Primary);
+    if (role != Qt::DisplayRole) return {};
+    // A shared rule file shows the name after its ".rule." mark; a backup keeps its whole name.
+    const qsizetype mark = entry.name.lastIndexOf(u".rule."_qs);
+    const QString title = mark < 0 ? entry.name : entry.name.mid(mark + 6);
+    return title + QStringLiteral("\n分享日期:") +
+           (entry.modified ? entry.modified->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                           : QStringLiteral("-")) +
+           QStringLiteral("\n文件大小:") + Utils::getFileSizeText(entry.size);
+}
+
+WebdavManageView::WebdavManageView(QWidget* parent)
+    : Page(parent),
+      _model(new WebDavFileModel(this)),
+      _list(new QListView(this)),
+      _status(new StatusView(this)),
+      _body(new QStackedWidget(this)) {
+    const PageFrame frame = makePageFrame(this, QStringLiteral("文件管理"));
+    IconButton* refresh = frame.bar->addAction(QStringLiteral("refresh"), QStringLiteral("刷新"));
+    connect(refresh, &QAbstractButton::clicked, this, [this] { launch(readFiles()); });
+    _list->setModel(_model);
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setIconSize(QSize(32, 32));
+    _list->setSpacing(6);
+    _list->viewport()->setAutoFillBackground(false);
+    _list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(_list, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = _list->indexAt(at);
+        if (index.isValid()) openMenu(index.row(), _list->viewport()->mapToGlobal(at));
+    });
+    connect(_list, &QListView::activated, this, [this](const QModelIndex& index) {
+        openMenu(index.row(), _list->viewport()->mapToGlobal(_list->visualRect(index).bottomLeft()));
+    });
+    _body->addWidget(_status);
+    _body->addWidget(_list);
+    frame.content->addWidget(_body, 1);
+    const auto& record = AppDataUniqueMange::appDataUnique();
+    _client = std::make_unique<WebDavClient>(record ? record->webdavServer.value_or(QString()) : QString(),
+                                             record ? record->webdavAccount.value_or(QString()) : QString(),
+                                             record ? record->webdavPassword.value_or(QString()) : QString());
+    launch(readFiles());
+}
+
+Task<> WebdavManageView::readFiles() {
+    const QPointer<WebdavManageView> self(this);
+    _status->showLoading(QStringLiteral("正在加载..."));
+    _body->setCurrentWidget(_status);
+    try {
+        std::vector<WebDavEntry> entries = co_await _client->list(WebDavBackup::folder());
+        if (!self) co_return;
+        _model->setEntries(std::move(entries));
+    } catch (const WebDavError& error) {
+        Utils::toast(QStringLiteral("Webdav错误[") + QString::fromUtf8(error.what()) +
+                     QStringLiteral("]!请检查账号或应用密码是否正确!"));
+    } catch (const std::exception& error) {
+        Utils::toast(QStringLiteral("Webdav错误:") + QString::fromUtf8(error.what()));
+    }
+    if (!self) co_return;
+    _status->showEmpty(QStringLiteral("空空如也!!~~"), QStringLiteral("cloud_off"));
+    _body->setCurrentWidget(_model->rowCount() ? static_cast<QWidget*>(_list) : _status);
+}
+
+void WebdavManageView::openMenu(int row, const QPoint& at) {
+    const WebDavEntry entry = _model->entry(row);
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(QStringLiteral("恢复数据")), &QAction::triggered, this,
+            [this, entry] { launch(restore(entry, false)); });
+    connect(menu->addAction(QStringLiteral("仅恢复规则")), &QAction::triggered, this,
+            [this, entry] { launch(restore(entry, true)); });
+    connect(menu->addAction(QStringLiteral("删除")), &QAction::triggered, this,
+            [this, entry] { launch(remove(entry)); });
+    menu->popup(at);
+}
+
+Task<> WebdavManageView::restore(WebDavEntry entry, bool onlyRules) {
+    const QPointer<WebdavManageView> self(this);
+    _loading = true;
+    try {
+        const QByteArray bytes = co_await _client->download(entry.path);
+        if (co_await Backup::restore(bytes, onlyRules)) Utils::toast(QStringLiteral("恢复成功"));
+    } catch (const std::exception& error) {
+        Utils::toast(QString::fromUtf8(error.what()));
+    }
+    if (self) _loading = false;
+}
+
+Task<> WebdavManageView::remove(WebDavEntry entry) {
+    const QPointer<WebdavManageView> self(this);
+    try {
+        co_await _client->remove(entry.path);
+        if (self) _model->removePath(entry.path);
+    } catch (const std::exception& error) {
+        Utils::toast(QString::fromUtf8(error.what()));
+    }
 }
