@@ -188,6 +188,7 @@ std::vector<Screen> screens() {
         {QStringLiteral("novelContentFilterView"), route("/novelContentFilterView")},
         {QStringLiteral("backup"), route("/backup")},
         {QStringLiteral("BackupMangageView"), route("/BackupMangageView")},
+        {QStringLiteral("WebdavManageView"), route("/WebdavManageView")},
         {QStringLiteral("editInput"),
          [](Shell& shell) {
              shell.navigator()->push(
