@@ -37,14 +37,43 @@ QString folder() { return QDir(Folders::documents()).filePath(QStringLiteral("ko
 
 QString fileOf(QDate day) { return QDir(folder()).filePath(day.toString(QStringLiteral("yyyy-MM-dd")) + u".zip"_qs); }
 
+namespace {
+
+// "favorite.json": the same text as the store's backup entry, its works written on several threads, since a
+// shelf of thousands of works with their chapters is by far the largest part of a backup.
+QByteArray favoritesText() {
+    std::vector<FavoriteItem> favorites = FavoriteManage::collection().all();
+    std::erase_if(favorites, [](const FavoriteItem& item) { return !item.searchItem; });
+    if (favorites.empty()) return {};
+    std::vector<QByteArray> parts(favorites.size());
+    parallelSlices(favorites.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) parts[i] = compact(favorites[i].searchItem->toJson());
+    });
+    qsizetype size = 2;
+    for (const QByteArray& part : parts) size += part.size() + 1;
+    QByteArray text;
+    text.reserve(size);
+    text += '[';
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) text += ',';
+        text += parts[i];
+    }
+    text += ']';
+    return text;
+}
+
+}  // namespace
+
 std::vector<Entry> contents() {
     std::vector<Entry> entries;
-    const std::pair<const char*, Json> parts[] = {{"rule.json", SiteRuleManage::backup()},
-                                                  {"history.json", HistoryManage::backup()},
-                                                  {"favorite.json", FavoriteManage::backup()},
-                                                  {"searchKeyWord.json", SearchHistoryManage::backup()}};
-    for (const auto& [name, value] : parts)
+    const auto add = [&](const char* name, const Json& value) {
         if (holdsSomething(value)) entries.push_back({QString::fromLatin1(name), compact(value)});
+    };
+    add("rule.json", SiteRuleManage::backup());
+    add("history.json", HistoryManage::backup());
+    if (QByteArray favorites = favoritesText(); !favorites.isEmpty())
+        entries.push_back({QStringLiteral("favorite.json"), std::move(favorites)});
+    add("searchKeyWord.json", SearchHistoryManage::backup());
     return entries;
 }
 

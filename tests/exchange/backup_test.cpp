@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -60,6 +61,9 @@ TEST_F(Backups, ABackupRestoresOnEmptyFoldersToTheSameLibrary) {
     const std::vector<Backup::Entry> before = snapshot();
     ASSERT_EQ(before.size(), 4u);
     EXPECT_EQ(before[0].name, QStringLiteral("rule.json"));
+    // The favourites, written on several threads, are the store's own backup entry.
+    EXPECT_EQ(before[2].bytes.toStdString(),
+              FavoriteManage::backup().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     runTask(Backup::backup(false));
     EXPECT_TRUE(toasts.messages.contains(u"备份成功"_qs)) << toasts.messages.join(u' ').toStdString();
     QFile file(Backup::fileOf(QDate::currentDate()));
