@@ -179,7 +179,8 @@ BackupMangageView::BackupMangageView(QWidget* parent)
         const QModelIndex index = _list->indexAt(at);
         if (index.isValid()) openMenu(index.row(), _list->viewport()->mapToGlobal(at));
     });
-    connect(_list, &QListView::activated, this, [this](const QModelIndex& index) {
+    // A click opens the row's menu under it, as the row's menu button does.
+    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
         openMenu(index.row(), _list->viewport()->mapToGlobal(_list->visualRect(index).bottomLeft()));
     });
     _empty->showEmpty(QStringLiteral("空空如也!!~~"), QStringLiteral("folder_zip"));
@@ -270,7 +271,8 @@ WebdavManageView::WebdavManageView(QWidget* parent)
         const QModelIndex index = _list->indexAt(at);
         if (index.isValid()) openMenu(index.row(), _list->viewport()->mapToGlobal(at));
     });
-    connect(_list, &QListView::activated, this, [this](const QModelIndex& index) {
+    // A click opens the row's menu under it, as the row's menu button does.
+    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
         openMenu(index.row(), _list->viewport()->mapToGlobal(_list->visualRect(index).bottomLeft()));
     });
     _body->addWidget(_status);
