@@ -65,7 +65,7 @@ NovelContentFilterView::NovelContentFilterView(std::optional<QString> filter, QW
         const QModelIndex index = _list->indexAt(at);
         if (index.isValid()) openRowMenu(index.row(), _list->viewport()->mapToGlobal(at));
     });
-    connect(_list, &QListView::activated, this,
+    connect(_list, &QListView::clicked, this,
             [this](const QModelIndex& index) { launch(edit(_model->filter(index.row()))); });
     _empty->showEmpty(QStringLiteral("还没有过滤规则\n过滤规则会把正文中匹配的文字替换掉"),
                       QStringLiteral("filter_alt"), QStringLiteral("添加过滤"));

@@ -193,7 +193,7 @@ void NovelPage::openDrawer() {
     };
     fill();
     connect(_controller, &NovelController::bookmarksChanged, model, fill);
-    connect(marks, &QListView::activated, this, [this, panel](const QModelIndex& index) {
+    connect(marks, &QListView::clicked, this, [this, panel](const QModelIndex& index) {
         const auto items = _controller->bookmarks();
         if (index.row() >= int(items.size())) return;
         const BookMarkItem& item = items[size_t(index.row())];
