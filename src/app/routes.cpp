@@ -9,6 +9,8 @@
 #include "page/rule_editor/edit_rule_input.h"
 #include "page/rules/improt_rule_page.h"
 #include "page/rules/manage_site.h"
+#include "page/search/change_source_page.h"
+#include "page/search/global_search_page.h"
 #include "page/settings/proxy_setting.h"
 #include "widget/navigator.h"
 #include "widget/route_arguments.h"
@@ -44,4 +46,9 @@ void registerRoutes(Navigator& navigator) {
     navigator.addRoute(QStringLiteral("/backup"), [](const QVariantMap&) { return new BackupPage; });
     navigator.addRoute(QStringLiteral("/BackupMangageView"), [](const QVariantMap&) { return new BackupMangageView; });
     navigator.addRoute(QStringLiteral("/WebdavManageView"), [](const QVariantMap&) { return new WebdavManageView; });
+    navigator.addRoute(QStringLiteral("/globalSearch"), [](const QVariantMap&) { return new GlobalSearchPage; });
+    // "searchItem": the work whose source changes; the result is the chosen hit's work, or nothing.
+    navigator.addRoute(QStringLiteral("/detail/changeSource"), [](const QVariantMap& arguments) {
+        return new ChangeSourcePage(RouteArguments::work(arguments));
+    });
 }

@@ -13,6 +13,7 @@
 #include "http/image_cache.h"
 #include "page/favorite/favorite_page.h"
 #include "page/home/home_page.h"
+#include "page/search/global_search_page.h"
 #include "page/settings/about_view.h"
 #include "page/settings/settings_controller.h"
 #include "platform/data_protection.h"
@@ -102,6 +103,8 @@ Task<> Shell::start() {
          QStringLiteral("favorite"),
          [] { return new FavoritePage; },
          {}},
+        {QStringLiteral("搜索"), QStringLiteral("search"), QStringLiteral("search"),
+         [] { return new GlobalSearchPage; }, QStringLiteral("/globalSearch")},
         {QStringLiteral("我的"), QStringLiteral("person"), QStringLiteral("person"), [] { return new AboutView; }, {}},
     });
     _navigator->setRoot(home, QStringLiteral("/appinit"));  // the home screen lives inside "/appinit"

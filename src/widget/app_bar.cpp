@@ -58,6 +58,17 @@ void AppBar::setLeadingWidget(QWidget* widget) {
     placeTitle();
 }
 
+void AppBar::setTitleWidget(QWidget* widget) {
+    delete _titleWidget;
+    _titleWidget = widget;
+    if (_titleWidget) {
+        _titleWidget->setParent(this);
+        _titleWidget->show();
+    }
+    _title->setVisible(!_titleWidget);
+    placeTitle();
+}
+
 IconButton* AppBar::addAction(const QString& iconName, const QString& toolTip) {
     auto* button = new IconButton(iconName, toolTip, _actions, ColorRole::OnAppBar);
     _actionLayout->addWidget(button);
@@ -92,6 +103,14 @@ void AppBar::placeTitle() {
                       : _back->isVisible() ? _back->geometry().right()
                                            : 0) +
                      Theme::unit;
+    if (_titleWidget) {
+        // Not centred: the widget takes everything between the leading side and the actions.
+        const int start = std::max(left, 2 * Theme::unit);
+        const int end = width() - actionsWidth - margin - Theme::unit;
+        const int fieldHeight = std::min(height() - Theme::unit, _titleWidget->sizeHint().height());
+        _titleWidget->setGeometry(start, (height() - fieldHeight) / 2, std::max(0, end - start), fieldHeight);
+        return;
+    }
     const int side = std::max(left, actionsWidth + margin + Theme::unit);
     const int available = std::max(0, width() - 2 * side);
     _title->setGeometry(side, 0, available, height());

@@ -16,6 +16,8 @@ public:
     void setBackVisible(bool visible);
     // A widget in the back arrow's place, which it hides: "完成" on pages that return a result.
     void setLeadingWidget(QWidget* widget);
+    // A widget in the title's place, given all of its width: a search field.
+    void setTitleWidget(QWidget* widget);
     // Actions sit at the right edge, in the order added.
     IconButton* addAction(const QString& iconName, const QString& toolTip);
     void addWidget(QWidget* widget);
@@ -34,6 +36,7 @@ private:
 
     IconButton* _back;
     QWidget* _leading = nullptr;
+    QWidget* _titleWidget = nullptr;
     QLabel* _title;
     QWidget* _actions;
     QHBoxLayout* _actionLayout;

@@ -219,7 +219,13 @@ void KorviStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
             QColor fill = Theme::color(ColorRole::SurfaceContainerHigh);
             if (option->state & State_MouseOver && !focused)
                 fill = Theme::overlay(fill, Theme::color(ColorRole::OnSurface), 0.04);
-            fillRounded(painter, QRectF(option->rect).adjusted(1, 1, -1, -1), 12, fill,
+            const QRectF box = QRectF(option->rect).adjusted(1, 1, -1, -1);
+            if (variantOf(widget) == u"pill") {  // a search field: fully rounded, no line until focused
+                fillRounded(painter, box, box.height() / 2, fill, focused ? Theme::color(ColorRole::Primary) : QColor(),
+                            2);
+                return;
+            }
+            fillRounded(painter, box, 12, fill,
                         focused ? Theme::color(ColorRole::Primary) : Theme::color(ColorRole::OutlineVariant),
                         focused ? 2 : 1);
             return;

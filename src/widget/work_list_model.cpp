@@ -1,5 +1,7 @@
 #include "widget/work_list_model.h"
 
+#include <algorithm>
+
 WorkListModel::WorkListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void WorkListModel::setShelf(bool shelf) {
@@ -21,6 +23,17 @@ void WorkListModel::append(std::vector<std::shared_ptr<SearchItem>> items) {
     if (items.empty()) return;
     beginInsertRows({}, rowCount(), rowCount() + int(items.size()) - 1);
     for (auto& item : items) _rows.push_back({std::move(item), std::nullopt});
+    endInsertRows();
+}
+
+void WorkListModel::insert(int row, std::vector<std::shared_ptr<SearchItem>> items) {
+    if (items.empty()) return;
+    row = std::clamp(row, 0, rowCount());
+    beginInsertRows({}, row, row + int(items.size()) - 1);
+    std::vector<Row> added;
+    added.reserve(items.size());
+    for (auto& item : items) added.push_back({std::move(item), std::nullopt});
+    _rows.insert(_rows.begin() + row, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     endInsertRows();
 }
 

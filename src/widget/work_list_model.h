@@ -21,7 +21,8 @@ public:
     bool isShelf() const { return _shelf; }
 
     void setItems(std::vector<std::shared_ptr<SearchItem>> items);
-    void append(std::vector<std::shared_ptr<SearchItem>> items);  // the next page of a growing list
+    void append(std::vector<std::shared_ptr<SearchItem>> items);           // the next page of a growing list
+    void insert(int row, std::vector<std::shared_ptr<SearchItem>> items);  // before `row`; the others stay put
     void clear() { setItems({}); }
     // The work of `row` changed in place: its texts are worked out again.
     void refresh(int row);
