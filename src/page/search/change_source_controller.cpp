@@ -84,10 +84,10 @@ Task<> ChangeSourceController::worker(QPointer<ChangeSourceController> self, std
         try {
             const QString statement = GlobalSearch::filterStatement(rule);
             WorksResult result = co_await APIFromRule(rule).search(keyword, 1, statement);
-            if (result.data)
-                works = std::move(result.data);
-            else
-                failure = QStringLiteral("没有找到结果");
+            // A site that answers with an error status did not search: it fails, with the status's reason.
+            failure = GlobalSearch::statusFailure(result.response);
+            if (!result.data && !failure) failure = QStringLiteral("没有找到结果");
+            if (!failure) works = std::move(result.data);
         } catch (const std::exception& error) {
             failure = Utils::getExceptionMessage(error);
         }

@@ -9,6 +9,7 @@
 #include "http/exception_message.h"
 #include "model/more_keys.h"
 #include "utils/clock.h"
+#include "utils/http_texts.h"
 #include "utils/stable_sort.h"
 #include "widget/work_list_model.h"
 
@@ -83,6 +84,18 @@ bool needsInteraction(const SiteRule& rule) {
         rule.searchRule ? rule.searchRule->requestUrl.value_or(QString()) + rule.searchRule->list.value_or(QString())
                         : QString();
     return pattern.match(text).hasMatch();
+}
+
+std::optional<QString> statusFailure(const std::optional<QString>& response) {
+    if (!response) return std::nullopt;
+    try {
+        const Json described = JsonText::parse(*response);
+        const Json& status = described.at("statusCode");
+        if (status.is_number_integer() && status.get<int>() > 399)
+            return Utils::getHttpStatusDescription(status.get<int>());
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
 }
 
 }  // namespace GlobalSearch
@@ -207,14 +220,19 @@ Task<> GlobalSearchController::searchRule(QPointer<GlobalSearchController> self,
     std::optional<SearchFailure> failure;
     std::vector<SearchItem> works;
     const QString siteName = rule.siteName.value_or(rule.siteId.value_or(QString()));
-    try {
-        if (GlobalSearch::needsInteraction(rule)) throw std::runtime_error("不支持全局搜索的方法");
-        const QString statement = GlobalSearch::filterStatement(rule);
-        WorksResult result = co_await APIFromRule(rule).search(keyWord, 1, statement);
-        if (result.data) works = std::move(*result.data);
-        if (works.empty()) failure = SearchFailure{siteName, QStringLiteral("没有找到结果")};
-    } catch (const std::exception& error) {
-        failure = SearchFailure{siteName, Utils::getExceptionMessage(error)};
+    if (GlobalSearch::needsInteraction(rule)) {
+        failure = SearchFailure{siteName, QStringLiteral("不支持全局搜索的方法")};
+    } else {
+        try {
+            const QString statement = GlobalSearch::filterStatement(rule);
+            WorksResult result = co_await APIFromRule(rule).search(keyWord, 1, statement);
+            if (result.data) works = std::move(*result.data);
+            if (works.empty())
+                failure = SearchFailure{
+                    siteName, GlobalSearch::statusFailure(result.response).value_or(QStringLiteral("没有找到结果"))};
+        } catch (const std::exception& error) {
+            failure = SearchFailure{siteName, Utils::getExceptionMessage(error)};
+        }
     }
     // The page closed, or another search began, while the request ran.
     if (!self || self->_searchGeneration != generation) co_return;

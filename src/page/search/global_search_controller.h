@@ -7,6 +7,8 @@
 #include "utils/task.h"
 #include "utils/task_slots.h"
 
+#include <optional>
+
 #include <QObject>
 #include <QStringList>
 #include <memory>
@@ -36,6 +38,8 @@ QString filterStatement(const SiteRule& rule);
 bool passes(SearchOption mode, const SearchItem& work, const QString& keyword);
 // Rules that need a captcha or a browser are never searched from here.
 bool needsInteraction(const SiteRule& rule);
+// Why a search answered with an error status failed: the status's description; none for any other answer.
+std::optional<QString> statusFailure(const std::optional<QString>& response);
 }  // namespace GlobalSearch
 
 class GlobalSearchController : public QObject {
