@@ -7,6 +7,7 @@
 #include "database/app_data_unique_mange.h"
 #include "database/data_base.h"
 #include "database/favorite_item.h"
+#include "database/search_history_item.h"
 #include "database/site_rule_manage.h"
 #include "library.h"
 #include "page/favorite/favorite_controller.h"
@@ -14,6 +15,9 @@
 #include "page/home/home_page.h"
 #include "page/novel/novel_page.h"
 #include "page/novel/novel_view.h"
+#include "page/search/change_source_controller.h"
+#include "page/search/global_search_controller.h"
+#include "page/search/global_search_page.h"
 #include "page/settings/about_page.h"
 #include "sample_site.h"
 #include "support/run_task.h"
@@ -94,6 +98,8 @@ void fillLibrary(const SampleSite& site) {
     for (const QString& id : SampleSite::ruleIds())
         rules.push_back(SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(id)))));
     runTask(SiteRuleManage::updateAll(std::move(rules)));
+    for (const char* keyword : {"青云", "一个名字很长很长的故事", "山海"})
+        runTask(SearchHistoryManage::addAndUpdateSearchKey({.time = 1, .keyWord = QString::fromUtf8(keyword)}));
     runTask(AppDataUniqueMange::addFavoriteGroup(QStringLiteral("在读")));
     runTask(AppDataUniqueMange::addFavoriteGroup(QStringLiteral("收藏夹里很长很长的一个分组名字")));
     std::vector<SearchItem> works;
@@ -153,6 +159,19 @@ void closePanelAndPage(Shell& shell) {
 }
 
 NovelPage* novel(Shell& shell) { return qobject_cast<NovelPage*>(shell.navigator()->currentPage()); }
+
+// Global search as its own page: its history, or the hits of a keyword searched on every rule.
+GlobalSearchPage* openSearch(Shell& shell, const QString& keyword) {
+    shell.navigator()->push(QStringLiteral("/globalSearch"));
+    auto* page = qobject_cast<GlobalSearchPage*>(shell.navigator()->currentPage());
+    if (page && !keyword.isEmpty()) {
+        page->submit(keyword);
+        waitUntil([page] { return page->controller()->progress() >= 1.0; });
+        page->searchBox()->setText(keyword);
+        page->controller()->setShowSearchList(true);
+    }
+    return page;
+}
 
 std::vector<Screen> screens() {
     const auto route = [](const char* name) {
@@ -230,6 +249,34 @@ std::vector<Screen> screens() {
         {QStringLiteral("manageSite"), route("/manageSite")},
         {QStringLiteral("improtRule"), route("/improtRule")},
         {QStringLiteral("empty"), route("/empty")},
+        {QStringLiteral("globalSearch"), [](Shell& shell) { openSearch(shell, {}); }},
+        {QStringLiteral("globalSearch-results"),
+         [](Shell& shell) { openSearch(shell, QStringLiteral("一个名字很长很长的故事")); }},
+        {QStringLiteral("globalSearch-options"),
+         [](Shell& shell) {
+             if (auto* page = openSearch(shell, QStringLiteral("一个名字很长很长的故事")))
+                 launch(page->showSearchOption());
+         },
+         [](Shell& shell) {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &shell, Qt::Key_Escape);
+             settle();
+             while (shell.navigator()->depth() > 1) shell.navigator()->pop();
+         }},
+        {QStringLiteral("changeSource"),
+         [](Shell& shell) {
+             auto work =
+                 std::make_shared<SearchItem>(SearchItem::create({.siteName = QStringLiteral("示例书屋"),
+                                                                  .siteId = QStringLiteral("sample-novel"),
+                                                                  .name = QStringLiteral("一个名字很长很长的故事"),
+                                                                  .siteType = SiteType::novel}));
+             shell.navigator()->push(QStringLiteral("/detail/changeSource"),
+                                     {{QStringLiteral("searchItem"), QVariant::fromValue(work)}});
+             auto* page = shell.navigator()->currentPage();
+             waitUntil([page] {
+                 auto* controller = page->findChild<ChangeSourceController*>();
+                 return !controller || controller->progress() >= 1.0;
+             });
+         }},
         {QStringLiteral("clear-cache-dialog"),
          [](Shell& shell) {
              openTab(shell, QStringLiteral("我的"));
@@ -259,6 +306,7 @@ int main(int argc, char** argv) {
     ScratchFolders folders;
     SampleSite site;
     site.start();
+    ChangeSourceController::setStartDelay(std::chrono::milliseconds(0));
     Shell* shell = Application::start();
     if (!waitUntil([&] { return qobject_cast<HomePage*>(shell->navigator()->currentPage()) != nullptr; })) {
         std::fprintf(stderr, "the home screen did not appear\n");

@@ -25,6 +25,7 @@ ChangeSourcePage::ChangeSourcePage(std::shared_ptr<SearchItem> work, QWidget* pa
 
     _list->setModel(_controller->model());
     _list->setCardOptions({.siteLabels = true});
+    _list->viewport()->setAutoFillBackground(false);
     _body->addWidget(_list);
     _body->addWidget(_status);
     frame.content->addWidget(_body, 1);

@@ -217,21 +217,20 @@ Task<> GlobalSearchController::searchRule(QPointer<GlobalSearchController> self,
                                           QString keyWord) {
     const TaskSlots::Permit permit = co_await searchPool().acquire();
     if (!self || self->_searchGeneration != generation) co_return;
-    std::optional<SearchFailure> failure;
+    std::optional<RuleFailure> failure;
     std::vector<SearchItem> works;
     const QString siteName = rule.siteName.value_or(rule.siteId.value_or(QString()));
     if (GlobalSearch::needsInteraction(rule)) {
-        failure = SearchFailure{siteName, QStringLiteral("不支持全局搜索的方法")};
+        failure = RuleFailure{siteName, QStringLiteral("不支持全局搜索的方法")};
     } else {
         try {
             const QString statement = GlobalSearch::filterStatement(rule);
             WorksResult result = co_await APIFromRule(rule).search(keyWord, 1, statement);
             if (result.data) works = std::move(*result.data);
-            if (works.empty())
-                failure = SearchFailure{
-                    siteName, GlobalSearch::statusFailure(result.response).value_or(QStringLiteral("没有找到结果"))};
+            // Nothing found counts as failed; only an error status costs a message.
+            if (works.empty()) failure = RuleFailure{siteName, GlobalSearch::statusFailure(result.response)};
         } catch (const std::exception& error) {
-            failure = SearchFailure{siteName, Utils::getExceptionMessage(error)};
+            failure = RuleFailure{siteName, Utils::getExceptionMessage(error)};
         }
     }
     // The page closed, or another search began, while the request ran.
@@ -240,9 +239,9 @@ Task<> GlobalSearchController::searchRule(QPointer<GlobalSearchController> self,
     self->finishRule(!failure, std::move(failure));
 }
 
-void GlobalSearchController::finishRule(bool succeeded, std::optional<SearchFailure> failure) {
+void GlobalSearchController::finishRule(bool succeeded, std::optional<RuleFailure> failure) {
     (succeeded ? _successCount : _failureCount) += 1;
-    if (failure) _failures.push_back(std::move(*failure));
+    if (failure && failure->message) _failures.push_back({failure->siteName, *failure->message});
     if (!_selectedRules.empty()) _progress = double(_successCount + _failureCount) / double(_selectedRules.size());
     Q_EMIT showSearchListChanged(_showSearchList);
     Q_EMIT resultsChanged();

@@ -98,7 +98,11 @@ private:
     void searchLocal(const QString& keyWord);
     void selectRule();
     void addSearchResult(const SiteRule* rule, std::vector<SearchItem> works, const QString& keyWord);
-    void finishRule(bool succeeded, std::optional<SearchFailure> failure);
+    struct RuleFailure {
+        QString siteName;
+        std::optional<QString> message;  // none: the rule found nothing
+    };
+    void finishRule(bool succeeded, std::optional<RuleFailure> failure);
     void onListen();
     void resetResults();
 

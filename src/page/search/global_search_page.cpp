@@ -101,6 +101,7 @@ GlobalSearchPage::GlobalSearchPage(QWidget* parent)
     _list->setCardOptions({.siteLabels = true});
     _list->setDisplayType(_controller->displayType());
     _list->viewport()->installEventFilter(this);
+    _list->viewport()->setAutoFillBackground(false);
     _results->addWidget(_list);
     _results->addWidget(_resultStatus);
     resultColumn->addWidget(_results, 1);

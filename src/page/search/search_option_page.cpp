@@ -35,11 +35,6 @@ const std::vector<SearchOptionPage::Option>& SearchOptionPage::options() {
 }
 
 SearchOptionPage::SearchOptionPage(QWidget* host) : Dialog(host, QStringLiteral("搜索设置")) {
-    setPlacement([](const QRect& window, const QWidget& dialog) {
-        const int width = std::min(window.width() - 4 * Theme::unit, 560);
-        const int height = std::min(window.height() - 4 * Theme::unit, dialog.sizeHint().height());
-        return QRect(window.center().x() - width / 2, window.center().y() - height / 2, width, height);
-    });
     auto* section = new SettingsSection(QString(), this);
     for (size_t i = 0; i < options().size(); ++i) {
         SettingsRow* row = section->addRow(options()[i].icon, options()[i].label);
