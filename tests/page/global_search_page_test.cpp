@@ -133,6 +133,7 @@ TEST_F(GlobalSearchPageTest, TheOptionsDialogStoresEachChoiceAndTheCountFollows)
     SampleSite& site = startSite();
     storeNovels(site);
     store({ruleOf(site, "sample-comic"), ruleOf(site, "sample-audio")});
+    navigator.resize(420, 800);
     GlobalSearchPage* page = open(true);
     EXPECT_TRUE(visible<QLabel>(page, QStringLiteral("搜索设置(已选4个规则)")));
     bool closed = false;
@@ -142,6 +143,12 @@ TEST_F(GlobalSearchPageTest, TheOptionsDialogStoresEachChoiceAndTheCountFollows)
     }(page, &closed));
     auto* dialog = page->window()->findChild<SearchOptionPage*>();
     ASSERT_TRUE(dialog);
+    settleEvents();
+    // Four rows one below the other, none squeezed.
+    const auto rows = dialog->findChildren<SettingsRow*>();
+    ASSERT_EQ(rows.size(), 4);
+    for (SettingsRow* row : rows) EXPECT_GE(row->height(), 48);
+    EXPECT_TRUE(dialog->rect().contains(rows.back()->mapTo(dialog, rows.back()->rect().bottomRight())));
     const auto choose = [&](const QString& row, const QString& value) {
         SettingsRow* settings = nullptr;
         for (SettingsRow* candidate : dialog->findChildren<SettingsRow*>())

@@ -35,13 +35,12 @@ const std::vector<SearchOptionPage::Option>& SearchOptionPage::options() {
 }
 
 SearchOptionPage::SearchOptionPage(QWidget* host) : Dialog(host, QStringLiteral("搜索设置")) {
-    auto* section = new SettingsSection(QString(), this);
     for (size_t i = 0; i < options().size(); ++i) {
-        SettingsRow* row = section->addRow(options()[i].icon, options()[i].label);
+        auto* row = new SettingsRow(options()[i].icon, options()[i].label, this);
         connect(row, &SettingsRow::clicked, this, [this, i] { openMenu(i); });
+        body()->addWidget(row);
         _rows.push_back(row);
     }
-    body()->addWidget(section);
     refresh();
 }
 
