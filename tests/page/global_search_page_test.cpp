@@ -182,3 +182,18 @@ TEST_F(GlobalSearchPageTest, TheOptionsDialogStoresEachChoiceAndTheCountFollows)
                   ->searchFilter,
               std::int64_t(SearchOption::accurate));
 }
+
+TEST_F(GlobalSearchPageTest, LeavingThePageInMidSearchIsSafe) {
+    SampleSite& site = startSite();
+    site.setDelayMs(300);
+    storeNovels(site);
+    store({ruleOf(site, "sample-novel-api", QStringLiteral("-2")),
+           ruleOf(site, "sample-novel-api", QStringLiteral("-3"))});
+    GlobalSearchPage* page = open(false);
+    QPointer<GlobalSearchController> controller(page->controller());
+    type(page, book(2).title);
+    waitUntil([] { return false; }, 100);  // three requests out, one waiting for a slot
+    EXPECT_TRUE(navigator.back());
+    EXPECT_TRUE(waitUntil([&] { return controller.isNull(); }));
+    EXPECT_TRUE(waitUntil([] { return GlobalSearchController::searchPool().freeSlots() == 3; }));
+}
