@@ -35,6 +35,7 @@ const std::vector<SearchOptionPage::Option>& SearchOptionPage::options() {
 }
 
 SearchOptionPage::SearchOptionPage(QWidget* host) : Dialog(host, QStringLiteral("搜索设置")) {
+    body()->setSpacing(0);
     for (size_t i = 0; i < options().size(); ++i) {
         auto* row = new SettingsRow(options()[i].icon, options()[i].label, this);
         connect(row, &SettingsRow::clicked, this, [this, i] { openMenu(i); });
