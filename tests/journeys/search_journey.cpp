@@ -3,7 +3,6 @@
 #include "journey.h"
 
 #include "database/site_rule_manage.h"
-#include "page/home/home_page.h"
 #include "page/search/global_search_controller.h"
 #include "page/search/global_search_page.h"
 #include "sample_site.h"
@@ -16,7 +15,6 @@
 #include "library.h"
 
 #include <QLineEdit>
-#include <QStackedWidget>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -30,23 +28,6 @@ protected:
         for (const QString& id : SampleSite::ruleIds())
             rules.push_back(SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(id)))));
         runTask(SiteRuleManage::updateAll(std::move(rules)));
-    }
-
-    // Clicks the home screen's search destination: the one before "我的", the last.
-    void clickSearchTab() {
-        auto* home = qobject_cast<HomePage*>(navigator()->currentPage());
-        ASSERT_TRUE(home);
-        auto* pages = home->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
-        ASSERT_TRUE(pages);
-        const int index = pages->count() - 2;
-        if (auto* rail = home->findChild<NavigationRail*>()) {
-            click(rail, QPoint(rail->width() / 2, 16 + index * 72 + 20));
-        } else {
-            auto* bar = home->findChild<NavigationBar*>();
-            ASSERT_TRUE(bar);
-            const int width = bar->width() / pages->count();
-            click(bar, QPoint(index * width + width / 2, bar->height() / 2));
-        }
     }
 
     GlobalSearchPage* searchPage() const {
@@ -74,7 +55,7 @@ TEST_F(SearchJourney, ABookSearchedOnEverySiteComesFromBothNovelSourcesAndOpens)
     launch();
     importRules();  // after the home screen stands: rules are read for each search
     watchDetail();
-    clickSearchTab();
+    openTab(QStringLiteral("搜索"));
     ASSERT_TRUE(waitUntil([this] { return searchPage() != nullptr; }));
     GlobalSearchPage* page = searchPage();
     EXPECT_EQ(navigator()->currentRouteName(), QStringLiteral("/appinit"));  // a home tab
@@ -106,8 +87,11 @@ TEST_F(SearchJourney, TheNarrowSearchTabOpensThePageThatCancelCloses) {
     launch();
     importRules();
     _shell->resize(420, 800);
-    ASSERT_TRUE(waitUntil([this] { return _shell->findChild<NavigationBar*>() != nullptr; }));
-    clickSearchTab();
+    ASSERT_TRUE(waitUntil([this] {
+        auto* bar = _shell->findChild<NavigationBar*>();
+        return bar && bar->isVisible() && bar->width() < 500;
+    }));
+    openTab(QStringLiteral("搜索"));
     ASSERT_TRUE(waitUntil([this] { return navigator()->currentRouteName() == QStringLiteral("/globalSearch"); }));
     GlobalSearchPage* page = searchPage();
     ASSERT_TRUE(page);
