@@ -98,6 +98,7 @@ TEST_F(SearchJourney, TheNarrowSearchTabOpensThePageThatCancelCloses) {
     page->searchBox()->setText(Sample::library().books.at(0).title);
     QTest::keyClick(page->searchBox(), Qt::Key_Return);
     // "取消" in mid-search closes the page; the answers still on their way are dropped.
+    ASSERT_TRUE(waitUntil([page] { return page->controller()->isSearching(); }));
     clickText(QStringLiteral("取消"));
     EXPECT_TRUE(waitUntil([this] { return navigator()->currentRouteName() == QStringLiteral("/appinit"); }));
     EXPECT_TRUE(waitUntil([] { return GlobalSearchController::searchPool().freeSlots() == 3; }, 20000));
