@@ -32,6 +32,10 @@ protected:
             opened.append(arguments);
             return new Page;
         });
+        navigator.addRoute(QStringLiteral("/novel"), [this](const QVariantMap& arguments) {
+            read.append(arguments);
+            return new Page;
+        });
         navigator.resize(1280, 800);
         navigator.show();
     }
@@ -70,6 +74,7 @@ protected:
 
     Navigator navigator;
     QList<QVariantMap> opened;
+    QList<QVariantMap> read;
 };
 
 }  // namespace
@@ -91,6 +96,13 @@ TEST_F(GlobalSearchPageTest, ASubmittedKeywordShowsTheHitsAndAClickOpensTheDetai
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(RouteArguments::work(opened.front()), page->controller()->filteredResults().front().searchItem);
     EXPECT_EQ(RouteArguments::rule(opened.front()).siteId, QStringLiteral("sample-novel"));
+    navigator.pop();
+    // A right click, the long press of a touch screen, opens the reader of the rule's site type at once.
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, second.center(), list->viewport()->mapToGlobal(second.center()));
+    QApplication::sendEvent(list->viewport(), &menu);
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(RouteArguments::work(read.front()), page->controller()->filteredResults()[1].searchItem);
     navigator.pop();
 
     // Typing brings the history back, with the keyword as a chip; "取消" closes the page of its own.
