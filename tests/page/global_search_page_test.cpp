@@ -104,6 +104,7 @@ TEST_F(GlobalSearchPageTest, ASubmittedKeywordShowsTheHitsAndAClickOpensTheDetai
     ASSERT_EQ(read.size(), 1);
     EXPECT_EQ(RouteArguments::work(read.front()), page->controller()->filteredResults()[1].searchItem);
     navigator.pop();
+    settleEvents();  // the opener resumes once its reader closed
 
     // Typing brings the history back, with the keyword as a chip; "取消" closes the page of its own.
     QTest::keyClicks(page->searchBox(), QStringLiteral("x"));
