@@ -1,6 +1,8 @@
 #include "app/routes.h"
 
 #include "page/backup/backup_page.h"
+#include "page/discover/discover_search_page.h"
+#include "page/discover/search_on_site_page.h"
 #include "page/home/empty_page.h"
 #include "page/local_import/local_improt_page.h"
 #include "page/login/login_page.h"
@@ -50,5 +52,16 @@ void registerRoutes(Navigator& navigator) {
     // "searchItem": the work whose source changes; the result is the chosen hit's work, or nothing.
     navigator.addRoute(QStringLiteral("/detail/changeSource"), [](const QVariantMap& arguments) {
         return new ChangeSourcePage(RouteArguments::work(arguments));
+    });
+    // "siteRule": the rule whose categories are browsed.
+    navigator.addRoute(QStringLiteral("/discover"), [](const QVariantMap& arguments) {
+        return new DiscoverSearchPage(RouteArguments::rule(arguments));
+    });
+    // "siteRule" and, to search at once, "searchKeyWord".
+    navigator.addRoute(QStringLiteral("/discover/searchOnSite"), [](const QVariantMap& arguments) {
+        const QVariant keyWord = arguments.value(QStringLiteral("searchKeyWord"));
+        return new SearchOnSitePage(RouteArguments::rule(arguments), keyWord.isValid() && !keyWord.isNull()
+                                                                         ? std::optional(keyWord.toString())
+                                                                         : std::nullopt);
     });
 }

@@ -11,6 +11,7 @@
 #include "http/http_client.h"
 #include "http/http_settings.h"
 #include "http/image_cache.h"
+#include "page/discover/discover_list_page.h"
 #include "page/favorite/favorite_page.h"
 #include "page/home/home_page.h"
 #include "page/search/global_search_page.h"
@@ -102,6 +103,11 @@ Task<> Shell::start() {
          QStringLiteral("favorite_border"),
          QStringLiteral("favorite"),
          [] { return new FavoritePage; },
+         {}},
+        {QStringLiteral("发现"),
+         QStringLiteral("explore"),
+         QStringLiteral("explore"),
+         [] { return new DiscoverListPage; },
          {}},
         {QStringLiteral("搜索"), QStringLiteral("search"), QStringLiteral("search"),
          [] { return new GlobalSearchPage; }, QStringLiteral("/globalSearch")},

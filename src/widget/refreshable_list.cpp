@@ -139,6 +139,11 @@ Task<> RefreshableList::run(bool first) {
         TaskErrors::report(error);
         co_return;
     }
+    if (page == Page::Failed) {
+        setState(first ? State::RefreshFailed : State::LoadFailed);
+        _status->showError(u"刷新失败"_qs, u"重试"_qs);
+        co_return;
+    }
     setState(page == Page::End ? State::NoMore : State::Idle);
     if (first) {
         _headerText->setText(u"刷新完成"_qs);

@@ -17,8 +17,9 @@ class StatusView;
 class RefreshableList : public QWidget {
     Q_OBJECT
 public:
-    // What a load tells: more pages follow, or that was the last one.
-    enum class Page { More, End };
+    // What a load tells: more pages follow, that was the last one, or it failed and the loader has told
+    // the user why.
+    enum class Page { More, End, Failed };
     using Loader = std::function<Task<Page>()>;
 
     enum class State { Idle, Refreshing, Loading, RefreshFailed, LoadFailed, NoMore };

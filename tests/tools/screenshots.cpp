@@ -26,6 +26,7 @@
 #include "widget/navigator.h"
 #include "widget/route_arguments.h"
 #include "widget/theme.h"
+#include "widget/work_list_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -159,6 +160,21 @@ void closePanelAndPage(Shell& shell) {
     while (shell.navigator()->depth() > 1) shell.navigator()->pop();
 }
 
+// A discover route on a stored rule of the sample site, shown once its first works are in.
+void openDiscover(Shell& shell, const char* siteId, const char* route, QVariantMap more = {}) {
+    const auto stored = runTask(SiteRuleManage::findSiteRuleWithId(QString::fromLatin1(siteId)));
+    if (!stored) return;
+    more.insert(QStringLiteral("siteRule"), QVariant::fromValue(*stored));
+    shell.navigator()->push(QString::fromLatin1(route), more);
+    waitUntil(
+        [&] {
+            const auto views = shell.navigator()->currentPage()->findChildren<WorkListView*>();
+            return !views.isEmpty() && views.front()->model() && views.front()->model()->rowCount() > 0;
+        },
+        5000);
+    settle(800);  // covers, deciphered where the site enciphers them
+}
+
 NovelPage* novel(Shell& shell) { return qobject_cast<NovelPage*>(shell.navigator()->currentPage()); }
 
 // Global search as its own page: its history, or the hits of a keyword searched on every rule.
@@ -204,6 +220,14 @@ std::vector<Screen> screens() {
              QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &shell, Qt::Key_Escape);
          }},
         {QStringLiteral("settings"), onTab("我的"), leaveTab},
+        {QStringLiteral("discoverList"), onTab("发现"), leaveTab},
+        {QStringLiteral("discover"), [](Shell& shell) { openDiscover(shell, "sample-novel", "/discover"); }},
+        {QStringLiteral("discover-comic"), [](Shell& shell) { openDiscover(shell, "sample-comic", "/discover"); }},
+        {QStringLiteral("searchOnSite"),
+         [](Shell& shell) {
+             openDiscover(shell, "sample-novel", "/discover/searchOnSite",
+                          {{QStringLiteral("searchKeyWord"), Sample::library().books.at(3).author}});
+         }},
         {QStringLiteral("novel"), openNovel},
         {QStringLiteral("novelContentFilterView"), route("/novelContentFilterView")},
         {QStringLiteral("backup"), route("/backup")},

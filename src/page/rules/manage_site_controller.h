@@ -2,9 +2,9 @@
 // operations on rules. Knows no widget.
 #pragma once
 #include "model/site_rule.h"
-#include "page/rules/rule_leading.h"
 #include "utils/json.h"
 #include "utils/task.h"
+#include "widget/rule_leading.h"
 
 #include <QAbstractListModel>
 #include <QHash>

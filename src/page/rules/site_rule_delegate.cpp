@@ -40,14 +40,10 @@ void SiteRuleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                     (index.data(SiteRuleListModel::SelectedRole).toBool() ? QStyle::State_On : QStyle::State_Off);
         QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter);
     } else {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(index.data(SiteRuleListModel::BackgroundRole).value<QColor>());
-        painter->drawRoundedRect(QRectF(lead), 12, 12);
-        QFont letter = Theme::font(TextStyle::TitleLarge);
-        letter.setBold(true);
-        painter->setFont(letter);
-        painter->setPen(index.data(SiteRuleListModel::ForegroundRole).value<QColor>());
-        painter->drawText(lead, Qt::AlignCenter, index.data(SiteRuleListModel::LetterRole).toString());
+        const RuleLeading leading{index.data(SiteRuleListModel::LetterRole).toString(),
+                                  index.data(SiteRuleListModel::BackgroundRole).value<QColor>(),
+                                  index.data(SiteRuleListModel::ForegroundRole).value<QColor>()};
+        leading.paint(painter, lead);
     }
 
     int right = row.right() - side;

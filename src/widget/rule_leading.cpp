@@ -1,5 +1,8 @@
-#include "page/rules/rule_leading.h"
+#include "widget/rule_leading.h"
 
+#include "widget/theme.h"
+
+#include <QPainter>
 #include <QRandomGenerator>
 #include <cmath>
 
@@ -30,4 +33,18 @@ RuleLeading RuleLeading::defaultRuleLeading(const SiteRule& rule) {
         name.isEmpty() ? QStringLiteral("*") : name.left(name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1);
     const QColor background = randomColor();
     return {letter, background, invertColor(background)};
+}
+
+void RuleLeading::paint(QPainter* painter, const QRect& box) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(background);
+    painter->drawRoundedRect(QRectF(box), 12, 12);
+    QFont font = Theme::font(TextStyle::TitleLarge);
+    font.setBold(true);
+    painter->setFont(font);
+    painter->setPen(foreground);
+    painter->drawText(box, Qt::AlignCenter, letter);
+    painter->restore();
 }
