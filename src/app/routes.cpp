@@ -6,6 +6,7 @@
 #include "page/home/empty_page.h"
 #include "page/local_import/local_improt_page.h"
 #include "page/login/login_page.h"
+#include "page/manga/manga_page.h"
 #include "page/novel/novel_content_filter_view.h"
 #include "page/novel/novel_page.h"
 #include "page/rule_editor/edit_rule_input.h"
@@ -29,6 +30,10 @@ void registerRoutes(Navigator& navigator) {
     // "siteRule", "searchItem": the work to read, at its durChapterIndex and durContentIndex.
     navigator.addRoute(QStringLiteral("/novel"), [](const QVariantMap& arguments) {
         return new NovelPage(RouteArguments::rule(arguments), RouteArguments::work(arguments));
+    });
+    // The same arguments; the place is the picture's position within its chapter, from 1.
+    navigator.addRoute(QStringLiteral("/manga"), [](const QVariantMap& arguments) {
+        return new MangaPage(RouteArguments::rule(arguments), RouteArguments::work(arguments));
     });
     // "filter": a text to pre-fill a new filter with, or none.
     navigator.addRoute(QStringLiteral("/novelContentFilterView"), [](const QVariantMap& arguments) {

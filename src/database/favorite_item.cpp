@@ -136,6 +136,21 @@ Task<> FavoriteManage::updateAll(std::vector<SearchItem> items) {
     co_await collection().putAll(std::move(records));
 }
 
+Task<> FavoriteManage::updatePosition(SearchItem item) {
+    const std::optional<FavoriteItem> stored = isFavorite(item);
+    if (!stored || !stored->searchItem) co_return;
+    SearchItem favorite = *stored->searchItem;
+    favorite.durChapterIndex = item.durChapterIndex;
+    favorite.durChapter = item.durChapter;
+    favorite.durContentIndex = item.durContentIndex;
+    favorite.lastReadTime = item.lastReadTime;
+    if (favorite.chapterList().empty() && !item.chapterList().empty()) {
+        favorite.mutableChapters() = item.chapterList();
+        favorite.chaptersCount = item.chaptersCount;
+    }
+    co_await update(std::move(favorite));
+}
+
 std::optional<FavoriteItem> FavoriteManage::isFavorite(const SearchItem& item) {
     // The identifier is made of exactly the three fields compared, so one lookup finds it;
     // the comparison guards against a collision of the hash.

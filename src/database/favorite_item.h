@@ -60,6 +60,9 @@ public:
     static Task<> updateAll(std::vector<SearchItem> items);
     // The favourite of this work (same url, siteId and siteType), read without its chapters.
     static std::optional<FavoriteItem> isFavorite(const SearchItem& item);
+    // Takes a reader's position (chapter, place, last read time) into the work's favourite as stored now, and
+    // its chapters when the favourite has none; nothing else of `item` is written. No favourite, no write.
+    static Task<> updatePosition(SearchItem item);
     // Stores a copy whose createTime is now.
     static Task<std::int64_t> addFavorite(SearchItem item);
     static Task<bool> removeFavorite(SearchItem item);

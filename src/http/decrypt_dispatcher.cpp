@@ -5,20 +5,31 @@
 namespace DecryptDispatcher {
 
 namespace {
-std::map<QString, ImageDecryptor>& callbacks() {
-    static std::map<QString, ImageDecryptor> registered;
+struct Registered {
+    ImageDecryptor decryptor;
+    PictureClaim claim;
+};
+std::map<QString, Registered>& callbacks() {
+    static std::map<QString, Registered> registered;
     return registered;
 }
 }  // namespace
 
-void registerDecryptor(const QString& id, ImageDecryptor decryptor) { callbacks()[id] = std::move(decryptor); }
+void registerDecryptor(const QString& id, ImageDecryptor decryptor, PictureClaim claim) {
+    callbacks()[id] = {std::move(decryptor), std::move(claim)};
+}
 
 void unregister(const QString& id) { callbacks().erase(id); }
 
 std::optional<ImageDecryptor> get(const QString& id) {
     const auto it = callbacks().find(id);
     if (it == callbacks().end()) return std::nullopt;
-    return it->second;
+    return it->second.decryptor;
+}
+
+bool claims(const QString& id, const QString& url) {
+    const auto it = callbacks().find(id);
+    return it != callbacks().end() && it->second.claim && it->second.claim(url);
 }
 
 }  // namespace DecryptDispatcher

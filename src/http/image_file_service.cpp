@@ -23,7 +23,7 @@ QString FileServiceResponse::fileExtension() const {
 
 Task<QByteArray> DecryptedResponse::content() {
     QByteArray bytes = _response.body;
-    if (ImageFormat::recognise(bytes)) co_return bytes;
+    if (!_claimed && ImageFormat::recognise(bytes)) co_return bytes;
     co_return co_await _decryptor(std::move(bytes), _url);
 }
 
@@ -44,6 +44,7 @@ Task<std::unique_ptr<FileServiceResponse>> KorviHttpFileService::get(QString url
     const qint64 received = Clock::nowMs();
     if (decryptId)
         if (auto decryptor = DecryptDispatcher::get(*decryptId))
-            co_return std::make_unique<DecryptedResponse>(std::move(response), url, std::move(*decryptor), received);
+            co_return std::make_unique<DecryptedResponse>(std::move(response), url, std::move(*decryptor), received,
+                                                          DecryptDispatcher::claims(*decryptId, url));
     co_return std::make_unique<FileServiceResponse>(std::move(response), received);
 }

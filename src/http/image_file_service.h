@@ -28,18 +28,21 @@ protected:
 };
 
 // The response when the request named a registered decryptor: a body that is no recognised picture or
-// document format is replaced by what the decryptor makes of it.
+// document format, or any body of an address the decryptor claims, is replaced by what it makes of it.
 class DecryptedResponse : public FileServiceResponse {
 public:
-    DecryptedResponse(HttpResponse response, QString url, ImageDecryptor decryptor, qint64 receivedMs)
+    DecryptedResponse(HttpResponse response, QString url, ImageDecryptor decryptor, qint64 receivedMs,
+                      bool claimed = false)
         : FileServiceResponse(std::move(response), receivedMs),
           _url(std::move(url)),
-          _decryptor(std::move(decryptor)) {}
+          _decryptor(std::move(decryptor)),
+          _claimed(claimed) {}
     Task<QByteArray> content() override;
 
 private:
     QString _url;
     ImageDecryptor _decryptor;
+    bool _claimed;
 };
 
 class KorviHttpFileService {

@@ -7,12 +7,16 @@
 #include "database/app_data_unique_mange.h"
 #include "database/data_base.h"
 #include "database/favorite_item.h"
+#include "database/profile.h"
 #include "database/search_history_item.h"
 #include "database/site_rule_manage.h"
 #include "library.h"
 #include "page/favorite/favorite_controller.h"
 #include "page/favorite/favorite_page.h"
 #include "page/home/home_page.h"
+#include "page/manga/manga_page.h"
+#include "page/manga/manga_page_model.h"
+#include "page/manga/manga_view.h"
 #include "page/novel/novel_page.h"
 #include "page/novel/novel_view.h"
 #include "page/search/change_source_controller.h"
@@ -190,6 +194,31 @@ GlobalSearchPage* openSearch(Shell& shell, const QString& keyword) {
     return page;
 }
 
+MangaPage* manga(Shell& shell) { return qobject_cast<MangaPage*>(shell.navigator()->currentPage()); }
+
+// A comic of the sample site in the reader, in a mode, at the third picture of its second chapter.
+void openManga(Shell& shell, int mode) {
+    const Sample::Comic& comic = Sample::library().comics.at(0);
+    auto work = std::make_shared<SearchItem>(SearchItem::create({.siteName = QStringLiteral("示例漫画"),
+                                                                 .siteId = QStringLiteral("sample-comic"),
+                                                                 .name = comic.title,
+                                                                 .url = QStringLiteral("/comic/%1").arg(comic.id),
+                                                                 .siteType = SiteType::comic}));
+    work->durChapterIndex = 1;
+    work->durContentIndex = 3;
+    const auto rule = runTask(SiteRuleManage::findSiteRuleWithId(work->siteId));
+    if (!rule) return;
+    Profile::instance().setMangaDirection(mode);
+    shell.navigator()->push(QStringLiteral("/manga"), RouteArguments::ofWork(*rule, work));
+    waitUntil(
+        [&] {
+            MangaPage* page = manga(shell);
+            return page && !page->model()->images().empty() &&
+                   page->view()->pictureReady(page->model()->currentIndex());
+        },
+        8000);
+}
+
 std::vector<Screen> screens() {
     const auto route = [](const char* name) {
         return [name](Shell& shell) { shell.navigator()->push(QString::fromLatin1(name)); };
@@ -267,6 +296,25 @@ std::vector<Screen> screens() {
          [](Shell& shell) {
              openNovel(shell);
              if (NovelPage* page = novel(shell)) page->openSettings();
+         },
+         closePanelAndPage},
+        {QStringLiteral("manga"), [](Shell& shell) { openManga(shell, 0); }},
+        {QStringLiteral("manga-pages"), [](Shell& shell) { openManga(shell, 1); }},
+        {QStringLiteral("manga-rtl"), [](Shell& shell) { openManga(shell, 2); }},
+        {QStringLiteral("manga-menu"),
+         [](Shell& shell) {
+             openManga(shell, 0);
+             if (MangaPage* page = manga(shell)) page->model()->setShowMenu(true);
+         }},
+        {QStringLiteral("manga-progress"),
+         [](Shell& shell) {
+             openManga(shell, 1);
+             if (MangaPage* page = manga(shell)) page->model()->setShowProgress(true);
+         }},
+        {QStringLiteral("manga-chapters"),
+         [](Shell& shell) {
+             openManga(shell, 0);
+             if (MangaPage* page = manga(shell)) page->openChapters();
          },
          closePanelAndPage},
         {QStringLiteral("about"), [](Shell& shell) { shell.navigator()->pushPage(new AboutPage); }},

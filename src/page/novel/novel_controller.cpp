@@ -132,19 +132,7 @@ void NovelController::savePosition() {
     try {
         // The favourite is read from the store now and takes only the position: nothing else of an older
         // copy is written back over it.
-        if (const std::optional<FavoriteItem> stored = FavoriteManage::isFavorite(*_work);
-            stored && stored->searchItem) {
-            SearchItem favorite = *stored->searchItem;
-            favorite.durChapterIndex = _work->durChapterIndex;
-            favorite.durChapter = _work->durChapter;
-            favorite.durContentIndex = _work->durContentIndex;
-            favorite.lastReadTime = _work->lastReadTime;
-            if (favorite.chapterList().empty() && !_work->chapterList().empty()) {
-                favorite.mutableChapters() = _work->chapterList();
-                favorite.chaptersCount = _work->chaptersCount;
-            }
-            launch([](SearchItem item) -> Task<> { co_await FavoriteManage::update(std::move(item)); }(favorite));
-        }
+        launch(FavoriteManage::updatePosition(*_work));
         launch([](SearchItem item) -> Task<> { co_await HistoryManage::update(std::move(item)); }(*_work));
     } catch (const std::exception& error) {
         Utils::toast(QStringLiteral("保存进度失败: ") + QString::fromUtf8(error.what()));
