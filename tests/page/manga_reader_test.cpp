@@ -7,6 +7,7 @@
 #include "api/content_manage.h"
 #include "api/script/js_engine_pool.h"
 #include "companion/companion_support.h"
+#include "database/cache_data_item.h"
 #include "database/data_base.h"
 #include "database/favorite_item.h"
 #include "database/profile.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 #include <QBuffer>
+#include <QDateTime>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -265,6 +267,61 @@ TEST_F(MangaReader, KeysAndTapsMoveByTheModeAndTheListKeepsItsPlace) {
     EXPECT_GT(view.zoom(), 1);
     QTest::keyClick(&view, Qt::Key_Left);
     EXPECT_EQ(view.zoom(), 1);
+}
+
+// Pictures of two shapes, as inline addresses, in the content cache of a work of no site: what the reader
+// shows without any fetch.
+TEST_F(MangaReader, PicturesFitTheWidthAndTheOneAtTheTopStaysWhileOthersArrive) {
+    auto work = std::make_shared<SearchItem>(SearchItem::create({.siteId = QStringLiteral("inline-comic"),
+                                                                 .name = QStringLiteral("两种形状"),
+                                                                 .url = QStringLiteral("/inline"),
+                                                                 .siteType = SiteType::comic}));
+    ChapterItem only;
+    only.name = QStringLiteral("第1话");
+    work->mutableChapters() = {only};
+    Json pages = Json::array();
+    for (int i = 0; i < 12; ++i) {
+        QImage image(400, i % 2 ? 1000 : 200, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 30, 80, 220));
+        pages.push_back(("data:image/png;base64," + png(image).toBase64()).toStdString());
+    }
+    CacheDataItem cached;
+    cached.siteId = *work->siteId;
+    cached.searchUrl = *work->url;
+    cached.time = QDateTime::currentMSecsSinceEpoch();
+    cached.content = QString::fromStdString(pages.dump());
+    runTask(CacheDataItemManage::update(cached));
+
+    Profile::instance().setMangaDirection(0);
+    SiteRule none;
+    none.siteId = work->siteId;
+    MangaPageModel model(none, work);
+    MangaView view(&model);
+    view.resize(1280, 800);
+    view.show();
+    runTask(model.start());
+    ASSERT_EQ(model.images().size(), 12u);
+    view.showImage(6, false);
+    // Before the pictures come, each has a reserved height; wide windows show them at a bounded width.
+    const QRectF reserved = view.itemRect(7);
+    EXPECT_EQ(reserved.width(), MangaView::widestPicture);
+    EXPECT_EQ(reserved.left(), (1280 - MangaView::widestPicture) / 2);
+    EXPECT_GT(reserved.height(), 0);
+    ASSERT_TRUE(waitUntil([&] {
+        view.repaint();
+        return view.pictureReady(4) && view.pictureReady(5) && view.pictureReady(6) && view.pictureReady(7);
+    }));
+    view.repaint();
+    EXPECT_DOUBLE_EQ(view.itemRect(6).top(), 0) << "the picture at the top did not move";
+    EXPECT_EQ(view.topIndex(), 6);
+    EXPECT_DOUBLE_EQ(view.itemRect(6).height(), MangaView::widestPicture / 2.0);
+    EXPECT_DOUBLE_EQ(view.itemRect(7).height(), MangaView::widestPicture * 2.5);
+    EXPECT_DOUBLE_EQ(view.itemRect(7).top(), view.itemRect(6).bottom());
+    // Narrow: the width of the window.
+    view.resize(420, 800);
+    view.repaint();
+    EXPECT_DOUBLE_EQ(view.itemRect(6).width(), 420);
+    EXPECT_DOUBLE_EQ(view.itemRect(6).top(), 0);
 }
 
 }  // namespace
