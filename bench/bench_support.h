@@ -1,6 +1,7 @@
 // Shared by the benchmarks: medians of repeated runs, and the one line each prints.
 #pragma once
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -20,6 +21,15 @@ inline double medianMs(int runs, const std::function<void()>& work, const std::f
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// This process's resident set size in KiB, as the kernel counts it; 0 where it cannot be read.
+inline long residentKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
+    return 0;
 }
 
 // Prints "name ratio target ok|short" and returns the exit code: 0 when the ratio is within the target.

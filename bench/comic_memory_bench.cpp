@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QWheelEvent>
@@ -40,15 +39,6 @@ std::string pagePng(int page) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes.toStdString();
-}
-
-// Resident set size in KiB, as the kernel counts it.
-double residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble();
-    return 0;
 }
 
 void turn(int ms) {
@@ -128,10 +118,10 @@ int main(int argc, char** argv) {
         runTask(model.start());
         if (scrollTo(view, 50)) {
             turn(500);
-            const double after50 = residentKiB();
+            const double after50 = double(Bench::residentKilobytes());
             if (scrollTo(view, 500)) {
                 turn(500);
-                const double after500 = residentKiB();
+                const double after500 = double(Bench::residentKilobytes());
                 code = Bench::report("comic-memory", after500 / after50, 1.5, after500 / 1024, after50 / 1024, "MiB");
             } else {
                 std::fprintf(stderr, "comic-memory: stuck at picture %d of 500\n", view.topIndex());

@@ -13,6 +13,8 @@
 #include "widget/navigator.h"
 #include "widget/work_list_view.h"
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -23,14 +25,6 @@
 
 namespace {
 
-long residentKilobytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
-    return 0;
-}
-
 // Reports once the watched widget has been painted.
 class FirstPaint : public QObject {
 public:
@@ -38,7 +32,7 @@ public:
         if (event->type() == QEvent::Paint && !_done && watched->isWidgetType() && matches(watched)) {
             _done = true;
             QTimer::singleShot(0, [] {
-                std::printf("painted %ld\n", residentKilobytes());
+                std::printf("painted %ld\n", Bench::residentKilobytes());
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });

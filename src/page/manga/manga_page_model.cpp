@@ -1,9 +1,9 @@
 #include "page/manga/manga_page_model.h"
 
 #include "api/analyze_url.h"
-#include "api/api_from_rule.h"
 #include "api/content_manage.h"
 #include "api/image_decrypt.h"
+#include "api/work_chapters.h"
 #include "database/favorite_item.h"
 #include "http/decrypt_dispatcher.h"
 #include "http/exception_message.h"
@@ -11,8 +11,6 @@
 #include "page/manga/manga_descramble.h"
 #include "utils/clock.h"
 #include "utils/toast.h"
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -67,18 +65,7 @@ QString MangaPageModel::pageInfo() const {
 Task<> MangaPageModel::start() {
     setIsLoading(true);
     if (_work->chapterList().empty()) {
-        try {
-            const ChaptersResult result = co_await whileAlive(this, APIFromRule(_rule).chapter(_work->toJsonParse()));
-            if (result.data && !result.data->empty()) {
-                _work->mutableChapters() = *result.data;
-                _work->chaptersCount = std::int64_t(result.data->size());
-                _work->updateTime = Clock::nowMs();
-            }
-        } catch (const Cancelled&) {
-            throw;
-        } catch (const std::exception& error) {
-            Utils::toast(QStringLiteral("加载目录") + Utils::getExceptionMessage(error));
-        }
+        co_await whileAlive(this, WorkChapters::loadIfEmpty(_rule, _work));
         Q_EMIT chaptersChanged();
     }
     const int count = chapterCount();

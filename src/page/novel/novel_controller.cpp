@@ -1,7 +1,7 @@
 #include "page/novel/novel_controller.h"
 
-#include "api/api_from_rule.h"
 #include "api/content_manage.h"
+#include "api/work_chapters.h"
 #include "database/favorite_item.h"
 #include "database/profile.h"
 #include "http/exception_message.h"
@@ -42,18 +42,7 @@ const NovelController::Chapter* NovelController::chapter(int index) const {
 
 Task<> NovelController::start() {
     if (_work->chapterList().empty()) {
-        try {
-            const ChaptersResult result = co_await whileAlive(this, APIFromRule(_rule).chapter(_work->toJsonParse()));
-            if (result.data && !result.data->empty()) {
-                _work->mutableChapters() = *result.data;
-                _work->chaptersCount = std::int64_t(result.data->size());
-                _work->updateTime = Clock::nowMs();
-            }
-        } catch (const Cancelled&) {
-            throw;
-        } catch (const std::exception& error) {
-            Utils::toast(QStringLiteral("加载目录") + Utils::getExceptionMessage(error));
-        }
+        co_await whileAlive(this, WorkChapters::loadIfEmpty(_rule, _work));
         Q_EMIT chaptersChanged();
     }
     const int count = chapterCount();

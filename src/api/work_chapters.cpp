@@ -1,0 +1,27 @@
+#include "api/work_chapters.h"
+
+#include "api/api_from_rule.h"
+#include "http/exception_message.h"
+#include "utils/clock.h"
+#include "utils/toast.h"
+
+#include <nlohmann/json.hpp>
+
+namespace WorkChapters {
+
+Task<bool> loadIfEmpty(SiteRule rule, std::shared_ptr<SearchItem> work) {
+    if (!work->chapterList().empty()) co_return true;
+    try {
+        const ChaptersResult result = co_await APIFromRule(rule).chapter(work->toJsonParse());
+        if (result.data && !result.data->empty()) {
+            work->mutableChapters() = *result.data;
+            work->chaptersCount = std::int64_t(result.data->size());
+            work->updateTime = Clock::nowMs();
+        }
+    } catch (const std::exception& error) {
+        Utils::toast(QStringLiteral("加载目录") + Utils::getExceptionMessage(error));
+    }
+    co_return !work->chapterList().empty();
+}
+
+}  // namespace WorkChapters

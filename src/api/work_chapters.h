@@ -1,0 +1,15 @@
+// The chapter list of a work that a reader opens without one: fetched through the work's rule.
+#pragma once
+#include "model/search_item.h"
+#include "model/site_rule.h"
+#include "utils/task.h"
+
+#include <memory>
+
+namespace WorkChapters {
+
+// Fetches and sets the work's chapters when it has none; a failure becomes the toast "加载目录" with its
+// reason. Whether the work has chapters afterwards.
+Task<bool> loadIfEmpty(SiteRule rule, std::shared_ptr<SearchItem> work);
+
+}  // namespace WorkChapters
