@@ -1,6 +1,7 @@
 // The comic reader on the sample site and a real store: chapters in one list, the place kept, the page
 // decryptor and its descramblers, and the reading area's no-jump list, keys and taps.
 #include "page/manga/manga_descramble.h"
+#include "page/manga/manga_page.h"
 #include "page/manga/manga_page_model.h"
 #include "page/manga/manga_view.h"
 
@@ -138,12 +139,28 @@ TEST_F(MangaReader, ChaptersAppendOnceAndReplaceTheListWhenAsked) {
 TEST_F(MangaReader, ADeadSiteCostsAMessageAndLeavesTheList) {
     MangaPageModel model(rule, comic(0, 0));
     runTask(model.start());
+    // The next chapter is loaded ahead; that is done before the site goes down.
+    ASSERT_TRUE(waitUntil([&] { return ContentManage::isCacheContent(1, *model.work()); }));
     const auto before = model.images().size();
     site.setDown(true);
     EXPECT_EQ(runTask(model.getContent(3)), PullResult::fail);
     EXPECT_EQ(model.images().size(), before);
     ASSERT_EQ(toasts.messages.size(), 1) << toasts.messages.join(u'|').toStdString();
     EXPECT_TRUE(toasts.messages.front().contains(QStringLiteral("服务不可用")));
+}
+
+TEST_F(MangaReader, ClosingInMidRequestIsSafe) {
+    site.setDelayMs(300);
+    for (const int wait : {0, 50, 400}) {
+        {
+            MangaPage page(rule, comic(0, 0));
+            page.resize(420, 800);
+            page.show();
+            QTest::qWait(wait);  // the chapter list, the chapter, then the pictures are on their way
+        }
+        QTest::qWait(700);
+    }
+    site.setDelayMs(0);
 }
 
 QByteArray png(const QImage& image) {
