@@ -98,9 +98,10 @@ void AppBar::placeTitle() {
     _actions->adjustSize();
     const int actionsWidth = _actions->sizeHint().width();
     _actions->setGeometry(width() - margin - actionsWidth, 0, actionsWidth, height());
-    // The title is centred on the bar, kept clear of both sides, and elided when long.
+    // The title is centred on the bar, kept clear of both sides, and elided when long. The back button counts
+    // unless it was hidden itself: a bar laid out while hidden keeps room for it.
     const int left = (_leading             ? _leading->geometry().right()
-                      : _back->isVisible() ? _back->geometry().right()
+                      : !_back->isHidden() ? _back->geometry().right()
                                            : 0) +
                      Theme::unit;
     if (_titleWidget) {

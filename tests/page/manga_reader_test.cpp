@@ -27,6 +27,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <nlohmann/json.hpp>
 
@@ -161,6 +162,27 @@ TEST_F(MangaReader, ClosingInMidRequestIsSafe) {
         QTest::qWait(700);
     }
     site.setDelayMs(0);
+}
+
+TEST_F(MangaReader, AComicTheSiteLacksShowsTheEmptyBoxAndRefreshingTriesAgain) {
+    auto work = comic(0, 0);
+    work->url = QStringLiteral("/comic/9999");
+    MangaPageModel model(rule, work);
+    MangaView view(&model);
+    view.resize(420, 800);
+    view.show();
+    runTask(model.start());
+    QPushButton* refresh = nullptr;
+    for (QPushButton* button : view.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("刷新内容")) refresh = button;
+    ASSERT_TRUE(refresh);
+    EXPECT_TRUE(refresh->isVisible());
+    int loads = 0;
+    QObject::connect(&model, &MangaPageModel::loadingChanged, [&](bool on) { loads += on ? 1 : 0; });
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return loads == 1 && !model.isLoading(); }));
+    EXPECT_TRUE(model.images().empty());
+    EXPECT_TRUE(refresh->isVisible()) << "the empty box again, without a spinner";
 }
 
 QByteArray png(const QImage& image) {

@@ -196,14 +196,16 @@ GlobalSearchPage* openSearch(Shell& shell, const QString& keyword) {
 
 MangaPage* manga(Shell& shell) { return qobject_cast<MangaPage*>(shell.navigator()->currentPage()); }
 
-// A comic of the sample site in the reader, in a mode, at the third picture of its second chapter.
-void openManga(Shell& shell, int mode) {
+// A comic of the sample site in the reader, in a mode, at the third picture of its second chapter; or one
+// that the site does not have.
+void openManga(Shell& shell, int mode, bool missing = false) {
     const Sample::Comic& comic = Sample::library().comics.at(0);
-    auto work = std::make_shared<SearchItem>(SearchItem::create({.siteName = QStringLiteral("示例漫画"),
-                                                                 .siteId = QStringLiteral("sample-comic"),
-                                                                 .name = comic.title,
-                                                                 .url = QStringLiteral("/comic/%1").arg(comic.id),
-                                                                 .siteType = SiteType::comic}));
+    auto work = std::make_shared<SearchItem>(SearchItem::create(
+        {.siteName = QStringLiteral("示例漫画"),
+         .siteId = QStringLiteral("sample-comic"),
+         .name = missing ? QStringLiteral("一部网站上没有的漫画，标题很长很长很长很长很长很长很长") : comic.title,
+         .url = QStringLiteral("/comic/%1").arg(missing ? 9999 : comic.id),
+         .siteType = SiteType::comic}));
     work->durChapterIndex = 1;
     work->durContentIndex = 3;
     const auto rule = runTask(SiteRuleManage::findSiteRuleWithId(work->siteId));
@@ -213,6 +215,7 @@ void openManga(Shell& shell, int mode) {
     waitUntil(
         [&] {
             MangaPage* page = manga(shell);
+            if (missing) return page && !page->model()->isLoading();
             return page && !page->model()->images().empty() &&
                    page->view()->pictureReady(page->model()->currentIndex());
         },
@@ -300,6 +303,11 @@ std::vector<Screen> screens() {
          closePanelAndPage},
         {QStringLiteral("manga"), [](Shell& shell) { openManga(shell, 0); }},
         {QStringLiteral("manga-pages"), [](Shell& shell) { openManga(shell, 1); }},
+        {QStringLiteral("manga-empty"),
+         [](Shell& shell) {
+             openManga(shell, 0, true);
+             if (MangaPage* page = manga(shell)) page->model()->setShowMenu(true);
+         }},
         {QStringLiteral("manga-rtl"), [](Shell& shell) { openManga(shell, 2); }},
         {QStringLiteral("manga-menu"),
          [](Shell& shell) {

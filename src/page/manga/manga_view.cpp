@@ -103,7 +103,8 @@ MangaView::MangaView(MangaPageModel* model, QWidget* parent)
     connect(model, &MangaPageModel::imagesChanged, this, &MangaView::imagesChanged);
     connect(model, &MangaPageModel::currentIndexChanged, this, &MangaView::followModel);
     connect(model, &MangaPageModel::loadingChanged, this, [this] {
-        _refresh->setVisible(!_model->isLoading() && count() == 0 && _model->chapterCount() > 0);
+        _refresh->setVisible(!_model->isLoading() && count() == 0);
+        placeRefresh();
         update();
     });
     connect(&ImageLoader::instance(), &ImageLoader::changed, this, qOverload<>(&QWidget::update));
@@ -126,15 +127,15 @@ void MangaView::imagesChanged(bool replaced) {
         _pan = {};
         _panX = 0;
         _zoom = _mode == 0 ? _zoom : 1;
+        _stepWhenAppended = -1;
     } else {
         _aspects.resize(size_t(count()), 0);
         _photos.resize(size_t(count()));
+        if (_stepWhenAppended >= 0 && _stepWhenAppended < count())
+            showImage(std::exchange(_stepWhenAppended, -1), true);
     }
-    _refresh->setVisible(!_model->isLoading() && count() == 0 && _model->chapterCount() > 0);
-    if (_refresh->isVisible()) {
-        _refresh->adjustSize();
-        _refresh->move((width() - _refresh->width()) / 2, height() / 2 + 8);
-    }
+    _refresh->setVisible(!_model->isLoading() && count() == 0);
+    placeRefresh();
     update();
 }
 
@@ -358,11 +359,11 @@ Task<> MangaView::runLoadNext(bool thenStep) {
     note(result == PullResult::success  ? QString()
          : result == PullResult::noMore ? QStringLiteral("没有更多数据")
                                         : QStringLiteral("加载失败"));
-    if (thenStep && result == PullResult::success && count() > before) {
-        if (_mode == 0)
-            scrollToImage(before);
-        else
-            goToPage(before, true);
+    if (thenStep && result == PullResult::success) {
+        if (count() > before)
+            showImage(before, true);
+        else if (_model->isLoadingChapter())
+            _stepWhenAppended = before;  // appended by the load already under way
     }
 }
 
@@ -475,10 +476,12 @@ void MangaView::panBy(QPointF delta) {
 void MangaView::resizeEvent(QResizeEvent*) {
     clampScroll();
     panBy({});
-    if (_refresh->isVisible()) {
-        _refresh->adjustSize();
-        _refresh->move((width() - _refresh->width()) / 2, height() / 2 + 8);
-    }
+    placeRefresh();
+}
+
+void MangaView::placeRefresh() {
+    _refresh->adjustSize();
+    _refresh->move((width() - _refresh->width()) / 2, height() / 2 + 8);
 }
 
 void MangaView::paintEvent(QPaintEvent*) {
@@ -489,12 +492,10 @@ void MangaView::paintEvent(QPaintEvent*) {
         return;
     }
     if (count() == 0) {
-        if (_model->chapterCount() > 0 || _model->work()) {
-            painter.setPen(Qt::white);
-            painter.setFont(Theme::font(TextStyle::Body));
-            painter.drawText(QRectF(0, height() / 2.0 - 40, width(), 40), Qt::AlignCenter,
-                             QStringLiteral("内容为空,请尝试刷新或换源"));
-        }
+        painter.setPen(Qt::white);
+        painter.setFont(Theme::font(TextStyle::Body));
+        painter.drawText(QRectF(0, height() / 2.0 - 40, width(), 40), Qt::AlignCenter,
+                         QStringLiteral("内容为空,请尝试刷新或换源"));
         paintBoxes(painter);
         return;
     }

@@ -84,6 +84,7 @@ private:
     void panBy(QPointF delta);
     void loadNearEnd();
     void note(const QString& text);
+    void placeRefresh();
     Task<> runLoadNext(bool thenStep);
     Task<> runLoadPrev();
 
@@ -104,7 +105,8 @@ private:
     QPointF _pan;                // page modes, zoomed
     qreal _pagePos = 0;          // page modes: the page shown, fractional while it moves
     int _pageTarget = 0;
-    qreal _overscroll = 0;  // wheel past the top, towards the previous chapter
+    int _stepWhenAppended = -1;  // a turn past the end waits for the chapter already on its way
+    qreal _overscroll = 0;       // wheel past the top, towards the previous chapter
     bool _isScrolling = false;
     bool _following = false;  // the view itself moves the model's current picture
     QTimer _scrollEnd;
