@@ -242,7 +242,7 @@ MangaView::Shown MangaView::picture(int index, QSize deviceSize) {
 
 QSize MangaView::requestSize(int index) const {
     const qreal ratio = devicePixelRatioF();
-    if (_mode == 0) return scrollRequestSize(pictureWidth(), ratio);
+    if (_mode == 0) return scrollRequestSize(std::min<qreal>(width(), widestPicture) * zoomBucket(_zoom), ratio);
     return (QSizeF(size()) * ratio * (index == _pageTarget ? zoomBucket(_zoom) : 1)).toSize();
 }
 
