@@ -1,6 +1,10 @@
 #include "app/routes.h"
 
 #include "page/backup/backup_page.h"
+#include "page/detail/detail_page.h"
+#include "page/detail/edit_detail_page.h"
+#include "page/detail/manage_group_page.h"
+#include "page/history/history_page.h"
 #include "page/discover/discover_search_page.h"
 #include "page/discover/search_on_site_page.h"
 #include "page/home/empty_page.h"
@@ -23,6 +27,14 @@ void registerRoutes(Navigator& navigator) {
     navigator.addRoute(QStringLiteral("/proxySetting"), [](const QVariantMap&) { return new ProxySetting; });
     navigator.addRoute(QStringLiteral("/manageSite"), [](const QVariantMap&) { return new ManageSite; });
     navigator.addRoute(QStringLiteral("/improtRule"), [](const QVariantMap&) { return new ImprotRulePage; });
+    // "searchItem": the shared work; the page finds its rule itself.
+    navigator.addRoute(QStringLiteral("/detail"),
+                       [](const QVariantMap& arguments) { return new DetailPage(RouteArguments::work(arguments)); });
+    navigator.addRoute(QStringLiteral("/detail/edit"), [](const QVariantMap& arguments) {
+        return new EditDetailPage(RouteArguments::work(arguments));
+    });
+    navigator.addRoute(QStringLiteral("/history"), [](const QVariantMap&) { return new HistoryPage; });
+    navigator.addRoute(QStringLiteral("/manageGroup"), [](const QVariantMap&) { return new ManageGroupPage; });
     // "siteRule": the rule whose site is signed in to; the result is the cookie text of its login address.
     navigator.addRoute(QStringLiteral("/login"), [](const QVariantMap& arguments) {
         return new LoginMobilePage(arguments.value(QStringLiteral("siteRule")).value<SiteRule>());

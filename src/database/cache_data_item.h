@@ -5,6 +5,7 @@
 #include "utils/task.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -57,6 +58,11 @@ public:
     static Task<> update(CacheDataItem item);
     // Every cached chapter of one work: siteId and searchUrl equal, case-sensitively.
     static Task<> deleteCache(QString siteId, QString searchUrl);
+    // Re-keys the cached chapters of one work in one write: chapter i of (siteId, fromUrl) becomes chapter
+    // moved(i) of (siteId, toUrl); a chapter that `moved` leaves out is deleted. For a work whose url
+    // changed, or whose chapter list was reversed or reloaded in another order.
+    static Task<> moveChapters(QString siteId, QString fromUrl, QString toUrl,
+                               std::function<std::optional<std::int64_t>(std::int64_t)> moved);
     // Named `remove` because `delete` is a keyword in C++.
     static Task<> remove(std::int64_t id);
 

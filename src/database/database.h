@@ -285,6 +285,14 @@ public:
         clearRows(specOf<T>());
     }
 
+    // The identifiers stored now, in ascending order.
+    template <Record T>
+    std::vector<std::int64_t> ids() {
+        std::vector<std::int64_t> out;
+        forEachRow(specOf<T>(), [&](std::int64_t id, QByteArrayView) { out.push_back(id); });
+        return out;
+    }
+
     // Deletes the records that meet the condition, read as a listing read would.
     template <Record T, class Pred>
     std::size_t removeWhere(Pred&& pred) {

@@ -169,6 +169,48 @@ Task<bool> FavoriteManage::removeFavorite(SearchItem item) {
     co_return co_await collection().remove(FavoriteItem{std::move(item)}.recordId());
 }
 
+Task<bool> FavoriteManage::replace(SearchItem from, SearchItem to) {
+    const std::int64_t fromId = FavoriteItem{from}.recordId();
+    co_return co_await DataBaseUtils::require().write([fromId, to = std::move(to)](Store::WriteTransaction& tx) {
+        if (!tx.get<FavoriteItem>(fromId)) return false;
+        tx.remove<FavoriteItem>(fromId);
+        tx.put(FavoriteItem{to.copyWith()});
+        return true;
+    });
+}
+
+Task<bool> FavoriteManage::modify(SearchItem item, std::function<void(SearchItem& stored)> change) {
+    const std::int64_t id = FavoriteItem{item}.recordId();
+    co_return co_await DataBaseUtils::require().write([id, change = std::move(change)](Store::WriteTransaction& tx) {
+        auto stored = tx.get<FavoriteItem>(id);
+        if (!stored || !stored->searchItem) return false;
+        change(*stored->searchItem);
+        FavoriteItem next{std::move(stored->searchItem)};
+        if (next.recordId() != id) tx.remove<FavoriteItem>(id);
+        tx.put(next);
+        return true;
+    });
+}
+
+Task<> FavoriteManage::removeGroup(QString name, bool keepWorks) {
+    co_await DataBaseUtils::require().write([name = std::move(name), keepWorks](Store::WriteTransaction& tx) {
+        for (const std::int64_t id : tx.ids<FavoriteItem>()) {
+            auto stored = tx.get<FavoriteItem>(id);
+            if (!stored || !stored->searchItem) continue;
+            QStringList groups = stored->searchItem->group.value_or(QString()).split(QLatin1Char('|'));
+            if (!groups.contains(name)) continue;
+            groups.removeAll(name);
+            groups.removeAll(QString());
+            if (groups.isEmpty() && !keepWorks) {
+                tx.remove<FavoriteItem>(id);
+                continue;
+            }
+            stored->searchItem->group = groups.join(QLatin1Char('|'));
+            tx.putAs(id, *stored);
+        }
+    });
+}
+
 Task<> FavoriteManage::remove(std::int64_t id) {
     if (!DataBaseUtils::db()) co_return;
     co_await collection().remove(id);

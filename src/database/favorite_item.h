@@ -66,6 +66,16 @@ public:
     // Stores a copy whose createTime is now.
     static Task<std::int64_t> addFavorite(SearchItem item);
     static Task<bool> removeFavorite(SearchItem item);
+    // Re-points a favourite in one write: the favourite of `from` goes and `to` is stored in its place
+    // (createTime kept). False, and nothing written, when `from` is no favourite.
+    static Task<bool> replace(SearchItem from, SearchItem to);
+    // Reads the stored favourite of `item` and changes it inside one write, so that nothing stored
+    // meanwhile is lost; false when the work is no favourite. A changed url, siteId or siteType moves
+    // the record to its new identifier.
+    static Task<bool> modify(SearchItem item, std::function<void(SearchItem& stored)> change);
+    // Takes a group from every favourite in one write: a work filed under that name alone is deleted
+    // unless `keepWorks`, when it becomes ungrouped; a work of several groups only loses the name.
+    static Task<> removeGroup(QString name, bool keepWorks);
     static Task<> remove(std::int64_t id);  // does nothing while the database is not open
     static Task<> clear();
 

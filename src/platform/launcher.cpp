@@ -17,6 +17,13 @@ bool openFolder(const QString& path) {
     return QDesktopServices::openUrl(url);
 }
 
+bool openWebAddress(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http" && scheme != u"https")) return false;
+    if (replacement()) return replacement()(url);
+    return QDesktopServices::openUrl(url);
+}
+
 Override::Override(std::function<bool(const QUrl&)> open) { replacement() = std::move(open); }
 Override::~Override() { replacement() = nullptr; }
 

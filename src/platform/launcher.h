@@ -8,6 +8,8 @@ namespace Launcher {
 
 // Through the system's interface, never a command line. False when nothing could open it.
 bool openFolder(const QString& path);
+// A web address in the system's browser: http and https only, anything else is refused (false).
+bool openWebAddress(const QUrl& url);
 
 // While alive, what would be opened goes to `open` instead: tests start no program.
 class Override {

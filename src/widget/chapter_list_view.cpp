@@ -67,26 +67,40 @@ public:
 ChapterListModel::ChapterListModel(std::shared_ptr<const SearchItem> item, QObject* parent)
     : QAbstractListModel(parent), _item(std::move(item)) {}
 
+void ChapterListModel::setRange(std::int64_t start, std::int64_t count, bool numbered) {
+    beginResetModel();
+    _start = std::max<std::int64_t>(0, start);
+    _count = count;
+    _numbered = numbered;
+    endResetModel();
+}
+
 int ChapterListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(_item->chapterList().size());
+    if (parent.isValid()) return 0;
+    const std::int64_t left = std::max<std::int64_t>(0, std::int64_t(_item->chapterList().size()) - _start);
+    return int(_count < 0 ? left : std::min(left, _count));
 }
 
 QVariant ChapterListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const ChapterItem& chapter = _item->chapterList()[std::size_t(index.row())];
+    const std::int64_t flat = _start + index.row();
+    const ChapterItem& chapter = _item->chapterList()[std::size_t(flat)];
     switch (role) {
         case Qt::DisplayRole:
+            if (_numbered)
+                return QString::number(index.row() + 1) + QStringLiteral(" - ") + chapter.name.value_or(QString());
+            return chapter.name.value_or(QString());
         case Qt::ToolTipRole: return chapter.name.value_or(QString());
         case TimeRole: return chapter.time.value_or(QString());
-        case CurrentRole: return _item->durChapterIndex == index.row();
+        case CurrentRole: return _item->durChapterIndex == flat;
         default: return {};
     }
 }
 
 std::optional<int> ChapterListModel::currentRow() const {
     const auto index = _item->durChapterIndex;
-    if (!index || *index < 0 || *index >= rowCount()) return std::nullopt;
-    return int(*index);
+    if (!index || *index - _start < 0 || *index - _start >= rowCount()) return std::nullopt;
+    return int(*index - _start);
 }
 
 // ---- ChapterListView ----
@@ -99,7 +113,8 @@ ChapterListView::ChapterListView(std::shared_ptr<const SearchItem> item, QWidget
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(2 * Theme::unit, Theme::unit, Theme::unit, Theme::unit);
-    auto* title = new QLabel(u"目录("_qs + QString::number(item->chaptersCount.value_or(0)) + u')', this);
+    _title = new QLabel(u"目录("_qs + QString::number(item->chaptersCount.value_or(0)) + u')', this);
+    auto* title = _title;
     title->setTextFormat(Qt::PlainText);
     title->setFont(Theme::font(TextStyle::TitleSmall));
     auto* close = new IconButton(u"close"_qs, u"关闭"_qs, this);
@@ -132,12 +147,15 @@ ChapterListView::ChapterListView(std::shared_ptr<const SearchItem> item, QWidget
     _list->viewport()->setAutoFillBackground(false);
     layout->addWidget(_list, 1);
 
-    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { Q_EMIT chapterTapped(index.row()); });
+    connect(_list, &QListView::clicked, this,
+            [this](const QModelIndex& index) { Q_EMIT chapterTapped(int(_model->start()) + index.row()); });
     connect(_list, &QListView::activated, this,
-            [this](const QModelIndex& index) { Q_EMIT chapterTapped(index.row()); });
+            [this](const QModelIndex& index) { Q_EMIT chapterTapped(int(_model->start()) + index.row()); });
     connect(close, &QAbstractButton::clicked, this, &ChapterListView::closeRequested);
     connect(&Theme::instance(), &Theme::changed, _list->viewport(), qOverload<>(&QWidget::update));
 }
+
+void ChapterListView::setTitle(const QString& title) { _title->setText(title); }
 
 void ChapterListView::centreCurrent() {
     const auto row = _model->currentRow();

@@ -16,6 +16,10 @@ public:
     enum Role { TimeRole = Qt::UserRole + 1, CurrentRole };
 
     explicit ChapterListModel(std::shared_ptr<const SearchItem> item, QObject* parent = nullptr);
+    // Shows only `count` chapters from flat index `start` (a road), numbered from 1 when `numbered`;
+    // a negative count shows them all. Also re-reads a chapter list that changed.
+    void setRange(std::int64_t start, std::int64_t count, bool numbered);
+    std::int64_t start() const { return _start; }
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     // The row of `durChapterIndex`, when it names a chapter.
@@ -23,6 +27,9 @@ public:
 
 private:
     std::shared_ptr<const SearchItem> _item;
+    std::int64_t _start = 0;
+    std::int64_t _count = -1;
+    bool _numbered = false;
 };
 
 class ChapterListView : public QWidget {
@@ -31,11 +38,13 @@ public:
     explicit ChapterListView(std::shared_ptr<const SearchItem> item, QWidget* parent = nullptr);
 
     QListView* list() const { return _list; }
+    ChapterListModel* model() const { return _model; }
+    void setTitle(const QString& title);
     // Brings the current chapter to the middle, without animation; done once by itself when first shown.
     void centreCurrent();
 
 Q_SIGNALS:
-    void chapterTapped(int index);
+    void chapterTapped(int index);  // in the flat list
     void closeRequested();
 
 protected:
@@ -44,6 +53,7 @@ protected:
 private:
     ChapterListModel* _model;
     QListView* _list;
+    class QLabel* _title;
     bool _centred = false;
 };
 
