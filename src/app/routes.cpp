@@ -4,6 +4,7 @@
 #include "page/detail/detail_page.h"
 #include "page/detail/edit_detail_page.h"
 #include "page/detail/manage_group_page.h"
+#include "page/feed/rss_page.h"
 #include "page/history/history_page.h"
 #include "page/discover/discover_search_page.h"
 #include "page/discover/search_on_site_page.h"
@@ -32,6 +33,9 @@ void registerRoutes(Navigator& navigator) {
                        [](const QVariantMap& arguments) { return new DetailPage(RouteArguments::work(arguments)); });
     navigator.addRoute(QStringLiteral("/detail/edit"), [](const QVariantMap& arguments) {
         return new EditDetailPage(RouteArguments::work(arguments));
+    });
+    navigator.addRoute(QStringLiteral("/rss"), [](const QVariantMap& arguments) {
+        return new RSSPage(RouteArguments::rule(arguments), RouteArguments::work(arguments));
     });
     navigator.addRoute(QStringLiteral("/history"), [](const QVariantMap&) { return new HistoryPage; });
     navigator.addRoute(QStringLiteral("/manageGroup"), [](const QVariantMap&) { return new ManageGroupPage; });

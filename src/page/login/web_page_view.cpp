@@ -37,6 +37,12 @@ bool WebPageView::open(const std::optional<QString>& userAgent, const QString& u
     return true;
 }
 
+bool WebPageView::load(const QString& url) {
+    if (!_page) return false;
+    _page->load(QUrl(url));
+    return true;
+}
+
 void WebPageView::reload() {
     if (_page) _page->reload();
 }

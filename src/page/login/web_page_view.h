@@ -20,6 +20,8 @@ public:
     // a web view the error is shown and false returned.
     bool open(const std::optional<QString>& userAgent, const QString& url);
     void reload();
+    // Loads another address in the page that open() made; false when there is none.
+    bool load(const QString& url);
 
 Q_SIGNALS:
     void loadStarted();

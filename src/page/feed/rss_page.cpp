@@ -1,0 +1,126 @@
+#include "page/feed/rss_page.h"
+
+#include "page/detail/detail_controller.h"
+#include "page/detail/group_dialogs.h"
+#include "page/feed/rss_model.h"
+#include "page/login/web_page_view.h"
+#include "widget/app_bar.h"
+#include "widget/buttons.h"
+#include "widget/chapter_list_view.h"
+#include "widget/icons.h"
+#include "widget/status_view.h"
+#include "widget/theme.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* barButton(QWidget* parent, const QString& icon, const QString& text) {
+    QPushButton* button = makeButton(text, ButtonVariant::Text, parent);
+    button->setIcon(Icons::icon(icon, ColorRole::Primary));
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+// HTML goes to the web view as a data address, which keeps no size limit of its own.
+QString dataAddress(const QString& html) {
+    return QStringLiteral("data:text/html;charset=utf-8;base64,") + QString::fromLatin1(html.toUtf8().toBase64());
+}
+
+}  // namespace
+
+RSSPage::RSSPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* parent)
+    : Page(parent),
+      _model(new RSSModel(std::move(rule), work, this)),
+      _favorites(new DetailController(work, false, this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    _bar = new AppBar(work->name.value_or(QString()), this);
+    connect(_bar, &AppBar::backRequested, this, [] {
+        if (Navigator* navigator = Navigator::main()) navigator->back();
+    });
+    IconButton* refresh = _bar->addAction(QStringLiteral("refresh"), QStringLiteral("刷新"));
+    _heart = _bar->addAction(QStringLiteral("favorite_border"), QStringLiteral("收藏"));
+    connect(refresh, &QAbstractButton::clicked, this, [this] { launch(_model->refresh()); });
+    connect(_heart, &QAbstractButton::clicked, this,
+            [this] { launch(GroupDialogs::toggleFavorite(this, _favorites)); });
+    layout->addWidget(_bar);
+
+    _stack = new QStackedWidget(this);
+    _status = new StatusView(_stack);
+    _web = new WebPageView(_stack);
+    _stack->addWidget(_status);
+    _stack->addWidget(_web);
+    layout->addWidget(_stack, 1);
+
+    auto* bottom = new QWidget(this);
+    auto* row = new QHBoxLayout(bottom);
+    row->setContentsMargins(Theme::unit, Theme::unit, Theme::unit, Theme::unit);
+    QPushButton* previous = barButton(bottom, QStringLiteral("skip_previous"), QStringLiteral("上一章"));
+    _previousPage = barButton(bottom, QStringLiteral("navigate_before"), QStringLiteral("上一页"));
+    QPushButton* chapters = barButton(bottom, QStringLiteral("list"), QStringLiteral("目录"));
+    _nextPage = barButton(bottom, QStringLiteral("navigate_next"), QStringLiteral("下一页"));
+    QPushButton* next = barButton(bottom, QStringLiteral("skip_next"), QStringLiteral("下一章"));
+    for (QPushButton* button : {previous, _previousPage, chapters, _nextPage, next}) row->addWidget(button);
+    layout->addWidget(bottom);
+    connect(previous, &QAbstractButton::clicked, this,
+            [this] { launch(_model->loadChapter(_model->searchItem()->durChapterIndex.value_or(0) - 1)); });
+    connect(next, &QAbstractButton::clicked, this,
+            [this] { launch(_model->loadChapter(_model->searchItem()->durChapterIndex.value_or(0) + 1)); });
+    connect(_previousPage, &QAbstractButton::clicked, this, [this] { launch(_model->loadPage(false, false)); });
+    connect(_nextPage, &QAbstractButton::clicked, this, [this] { launch(_model->loadPage(true, false)); });
+    connect(chapters, &QAbstractButton::clicked, this, &RSSPage::openChapters);
+
+    connect(_model, &RSSModel::loadingChanged, this, &RSSPage::showLoading);
+    connect(_model, &RSSModel::chapterNameChanged, this, [this] {
+        const QString name = _model->chapterName();
+        if (!name.isEmpty()) _bar->setTitle(name);
+    });
+    connect(_model, &RSSModel::contentChanged, this, &RSSPage::showContent);
+    connect(_favorites, &DetailController::favoriteChanged, this, &RSSPage::showFavorite);
+    showFavorite();
+    showLoading();
+    launch(_model->start());
+}
+
+void RSSPage::showLoading() {
+    if (_model->isLoading()) {
+        _status->showLoading();
+        _stack->setCurrentWidget(_status);
+    } else {
+        _stack->setCurrentWidget(_web);
+    }
+    const bool pages = _model->pageCount() > 1;
+    _previousPage->setVisible(pages);
+    _nextPage->setVisible(pages);
+}
+
+void RSSPage::showContent() {
+    const RSSModel::Shown shown = _model->shown();
+    _loaded = shown.isAddress ? shown.text : dataAddress(shown.text);
+    if (!_webOpened) {
+        _webOpened = true;
+        if (!_web->open(_model->userAgent(), _loaded)) return;
+    } else {
+        _web->load(_loaded);
+    }
+    showLoading();
+}
+
+void RSSPage::showFavorite() {
+    _heart->setIconName(_favorites->isFavorite() ? QStringLiteral("favorite") : QStringLiteral("favorite_border"));
+}
+
+void RSSPage::openChapters() {
+    launch([](QPointer<RSSPage> page) -> Task<> {
+        co_await Utils::showChapterBottomSheet(page, page->_model->searchItem(),
+                                               [page](ChapterSheet& sheet, int index) {
+                                                   sheet.closeWith(index);
+                                                   if (page) launch(page->_model->loadChapter(index));
+                                               });
+    }(this));
+}
