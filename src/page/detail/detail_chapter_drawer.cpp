@@ -36,7 +36,6 @@ DetailChapterDrawer::DetailChapterDrawer(QWidget* host, DetailController* contro
     _chapters->setTitle(QStringLiteral("章节目录"));
     // 50,000 rows stay instant when the view need not measure each one.
     _chapters->list()->setUniformItemSizes(true);
-    _chapters->list()->setLayoutMode(QListView::Batched);
     _status = new StatusView(this);
 
     content()->addWidget(_chapters, 1);
