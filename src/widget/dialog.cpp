@@ -219,7 +219,7 @@ SidePanel::SidePanel(QWidget* host, Edge edge, int extent)
             Q_EMIT closed();
         }
     });
-    connect(_scrim, &Scrim::clicked, this, &SidePanel::closePanel);
+    connect(_scrim.data(), &Scrim::clicked, this, &SidePanel::closePanel);
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
     parentWidget()->installEventFilter(this);
     hide();
@@ -235,6 +235,12 @@ QRect SidePanel::targetGeometry(qreal shown) const {
         case Edge::Bottom: return {0, host.height() - offset, host.width(), extent};
     }
     return {};
+}
+
+SidePanel::~SidePanel() {
+    if (!_scrim) return;
+    _scrim->hide();  // so that it counts as closed
+    delete _scrim.data();
 }
 
 void SidePanel::openPanel() {

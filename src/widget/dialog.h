@@ -98,6 +98,8 @@ class SidePanel : public QWidget {
 public:
     enum class Edge { Left, Right, Bottom };
     SidePanel(QWidget* host, Edge edge, int extent);
+    // A panel deleted while open takes its shade with it.
+    ~SidePanel() override;
 
     QVBoxLayout* content() const { return _content; }
     void openPanel();
@@ -115,7 +117,7 @@ protected:
 private:
     QRect targetGeometry(qreal shown) const;
 
-    Scrim* _scrim;
+    QPointer<Scrim> _scrim;  // a sibling under the window, which may delete it first
     Edge _edge;
     int _extent;
     bool _open = false;

@@ -2,6 +2,7 @@
 //   korvi_screenshots DIR
 // Each picture is named <page>-<light|dark>-<narrow|wide>.png. The program runs on scratch folders, with the
 // sample site's rules imported and a shelf of its books.
+#include "api/api_from_rule.h"
 #include "app/application.h"
 #include "app/shell.h"
 #include "database/app_data_unique_mange.h"
@@ -11,6 +12,7 @@
 #include "database/search_history_item.h"
 #include "database/site_rule_manage.h"
 #include "library.h"
+#include "page/detail/detail_page.h"
 #include "page/favorite/favorite_controller.h"
 #include "page/favorite/favorite_page.h"
 #include "page/home/home_page.h"
@@ -222,6 +224,50 @@ void openManga(Shell& shell, int mode, bool missing = false) {
         8000);
 }
 
+// The first favourite on its detail page, once its detail and chapters are in.
+DetailPage* openDetail(Shell& shell) {
+    const auto favorites = FavoriteManage::list();
+    if (favorites.empty()) return nullptr;
+    auto work = std::make_shared<SearchItem>(*favorites.front().searchItem);
+    const auto rule = runTask(SiteRuleManage::findSiteRuleWithId(work->siteId));
+    if (!rule) return nullptr;
+    shell.navigator()->push(QStringLiteral("/detail"), RouteArguments::ofWork(*rule, work));
+    auto* page = qobject_cast<DetailPage*>(shell.navigator()->currentPage());
+    if (page) waitUntil([page] { return !page->controller()->loading(); });
+    return page;
+}
+
+void clickButton(Shell& shell, const QString& text) {
+    for (QAbstractButton* button : shell.findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->text() == text) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            settle(300);
+            return;
+        }
+    }
+}
+
+// The feed of the sample site on the feed page, its first article shown.
+void openFeed(Shell& shell) {
+    const auto rule = runTask(SiteRuleManage::findSiteRuleWithId(QStringLiteral("sample-feed")));
+    if (!rule) return;
+    const WorksResult feeds = runTask(APIFromRule(*rule).search(QStringLiteral("札记"), 1));
+    if (!feeds.data || feeds.data->empty()) return;
+    auto work = std::make_shared<SearchItem>(feeds.data->front());
+    shell.navigator()->push(QStringLiteral("/rss"), RouteArguments::ofWork(*rule, work));
+    settle(2500);
+}
+
+// A history of the shelf's books, read one after another.
+void fillHistory() {
+    std::int64_t read = 1'700'000'000'000;
+    for (const auto& favorite : FavoriteManage::list()) {
+        SearchItem entry = *favorite.searchItem;
+        entry.lastReadTime = read--;
+        runTask(HistoryManage::update(entry));
+    }
+}
+
 std::vector<Screen> screens() {
     const auto route = [](const char* name) {
         return [name](Shell& shell) { shell.navigator()->push(QString::fromLatin1(name)); };
@@ -260,6 +306,26 @@ std::vector<Screen> screens() {
              openDiscover(shell, "sample-novel", "/discover/searchOnSite",
                           {{QStringLiteral("searchKeyWord"), Sample::library().books.at(3).author}});
          }},
+        {QStringLiteral("detail"), [](Shell& shell) { openDetail(shell); }},
+        {QStringLiteral("detail-drawer"),
+         [](Shell& shell) {
+             if (DetailPage* page = openDetail(shell)) {
+                 page->openDrawer();
+                 waitUntil([page] { return !page->controller()->chaptersLoading(); });
+             }
+         }},
+        {QStringLiteral("favorite-dialog"),
+         [](Shell& shell) {
+             openDetail(shell);
+             clickButton(shell, QStringLiteral("移出收藏"));
+         },
+         [](Shell& shell) {
+             clickButton(shell, QStringLiteral("关闭"));
+             while (shell.navigator()->depth() > 1) shell.navigator()->pop();
+         }},
+        {QStringLiteral("history"), route("/history")},
+        {QStringLiteral("manageGroup"), route("/manageGroup")},
+        {QStringLiteral("rss"), openFeed},
         {QStringLiteral("novel"), openNovel},
         {QStringLiteral("novelContentFilterView"), route("/novelContentFilterView")},
         {QStringLiteral("backup"), route("/backup")},
@@ -394,6 +460,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     fillLibrary(site);
+    fillHistory();
     settle(300);
     int written = 0;
     for (const auto& [theme, themeName] : {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {

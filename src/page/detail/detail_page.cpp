@@ -210,6 +210,11 @@ DetailPage::~DetailPage() {
     if (_drawer) delete _drawer.data();
 }
 
+void DetailPage::hideEvent(QHideEvent* event) {
+    Page::hideEvent(event);
+    if (_drawer) _drawer->deleteLater();
+}
+
 void DetailPage::showWork() {
     const SearchItem& work = *_controller->searchItem();
     const auto& rule = _controller->siteRule();

@@ -28,6 +28,10 @@ public:
     void openDrawer();
     DetailChapterDrawer* drawer() const { return _drawer; }
 
+protected:
+    // A page that goes out of sight takes its drawer with it.
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void showWork();
     void showChapters();

@@ -28,6 +28,7 @@ void fillGroups(QStandardItemModel* model, const ManageGroupController& groups) 
         row->setEditable(false);
         row->setCheckState(groups.isSelected(name) ? Qt::Checked : Qt::Unchecked);
         row->setToolTip(name);
+        row->setSizeHint(QSize(0, 44));
         model->appendRow(row);
     }
     auto* add = new QStandardItem(QStringLiteral("+ 新建分组"));
@@ -37,6 +38,7 @@ void fillGroups(QStandardItemModel* model, const ManageGroupController& groups) 
     add->setFont(bold);
     add->setForeground(Theme::color(ColorRole::Primary));
     add->setData(true, Qt::UserRole);
+    add->setSizeHint(QSize(0, 44));
     model->appendRow(add);
 }
 
@@ -78,6 +80,9 @@ Task<> toggleFavorite(QWidget* host, DetailController* controller) {
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setMinimumHeight(300);
     list->setUniformItemSizes(true);
+    list->setAutoFillBackground(false);
+    list->viewport()->setAutoFillBackground(false);
+    list->setTextElideMode(Qt::ElideRight);
     dialog->body()->addWidget(list);
     fillGroups(model, *groups);
     QObject::connect(groups, &ManageGroupController::groupsChanged, model,

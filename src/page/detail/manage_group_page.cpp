@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
+#include <QPixmap>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -27,9 +28,12 @@ ManageGroupPage::ManageGroupPage(QWidget* parent)
     _list->setTextElideMode(Qt::ElideRight);
     _list->setUniformItemSizes(true);
     _list->setSpacing(2);
+    _list->setAutoFillBackground(false);
+    _list->viewport()->setAutoFillBackground(false);
     _list->setContextMenuPolicy(Qt::DefaultContextMenu);
     _list->installEventFilter(this);
     _list->viewport()->installEventFilter(this);
+    frame.content->setContentsMargins(2 * Theme::unit, Theme::unit, 2 * Theme::unit, Theme::unit);
     frame.content->addWidget(_list, 1);
     connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { activate(index.row()); });
     connect(_list, &QListView::activated, this, [this](const QModelIndex& index) { activate(index.row()); });
@@ -43,6 +47,10 @@ void ManageGroupPage::rebuild() {
     _model->clear();
     const auto current = _controller->current();
     const QIcon check = Icons::icon(QStringLiteral("check"), ColorRole::Primary);
+    // Rows without the mark keep its room, so that every name starts at the same place.
+    QPixmap room(24, 24);
+    room.fill(Qt::transparent);
+    const QIcon none(room);
     const auto add = [this](const QString& text, RowKind kind) {
         auto* row = new QStandardItem(text);
         row->setData(int(kind), kindRole);
@@ -52,10 +60,11 @@ void ManageGroupPage::rebuild() {
         return row;
     };
     QStandardItem* all = add(ManageGroupController::allLabel, RowKind::All);
-    if (!current) all->setIcon(check);
+    all->setIcon(!current ? check : none);
     for (const QString& name : _controller->groups()) {
         QStandardItem* row = add(name, RowKind::Group);
-        if (current == name) row->setIcon(check);
+        row->setIcon(current == name ? check : none);
+        row->setToolTip(name + QStringLiteral("\n右键或按 Delete 键删除"));
     }
     QStandardItem* more = add(QStringLiteral("+ 新建分组"), RowKind::Add);
     QFont bold = Theme::font(TextStyle::TitleSmall);
