@@ -3,6 +3,7 @@
 #include "journey.h"
 
 #include "api/api_from_rule.h"
+#include "api/script/js_engine_pool.h"
 #include "database/app_data_unique_mange.h"
 #include "database/favorite_item.h"
 #include "database/site_rule_manage.h"
@@ -17,7 +18,6 @@
 #include "widget/navigator.h"
 #include "widget/route_arguments.h"
 
-#include "companion/companion_support.h"
 #include "library.h"
 #include "sample_site.h"
 #include "support/run_task.h"
@@ -34,6 +34,11 @@ namespace {
 class Browsing : public Journey {
 protected:
     Browsing() { site.start(); }
+    // The rule engines that the pages started end with the journey, as they do when the program ends.
+    ~Browsing() override {
+        quit();
+        JsEnginePool::instance().closeAll();
+    }
 
     SiteRule rule(const char* siteId) const {
         return SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QString::fromLatin1(siteId)))));
@@ -81,7 +86,6 @@ protected:
 };
 
 TEST_F(Browsing, AFavouriteInANewGroupIsStoredWithItsGroupAfterARestart) {
-    ensureCompanion();
     launch();
     importRules();
     const SearchItem work = hit("sample-novel", bookTitle());
@@ -123,7 +127,6 @@ TEST_F(Browsing, AFavouriteInANewGroupIsStoredWithItsGroupAfterARestart) {
 }
 
 TEST_F(Browsing, ChangingSourceSucceedsAndWithTheSiteDownChangesNothing) {
-    ensureCompanion();
     launch();
     importRules();
     const SearchItem work = hit("sample-novel", bookTitle());
@@ -173,7 +176,6 @@ TEST_F(Browsing, ChangingSourceSucceedsAndWithTheSiteDownChangesNothing) {
 }
 
 TEST_F(Browsing, AFeedIsReadArticleByArticle) {
-    ensureCompanion();
     launch();
     importRules();
     auto work = std::make_shared<SearchItem>(hit("sample-feed", QStringLiteral("札记")));
