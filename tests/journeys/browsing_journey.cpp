@@ -204,6 +204,7 @@ TEST_F(Browsing, TheHistoryIsClearedFromItsPage) {
                                               .siteType = 4});
         runTask(HistoryManage::update(read));
     }
+    openTab(QStringLiteral("我的"));
     clickText(QStringLiteral("历史记录"));
     ASSERT_TRUE(waitUntil([this] { return navigator()->currentRouteName() == QStringLiteral("/history"); }));
     auto* page = qobject_cast<HistoryPage*>(navigator()->currentPage());

@@ -1,5 +1,6 @@
 // Favourite groups, the history and the feed's model on a scratch library and the sample site.
 #include "database/app_data_unique_mange.h"
+#include "page/detail/edit_detail_page.h"
 #include "page/detail/manage_group_controller.h"
 #include "page/feed/rss_model.h"
 #include "page/history/history_controller.h"
@@ -77,6 +78,24 @@ TEST_F(Groups, DeletingAGroupTakesOnlyThatNameFromItsWorks) {
         EXPECT_FALSE(groups.groups().contains(QStringLiteral("A")));
     }
     EXPECT_EQ(groups.current(), QString());  // the deleted current group leaves the ungrouped works shown
+}
+
+TEST(EditDetail, FieldsTakeTheEditedTextAndListsKeepOnlyTheirNonBlankEntries) {
+    SearchItem work;
+    work.tags = QStringList{QStringLiteral("旧")};
+    const struct {
+        const char* key;
+        const char* text;
+        const char* shown;  // fieldText afterwards
+    } cases[] = {
+        {"tags", "a||b| ", "a|b"},    {"tags", "", "a|b"},  // an empty text leaves the list
+        {"author", "甲|乙", "甲|乙"}, {"name", "新名", "新名"}, {"detailUrl", "/b/2", "/b/2"}, {"desc", "", ""},
+    };
+    for (const auto& row : cases) {
+        EditDetailPage::applyField(work, QString::fromUtf8(row.key), QString::fromUtf8(row.text));
+        EXPECT_EQ(EditDetailPage::fieldText(work, QString::fromUtf8(row.key)), QString::fromUtf8(row.shown)) << row.key;
+    }
+    EXPECT_EQ(work.url, QStringLiteral("/b/2"));
 }
 
 using History = SampleLibrary;

@@ -12,6 +12,7 @@
 #include "database/search_history_item.h"
 #include "database/site_rule_manage.h"
 #include "library.h"
+#include "page/detail/detail_controller.h"
 #include "page/detail/detail_page.h"
 #include "page/favorite/favorite_controller.h"
 #include "page/favorite/favorite_page.h"

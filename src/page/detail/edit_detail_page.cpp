@@ -1,11 +1,9 @@
 #include "page/detail/edit_detail_page.h"
 
 #include "widget/app_bar.h"
-#include "widget/dialog.h"
 #include "widget/page_frame.h"
 #include "widget/settings_list.h"
 
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,7 +37,7 @@ EditDetailPage::EditDetailPage(std::shared_ptr<SearchItem> work, QWidget* parent
         const QString key = QString::fromUtf8(field.key);
         const QString label = QString::fromUtf8(field.label);
         SettingsRow* row = section->addRow(QString::fromUtf8(field.icon), label);
-        connect(row, &SettingsRow::clicked, this, [this, key, label] { edit(key, label); });
+        connect(row, &SettingsRow::clicked, this, [this, key] { edit(key); });
         _rows.emplace_back(key, row);
     }
     frame.content->addWidget(section);
@@ -79,22 +77,16 @@ void EditDetailPage::showValues() {
     }
 }
 
-void EditDetailPage::edit(const QString& key, const QString& label) {
-    launch([](QPointer<EditDetailPage> page, QString key, QString label) -> Task<> {
-        auto* dialog = new Dialog(page, label);
-        auto* field = new QPlainTextEdit(dialog);
-        field->setPlainText(fieldText(*page->_work, key));
-        field->setMinimumHeight(120);
-        dialog->body()->addWidget(field);
-        auto typed = std::make_shared<QString>();
-        dialog->addButton(QStringLiteral("取消"), ButtonVariant::Text, 0);
-        dialog->addButton(QStringLiteral("完成"), ButtonVariant::Filled, 1, [field, typed] {
-            *typed = field->toPlainText();
-            return true;
-        });
-        const int result = co_await dialog->exec();
-        if (result != 1 || !page) co_return;
-        applyField(*page->_work, key, *typed);
+void EditDetailPage::edit(const QString& key) {
+    // The full-screen field editor, which returns the edited text when "完成" is pressed.
+    launch([](QPointer<EditDetailPage> page, QString key) -> Task<> {
+        Navigator* navigator = Navigator::main();
+        if (!navigator || !page) co_return;
+        const QVariant result = co_await navigator->pushForResult(
+            QStringLiteral("/manageSite/editSite/editInput"),
+            {{QStringLiteral("ruleRowType"), key}, {QStringLiteral("content"), fieldText(*page->_work, key)}});
+        if (!page || !result.canConvert<QString>() || result.isNull()) co_return;
+        applyField(*page->_work, key, result.toString());
         page->showValues();
-    }(this, key, label));
+    }(this, key));
 }

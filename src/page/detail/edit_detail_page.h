@@ -19,7 +19,7 @@ public:
 
 private:
     void showValues();
-    void edit(const QString& key, const QString& label);
+    void edit(const QString& key);  // through the shared field editor
 
     std::shared_ptr<SearchItem> _work;
     std::vector<std::pair<QString, SettingsRow*>> _rows;
