@@ -13,10 +13,12 @@
 #include "page/feed/rss_page.h"
 #include "page/history/history_controller.h"
 #include "page/history/history_page.h"
+#include "page/search/change_source_page.h"
 #include "utils/toast.h"
 #include "widget/dialog.h"
 #include "widget/navigator.h"
 #include "widget/route_arguments.h"
+#include "widget/work_list_view.h"
 
 #include "library.h"
 #include "sample_site.h"
@@ -81,6 +83,23 @@ protected:
         FAIL() << "no row shows " << text.toStdString();
     }
 
+    // "换源" from the menu; on the change-of-source page, once the other site's hit is listed, `before` runs and
+    // the hit is clicked.
+    void pickOtherSource(const std::function<void()>& before = {}) {
+        clickText(QStringLiteral("更多"));
+        chooseFromMenu(QStringLiteral("换源"));
+        ChangeSourcePage* picker = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                picker = qobject_cast<ChangeSourcePage*>(navigator()->currentPage());
+                return picker && picker->resultList()->model()->rowCount() > 0;
+            },
+            15000));
+        if (before) before();
+        QListView* list = picker->resultList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    }
+
     SampleSite site;
     ToastSpy toasts;
 };
@@ -133,24 +152,11 @@ TEST_F(Browsing, ChangingSourceSucceedsAndWithTheSiteDownChangesNothing) {
     SearchItem favourite = work;
     favourite.group = QStringLiteral("追更");
     runTask(FavoriteManage::addFavorite(favourite));
-    const SearchItem other = hit("sample-novel-api", bookTitle());
-    // The change-of-source page is another's; in its place a page that picks the other site's hit at once.
-    if (!navigator()->hasRoute(QStringLiteral("/detail/changeSource")))
-        navigator()->addRoute(QStringLiteral("/detail/changeSource"), [other](const QVariantMap&) {
-            auto* page = new Page;
-            QTimer::singleShot(50, page, [other] {
-                Navigator::main()->pop(QVariant::fromValue(std::make_shared<SearchItem>(other)));
-            });
-            return page;
-        });
-
     // First with the site down: nothing changes.
     DetailPage* page = openDetail(work);
     ASSERT_TRUE(page);
     const auto shown = page->controller()->searchItem();
-    site.setDown(true);
-    clickText(QStringLiteral("更多"));
-    chooseFromMenu(QStringLiteral("换源"));
+    pickOtherSource([this] { site.setDown(true); });
     ASSERT_TRUE(waitUntil([this] {
         return std::any_of(toasts.messages.begin(), toasts.messages.end(),
                            [](const QString& m) { return m.startsWith(QStringLiteral("换源失败!")); });
@@ -163,8 +169,7 @@ TEST_F(Browsing, ChangingSourceSucceedsAndWithTheSiteDownChangesNothing) {
 
     // Then with the site up: the work, its rule and its favourite move to the other source.
     site.setDown(false);
-    clickText(QStringLiteral("更多"));
-    chooseFromMenu(QStringLiteral("换源"));
+    pickOtherSource();
     ASSERT_TRUE(waitUntil([&] { return shown->siteId == QStringLiteral("sample-novel-api"); }));
     EXPECT_EQ(page->controller()->siteRule()->siteId, QStringLiteral("sample-novel-api"));
     EXPECT_FALSE(FavoriteManage::isFavorite(work));
