@@ -1,54 +1,10 @@
 #include "page/detail/chip_row.h"
 
 #include "widget/controls.h"
+#include "widget/flow_layout.h"
 #include "widget/theme.h"
 
 #include <QLabel>
-
-FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), _gap(spacing) {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-FlowLayout::~FlowLayout() {
-    while (QLayoutItem* item = takeAt(0)) delete item;
-}
-
-void FlowLayout::addItem(QLayoutItem* item) { _items.append(item); }
-
-QLayoutItem* FlowLayout::takeAt(int index) {
-    if (index < 0 || index >= _items.size()) return nullptr;
-    return _items.takeAt(index);
-}
-
-QSize FlowLayout::minimumSize() const {
-    QSize size;
-    for (const QLayoutItem* item : _items) size = size.expandedTo(item->minimumSize());
-    return size;
-}
-
-void FlowLayout::setGeometry(const QRect& rect) {
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
-}
-
-int FlowLayout::arrange(const QRect& rect, bool apply) const {
-    int x = rect.x();
-    int y = rect.y();
-    int lineHeight = 0;
-    for (QLayoutItem* item : _items) {
-        const QSize hint = item->sizeHint();
-        const int width = std::min(hint.width(), rect.width());
-        if (x > rect.x() && x + width > rect.right() + 1) {
-            x = rect.x();
-            y += lineHeight + _gap;
-            lineHeight = 0;
-        }
-        if (apply) item->setGeometry(QRect(QPoint(x, y), QSize(width, hint.height())));
-        x += width + _gap;
-        lineHeight = std::max(lineHeight, hint.height());
-    }
-    return y + lineHeight - rect.y();
-}
 
 ChipRow::ChipRow(const QString& label, QWidget* parent) : QWidget(parent), _label(label) {
     new FlowLayout(this, Theme::unit);
