@@ -184,14 +184,15 @@ Task<> FavoriteController::changeSourceOf(std::shared_ptr<SearchItem> work) {
         Utils::toast(QStringLiteral("「") + work->siteName.value_or(QString()) + QStringLiteral("」规则不存在"));
         co_return;
     }
-    // The record identifier follows the source: the old favourite goes and the new one comes in.
-    const std::int64_t oldId = recordIdOf(*work);
-    work->changeTo(*chosen);
-    co_await whileAlive(this, FavoriteManage::collection().database()->write(
-                                  [oldId, item = work->copyWith()](Store::WriteTransaction& tx) {
-                                      tx.remove<FavoriteItem>(oldId);
-                                      tx.put(FavoriteItem{item});
-                                  }));
+    // The new source's chapters load first; the two records are swapped in one write, or nothing changes.
+    try {
+        SearchItem switched = co_await whileAlive(this, DetailController::switchSource(*work, *chosen));
+        *work = std::move(switched);
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const std::exception& error) {
+        Utils::toast(QStringLiteral("换源失败!") + Utils::getExceptionMessage(error));
+    }
 }
 
 bool FavoriteController::isSelected(const SearchItem& work) const { return _selected.contains(recordIdOf(work)); }

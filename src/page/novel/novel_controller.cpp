@@ -4,12 +4,16 @@
 #include "api/work_chapters.h"
 #include "database/favorite_item.h"
 #include "database/profile.h"
+#include "database/site_rule_manage.h"
 #include "http/exception_message.h"
 #include "model/chapter_cached_event.h"
+#include "page/detail/detail_controller.h"
 #include "utils/clock.h"
 #include "utils/event_bus.h"
 #include "utils/task_slots.h"
 #include "utils/toast.h"
+#include "widget/navigator.h"
+#include "widget/work_list_model.h"
 
 #include <nlohmann/json.hpp>
 
@@ -132,6 +136,33 @@ Task<> NovelController::reload() {
     const int index = currentIndex();
     co_await whileAlive(this, ContentManage::clearContent(_work->copyWith({.durChapterIndex = index})));
     request(index, true);
+}
+
+Task<> NovelController::changeSource() {
+    Navigator* navigator = Navigator::main();
+    if (!navigator) co_return;
+    const QVariant result = co_await whileAlive(
+        this, navigator->pushForResult(QStringLiteral("/detail/changeSource"),
+                                       {{QStringLiteral("searchItem"), QVariant::fromValue(_work)}}));
+    const auto chosen = result.value<std::shared_ptr<SearchItem>>();
+    if (!chosen) co_return;
+    try {
+        SearchItem switched = co_await whileAlive(this, DetailController::switchSource(*_work, *chosen));
+        const std::optional<SiteRule> rule =
+            co_await whileAlive(this, SiteRuleManage::findSiteRuleWithId(switched.siteId));
+        if (!rule) throw std::runtime_error("规则不存在");
+        *_work = std::move(switched);
+        _rule = *rule;
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const std::exception& error) {
+        Utils::toast(QStringLiteral("换源失败!") + Utils::getExceptionMessage(error));
+        co_return;
+    }
+    _chapters.clear();
+    Q_EMIT chaptersChanged();
+    request(currentIndex());
+    request(currentIndex() + 1);
 }
 
 void NovelController::prepareAgain() {

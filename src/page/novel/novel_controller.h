@@ -48,6 +48,9 @@ public:
     void savePosition();
     // Drops the cached copy of the current chapter and loads it anew.
     Task<> reload();
+    // The change of source: the chosen work's rule, chapters and the clamped place take over; on failure
+    // the work and its favourite stay as they were.
+    Task<> changeSource();
     // Filters or the conversion changed: every loaded chapter is prepared again.
     void prepareAgain();
 

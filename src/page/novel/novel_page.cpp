@@ -55,6 +55,11 @@ NovelPage::NovelPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* p
     IconButton* reload = _top->addAction(QStringLiteral("refresh"), QStringLiteral("重新加载本章"));
     IconButton* cache = _top->addAction(QStringLiteral("download"), QStringLiteral("缓存全本"));
     IconButton* filters = _top->addAction(QStringLiteral("filter_alt"), QStringLiteral("内容过滤"));
+    IconButton* source = _top->addAction(QStringLiteral("swap_horiz"), QStringLiteral("换源"));
+    connect(source, &QAbstractButton::clicked, this, [this] {
+        setMenuShown(false);
+        launch(_controller->changeSource());
+    });
     connect(filters, &QAbstractButton::clicked, this, [this] { launch(openFilters(std::nullopt)); });
     connect(mark, &QAbstractButton::clicked, this, [this] { launch(_controller->addBookmark()); });
     connect(reload, &QAbstractButton::clicked, this, [this] { launch(_controller->reload()); });

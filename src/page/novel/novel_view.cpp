@@ -32,9 +32,14 @@ NovelView::NovelView(NovelController* controller, QWidget* parent)
     _retry->hide();
     connect(_retry, &QPushButton::clicked, this, [this] { _controller->request(_chapter, true); });
     connect(controller, &NovelController::chapterChanged, this, &NovelView::chapterArrived);
+    // A new chapter list (the first one, or another source's): every layout goes, the place is the work's.
     connect(controller, &NovelController::chaptersChanged, this, [this] {
+        _laid.clear();
         _chapter = std::clamp(_controller->currentIndex(), 0, std::max(0, _controller->chapterCount() - 1));
-        update();
+        _pendingOffset = _controller->currentOffset();
+        _page = 0;
+        _scroll = 0;
+        chapterArrived(_chapter);
     });
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
