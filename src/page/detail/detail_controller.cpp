@@ -499,13 +499,16 @@ Task<SearchItem> DetailController::switchSource(SearchItem work, SearchItem chos
     co_return next;
 }
 
-Task<> DetailController::changeSource() {
+Task<std::shared_ptr<SearchItem>> DetailController::pickSource(std::shared_ptr<SearchItem> work) {
     Navigator* navigator = Navigator::main();
-    if (!navigator) co_return;
-    const QVariant result = co_await whileAlive(
-        this, navigator->pushForResult(QStringLiteral("/detail/changeSource"),
-                                       {{QStringLiteral("searchItem"), QVariant::fromValue(_work)}}));
-    const auto chosen = result.value<std::shared_ptr<SearchItem>>();
+    if (!navigator) co_return nullptr;
+    const QVariant result = co_await navigator->pushForResult(
+        QStringLiteral("/detail/changeSource"), {{QStringLiteral("searchItem"), QVariant::fromValue(work)}});
+    co_return result.value<std::shared_ptr<SearchItem>>();
+}
+
+Task<> DetailController::changeSource() {
+    const auto chosen = co_await whileAlive(this, pickSource(_work));
     if (!chosen) co_return;
     try {
         SearchItem switched = co_await whileAlive(this, switchSource(*_work, *chosen));

@@ -82,6 +82,8 @@ public:
     // and, for a favourite, the old record swapped for the new one in one write. Throws, having changed
     // nothing stored, when the new source has no rule or no chapters. The shelf uses it too.
     static Task<SearchItem> switchSource(SearchItem work, SearchItem chosen);
+    // Opens the change-of-source page for the work; the work the user chose there, or none.
+    static Task<std::shared_ptr<SearchItem>> pickSource(std::shared_ptr<SearchItem> work);
 
     // The address for the system's browser: http or https only; none otherwise.
     std::optional<QUrl> webAddress() const;

@@ -174,12 +174,7 @@ Task<> FavoriteController::onOpenDetail(std::shared_ptr<SearchItem> work) {
 }
 
 Task<> FavoriteController::changeSourceOf(std::shared_ptr<SearchItem> work) {
-    Navigator* navigator = Navigator::main();
-    if (!navigator) co_return;
-    const QVariant result = co_await whileAlive(
-        this, navigator->pushForResult(QStringLiteral("/detail/changeSource"),
-                                       {{QStringLiteral("searchItem"), QVariant::fromValue(work)}}));
-    const auto chosen = result.value<std::shared_ptr<SearchItem>>();
+    const auto chosen = co_await whileAlive(this, DetailController::pickSource(work));
     if (!chosen) {
         Utils::toast(QStringLiteral("「") + work->siteName.value_or(QString()) + QStringLiteral("」规则不存在"));
         co_return;

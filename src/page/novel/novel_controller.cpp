@@ -12,8 +12,6 @@
 #include "utils/event_bus.h"
 #include "utils/task_slots.h"
 #include "utils/toast.h"
-#include "widget/navigator.h"
-#include "widget/work_list_model.h"
 
 #include <nlohmann/json.hpp>
 
@@ -139,12 +137,7 @@ Task<> NovelController::reload() {
 }
 
 Task<> NovelController::changeSource() {
-    Navigator* navigator = Navigator::main();
-    if (!navigator) co_return;
-    const QVariant result = co_await whileAlive(
-        this, navigator->pushForResult(QStringLiteral("/detail/changeSource"),
-                                       {{QStringLiteral("searchItem"), QVariant::fromValue(_work)}}));
-    const auto chosen = result.value<std::shared_ptr<SearchItem>>();
+    const auto chosen = co_await whileAlive(this, DetailController::pickSource(_work));
     if (!chosen) co_return;
     try {
         SearchItem switched = co_await whileAlive(this, DetailController::switchSource(*_work, *chosen));
