@@ -501,7 +501,7 @@ Task<SearchItem> DetailController::switchSource(SearchItem work, SearchItem chos
 
 Task<std::shared_ptr<SearchItem>> DetailController::pickSource(std::shared_ptr<SearchItem> work) {
     Navigator* navigator = Navigator::main();
-    if (!navigator) co_return nullptr;
+    if (!navigator) co_return std::shared_ptr<SearchItem>();
     const QVariant result = co_await navigator->pushForResult(
         QStringLiteral("/detail/changeSource"), {{QStringLiteral("searchItem"), QVariant::fromValue(work)}});
     co_return result.value<std::shared_ptr<SearchItem>>();
