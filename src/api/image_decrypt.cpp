@@ -37,6 +37,10 @@ bool hasScript(const SiteRule& rule) { return !rule.coverDecryptJs.value_or(QStr
 
 Task<QByteArray> run(SiteRule rule, QByteArray bytes, QString url, QString kind) {
     const TaskSlots::Permit permit = co_await slots().acquire();
+    co_return co_await evaluate(std::move(rule), std::move(bytes), std::move(url), std::move(kind));
+}
+
+Task<QByteArray> evaluate(SiteRule rule, QByteArray bytes, QString url, QString kind) {
     // The address and the kind enter the script as JSON literals, never as script text.
     const QString script = QStringLiteral("(function(){\nconst p = { b64: '") + QString::fromLatin1(bytes.toBase64()) +
                            QStringLiteral("', type: ") + JsonText::dumpQ(Json(kind.toStdString())) +

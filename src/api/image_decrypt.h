@@ -15,5 +15,7 @@ bool hasScript(const SiteRule& rule);
 // "recommend" or "list" for covers. At most three run at once. Throws when the script fails or gives
 // neither a byte array, a list of integers, nor an object whose "bytes" is one of these.
 Task<QByteArray> run(SiteRule rule, QByteArray bytes, QString url, QString kind);
+// The same without the limit, for a caller that keeps its own turns.
+Task<QByteArray> evaluate(SiteRule rule, QByteArray bytes, QString url, QString kind);
 
 }  // namespace ImageDecrypt

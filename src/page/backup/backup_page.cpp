@@ -63,30 +63,23 @@ BackupPage::BackupPage(QWidget* parent) : Page(parent), _controller(new BackupCo
         config.enable = on;
         _controller->updateWebDav(config);
     });
-    _server = webdav->addRow(QStringLiteral("dns"), QStringLiteral("服务器地址"));
-    connect(_server, &SettingsRow::clicked, this, [this] {
-        launch(editText(QStringLiteral("服务器地址"), _controller->webDavConfig().server, false, [this](QString text) {
-            auto config = _controller->webDavConfig();
-            config.server = text;
-            _controller->updateWebDav(config);
-        }));
-    });
-    _account = webdav->addRow(QStringLiteral("person"), QStringLiteral("账号"));
-    connect(_account, &SettingsRow::clicked, this, [this] {
-        launch(editText(QStringLiteral("账号"), _controller->webDavConfig().account, false, [this](QString text) {
-            auto config = _controller->webDavConfig();
-            config.account = text;
-            _controller->updateWebDav(config);
-        }));
-    });
-    _password = webdav->addRow(QStringLiteral("key"), QStringLiteral("密码"));
-    connect(_password, &SettingsRow::clicked, this, [this] {
-        launch(editText(QStringLiteral("密码"), _controller->webDavConfig().password, true, [this](QString text) {
-            auto config = _controller->webDavConfig();
-            config.password = text;
-            _controller->updateWebDav(config);
-        }));
-    });
+    // Each text row opens its dialog and stores the confirmed text in its field of the settings.
+    using Config = BackupController::WebDavConfig;
+    const auto textRow = [this, webdav](const char* icon, const char* title, bool secret, QString Config::* field) {
+        SettingsRow* row = webdav->addRow(QString::fromLatin1(icon), QString::fromUtf8(title));
+        connect(row, &SettingsRow::clicked, this, [this, title, secret, field] {
+            launch(editText(QString::fromUtf8(title), _controller->webDavConfig().*field, secret,
+                            [this, field](QString text) {
+                                Config config = _controller->webDavConfig();
+                                config.*field = std::move(text);
+                                _controller->updateWebDav(config);
+                            }));
+        });
+        return row;
+    };
+    _server = textRow("dns", "服务器地址", false, &Config::server);
+    _account = textRow("person", "账号", false, &Config::account);
+    _password = textRow("key", "密码", true, &Config::password);
     SettingsRow* files = webdav->addRow(QStringLiteral("cloud_download"), QStringLiteral("文件"));
     files->setValueText(QStringLiteral("管理webdav备份的文件"));
     connect(files, &SettingsRow::clicked, this, [] { Navigator::main()->push(QStringLiteral("/WebdavManageView")); });
@@ -130,6 +123,27 @@ void BackupPage::pickAndRestore() {
 
 // ---- local backups ----
 
+namespace {
+
+// The lists of backup files: a row's menu opens with a click under the row, or with a right click where it is.
+void setUpFileList(QListView* list, QAbstractItemModel* model, std::function<void(int, const QPoint&)> openMenu) {
+    list->setModel(model);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setIconSize(QSize(32, 32));
+    list->setSpacing(6);
+    list->viewport()->setAutoFillBackground(false);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(list, &QListView::customContextMenuRequested, list, [list, openMenu](const QPoint& at) {
+        const QModelIndex index = list->indexAt(at);
+        if (index.isValid()) openMenu(index.row(), list->viewport()->mapToGlobal(at));
+    });
+    QObject::connect(list, &QListView::clicked, list, [list, openMenu](const QModelIndex& index) {
+        openMenu(index.row(), list->viewport()->mapToGlobal(list->visualRect(index).bottomLeft()));
+    });
+}
+
+}  // namespace
+
 void BackupFileModel::reload() {
     beginResetModel();
     _files.clear();
@@ -169,20 +183,7 @@ BackupMangageView::BackupMangageView(QWidget* parent)
       _list(new QListView(this)),
       _empty(new StatusView(this)) {
     const PageFrame frame = makePageFrame(this, QStringLiteral("文件管理"));
-    _list->setModel(_model);
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setIconSize(QSize(32, 32));
-    _list->setSpacing(6);
-    _list->viewport()->setAutoFillBackground(false);
-    _list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(_list, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
-        const QModelIndex index = _list->indexAt(at);
-        if (index.isValid()) openMenu(index.row(), _list->viewport()->mapToGlobal(at));
-    });
-    // A click opens the row's menu under it, as the row's menu button does.
-    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
-        openMenu(index.row(), _list->viewport()->mapToGlobal(_list->visualRect(index).bottomLeft()));
-    });
+    setUpFileList(_list, _model, [this](int row, const QPoint& at) { openMenu(row, at); });
     _empty->showEmpty(QStringLiteral("空空如也!!~~"), QStringLiteral("folder_zip"));
     auto* body = new QStackedWidget(this);
     body->addWidget(_empty);
@@ -261,20 +262,7 @@ WebdavManageView::WebdavManageView(QWidget* parent)
     const PageFrame frame = makePageFrame(this, QStringLiteral("文件管理"));
     IconButton* refresh = frame.bar->addAction(QStringLiteral("refresh"), QStringLiteral("刷新"));
     connect(refresh, &QAbstractButton::clicked, this, [this] { launch(readFiles()); });
-    _list->setModel(_model);
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setIconSize(QSize(32, 32));
-    _list->setSpacing(6);
-    _list->viewport()->setAutoFillBackground(false);
-    _list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(_list, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
-        const QModelIndex index = _list->indexAt(at);
-        if (index.isValid()) openMenu(index.row(), _list->viewport()->mapToGlobal(at));
-    });
-    // A click opens the row's menu under it, as the row's menu button does.
-    connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
-        openMenu(index.row(), _list->viewport()->mapToGlobal(_list->visualRect(index).bottomLeft()));
-    });
+    setUpFileList(_list, _model, [this](int row, const QPoint& at) { openMenu(row, at); });
     _body->addWidget(_status);
     _body->addWidget(_list);
     frame.content->addWidget(_body, 1);

@@ -1,5 +1,6 @@
 #include "page/discover/discover_search_controller.h"
 
+#include "api/image_decrypt.h"
 #include "api/script/js_engine_pool.h"
 #include "database/search_history_item.h"
 #include "database/site_rule_manage.h"
@@ -119,23 +120,6 @@ struct GatePlace {
     GatePlace& operator=(const GatePlace&) = delete;
     ~GatePlace() { DecryptGate::leave(); }
 };
-
-QByteArray bytesOf(const Json& value) {
-    if (value.is_binary()) {
-        const auto& binary = value.get_binary();
-        return QByteArray(reinterpret_cast<const char*>(binary.data()), qsizetype(binary.size()));
-    }
-    if (value.is_array()) {
-        QByteArray bytes;
-        bytes.reserve(qsizetype(value.size()));
-        for (const Json& byte : value) {
-            if (!byte.is_number()) throw std::runtime_error("[解密图片]返回数据格式不对");
-            bytes.append(char(byte.get<std::int64_t>() & 0xff));
-        }
-        return bytes;
-    }
-    throw std::runtime_error("[解密图片]返回数据格式不对");
-}
 
 quint64 nextDecryptKey() {
     static quint64 key = 0;
@@ -374,18 +358,10 @@ Task<QByteArray> DiscoverSearchController::decrypt(QPointer<DiscoverSearchContro
     co_await DecryptGate::enter();
     const GatePlace place;
     if (!controller) throw std::runtime_error("Controller is closed");
-    // The address enters the script as a JSON literal, never as script text.
-    const QString script = QStringLiteral("(function(){\n        const b64Code = '") +
-                           QString::fromLatin1(bytes.toBase64()) +
-                           QStringLiteral("';\n        const p = { b64: b64Code, type: 'list', url: ") +
-                           QString::fromStdString(JsonText::dump(Json(url.toStdString()))) +
-                           QStringLiteral("};\n        return __decodeImage(p);\n      })()");
     std::optional<QString> failure;
     QByteArray decoded;
     try {
-        const JsSession session = JsEnginePool::instance().getEngine(rule);
-        const Json value = co_await session.evaluate(script, false);
-        decoded = bytesOf(value.is_object() && value.contains("bytes") ? value.at("bytes") : value);
+        decoded = co_await ImageDecrypt::evaluate(rule, bytes, url, QStringLiteral("list"));
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
