@@ -188,12 +188,11 @@ TEST_F(GlobalSearchPageTest, TheOptionsDialogStoresEachChoiceAndTheCountFollows)
     QTest::keyClick(dialog, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return closed; }));
     EXPECT_TRUE(visible<QLabel>(page, QStringLiteral("搜索设置(已选2个规则)")));
-    // Stored: a new controller reads the same.
-    EXPECT_EQ(runTask([]() -> Task<std::optional<AppDataUnique>> {
-                  co_return AppDataUniqueMange::collection().all().front();
-              }())
-                  ->searchFilter,
-              std::int64_t(SearchOption::accurate));
+    // Stored: the record on disk holds the same once its write, started without waiting, has committed.
+    EXPECT_TRUE(waitUntil([] {
+        const auto stored = AppDataUniqueMange::collection().all();
+        return !stored.empty() && stored.front().searchFilter == std::int64_t(SearchOption::accurate);
+    }));
 }
 
 TEST_F(GlobalSearchPageTest, LeavingThePageInMidSearchIsSafe) {
