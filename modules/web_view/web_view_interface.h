@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QPointF>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -59,6 +60,11 @@ struct BrowserCallbacks {
     std::function<void()> loadStarted;
     std::function<void(bool ok)> loadFinished;
     std::function<void()> closeRequested;  // the page's script asked to close its window
+    // The reader scrolled past an edge: the offset that found no room, per axis (positive: past the
+    // end), and for each axis whether the page stood at that edge.
+    std::function<void(double dx, double dy, bool clampedX, bool clampedY)> overScrolled;
+    // A pointer went down or up on the page, in the view's coordinates.
+    std::function<void(bool down, QPointF position)> pointer;
 };
 
 struct Cookie {

@@ -5,15 +5,19 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QOpenGLContext>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWebEngineCookieStore>
 #include <QWebEngineHttpRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
@@ -86,9 +90,50 @@ class Page : public QWebEnginePage {
 public:
     using QWebEnginePage::QWebEnginePage;
 
+    // Console lines that start with the tag go here instead of the log.
+    QString consoleTag;
+    std::function<void(const QString&)> tagged;
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override { return allowedScheme(url); }
+
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) override {
+        if (!consoleTag.isEmpty() && message.startsWith(consoleTag) && tagged) tagged(message.mid(consoleTag.size()));
+    }
 };
+
+// A tag that a page cannot guess.
+QByteArray randomTag() {
+    QByteArray bytes(16, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(bytes.data()),
+                                         reinterpret_cast<quint32*>(bytes.data() + bytes.size()));
+    return bytes.toHex();
+}
+
+// Reports scrolling past the edges and pointer presses through tagged console lines. It runs in a
+// world of its own, so the page's scripts can neither see the tag nor stop the listeners.
+QString gestureScript(const QString& tag) {
+    return QStringLiteral(R"JS((function () {
+  const tag = %1;
+  const send = (o) => console.info(tag + JSON.stringify(o));
+  const box = () => document.scrollingElement || document.documentElement;
+  const atBottom = () => Math.ceil(window.scrollY + window.innerHeight) >= box().scrollHeight;
+  const atTop = () => window.scrollY <= 0;
+  const atRight = () => Math.ceil(window.scrollX + window.innerWidth) >= box().scrollWidth;
+  const atLeft = () => window.scrollX <= 0;
+  const report = (dx, dy) => {
+    const cx = dx > 0 ? atRight() : dx < 0 ? atLeft() : false;
+    const cy = dy > 0 ? atBottom() : dy < 0 ? atTop() : false;
+    if (cx || cy) send({k: 'o', dx: dx, dy: dy, cx: cx, cy: cy});
+  };
+  window.addEventListener('wheel', (e) => report(e.deltaX, e.deltaY), {capture: true, passive: true});
+  const keys = {ArrowDown: 1, PageDown: 1, End: 1, ' ': 1, ArrowUp: -1, PageUp: -1, Home: -1};
+  window.addEventListener('keydown', (e) => { if (keys[e.key]) report(0, keys[e.key]); }, true);
+  window.addEventListener('pointerdown', (e) => send({k: 'd', x: e.clientX, y: e.clientY}), true);
+  window.addEventListener('pointerup', (e) => send({k: 'u', x: e.clientX, y: e.clientY}), true);
+})();)JS")
+        .arg(u'"' + tag + u'"');  // the tag is letters, digits and a colon
+}
 
 class Headless : public WebView::HeadlessPage {
 public:
@@ -263,6 +308,7 @@ public:
         QObject::connect(page, &QWebEnginePage::windowCloseRequested, [weak] {
             if (auto c = weak.lock(); c && c->closeRequested) c->closeRequested();
         });
+        installGestures(page);
     }
 
     ~Visible() override {
@@ -281,6 +327,31 @@ public:
     }
 
 private:
+    void installGestures(Page* page) {
+        if (!_callbacks->overScrolled && !_callbacks->pointer) return;
+        page->consoleTag = QStringLiteral("korvi:") + QString::fromLatin1(randomTag());
+        std::weak_ptr<WebView::BrowserCallbacks> weak = _callbacks;
+        page->tagged = [weak](const QString& text) {
+            auto c = weak.lock();
+            if (!c) return;
+            const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
+            const QString kind = o.value(u"k").toString();
+            if (kind == u"o" && c->overScrolled) {
+                c->overScrolled(o.value(u"dx").toDouble(), o.value(u"dy").toDouble(), o.value(u"cx").toBool(),
+                                o.value(u"cy").toBool());
+            } else if ((kind == u"d" || kind == u"u") && c->pointer) {
+                c->pointer(kind == u"d", QPointF(o.value(u"x").toDouble(), o.value(u"y").toDouble()));
+            }
+        };
+        QWebEngineScript script;
+        script.setName(QStringLiteral("korvi-gestures"));
+        script.setWorldId(QWebEngineScript::ApplicationWorld);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setRunsOnSubFrames(false);
+        script.setSourceCode(gestureScript(page->consoleTag));
+        page->scripts().insert(script);
+    }
+
     std::shared_ptr<WebView::BrowserCallbacks> _callbacks;
     QPointer<QWebEngineView> _view;
 };

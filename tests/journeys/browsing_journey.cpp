@@ -13,8 +13,10 @@
 #include "page/feed/rss_page.h"
 #include "page/history/history_controller.h"
 #include "page/history/history_page.h"
+#include "page/login/web_page_view.h"
 #include "page/search/change_source_page.h"
 #include "utils/toast.h"
+#include "widget/app_bar.h"
 #include "widget/dialog.h"
 #include "widget/navigator.h"
 #include "widget/route_arguments.h"
@@ -26,9 +28,12 @@
 #include "support/toast_spy.h"
 #include "support/wait_until.h"
 
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QTest>
+#include <QWheelEvent>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -197,6 +202,38 @@ TEST_F(Browsing, AFeedIsReadArticleByArticle) {
     ASSERT_TRUE(waitUntil([&] { return work->durChapterIndex == 0 && page->loadedAddress() == first; }));
     clickText(QStringLiteral("上一章"));
     EXPECT_TRUE(waitUntil([this] { return toasts.messages.contains(QStringLiteral("没有了!!!")); }));
+
+    // Pulling past the end of the article offers the next one.
+    QWidget* web = page->findChild<WebPageView*>()->currentWidget();
+    ASSERT_TRUE(waitUntil([web] { return web->focusProxy() != nullptr; }));
+    QWidget* surface = web->focusProxy();
+    const QPoint middle = surface->rect().center();
+    QTest::mouseMove(surface, middle);  // the engine sends a wheel where the pointer last was
+    QElapsedTimer paced;                // one pull a tenth of a second, as a hand gives them
+    paced.start();
+    ASSERT_TRUE(waitUntil([&] {
+        if (paced.elapsed() > 100) {
+            paced.start();
+            QWheelEvent wheel(middle, surface->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(surface, &wheel);
+        }
+        return find<QWidget>(QStringLiteral("是否阅读下一章?")) != nullptr;
+    }));
+    clickText(QStringLiteral("阅读"));
+    ASSERT_TRUE(waitUntil([&] { return work->durChapterIndex == 1; }));
+
+    // A short tap in place hides the bars, a second one brings them back.
+    auto* bar = page->findChild<AppBar*>();
+    auto tap = [&] {
+        QTest::mousePress(surface, Qt::LeftButton, {}, middle);
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, middle);
+    };
+    ASSERT_TRUE(waitUntil([&] { return !page->model()->isLoading() && surface->isVisible(); }));
+    tap();
+    EXPECT_TRUE(waitUntil([bar] { return !bar->isVisible(); }));
+    tap();
+    EXPECT_TRUE(waitUntil([bar] { return bar->isVisible(); }));
 }
 
 TEST_F(Browsing, TheHistoryIsClearedFromItsPage) {

@@ -176,4 +176,19 @@ TEST_F(Feed, UserAgentComesFromTheRulesHeadersInAnyCase) {
     EXPECT_TRUE(plain.userAgent().startsWith(QStringLiteral("Mozilla/5.0")));
 }
 
+TEST_F(Feed, ALongOrMovingTouchHidesTheBarsAndAShortOneTogglesThem) {
+    RSSModel model(rule(QStringLiteral("sample-feed")), shared(SearchItem{}));
+    struct Touch {
+        std::int64_t heldMs;
+        bool moved;
+        bool showsAfter;
+    };
+    const Touch touches[] = {{999, false, false},  {999, false, true}, {1000, false, false},
+                             {1000, false, false}, {10, false, true},  {10, true, false}};
+    for (const Touch& touch : touches) {
+        model.touched(touch.heldMs, touch.moved);
+        EXPECT_EQ(model.showMenu(), touch.showsAfter) << touch.heldMs << " ms, moved " << touch.moved;
+    }
+}
+
 }  // namespace

@@ -159,3 +159,8 @@ QString RSSModel::userAgent() const {
     const auto agent = Utils::getHttpHeadersValue(_rule.httpHeaders);
     return agent && !agent->isEmpty() ? *agent : defaultAgent;
 }
+
+void RSSModel::touched(std::int64_t heldMs, bool moved) {
+    _showMenu = heldMs >= 1000 || moved ? false : !_showMenu;
+    Q_EMIT showMenuChanged();
+}

@@ -47,11 +47,17 @@ public:
     // A favourite takes the position and loses its update mark.
     Task<> updateSearchItem();
 
+    // Whether the bars over the article show. A touch of the content held a second or longer, or one
+    // that moved, hides them; a shorter one in place toggles them.
+    bool showMenu() const { return _showMenu; }
+    void touched(std::int64_t heldMs, bool moved);
+
 Q_SIGNALS:
     void loadingChanged();
     void chapterNameChanged();
     // A new article or page is to be shown.
     void contentChanged();
+    void showMenuChanged();
 
 private:
     void setLoading(bool loading);
@@ -61,5 +67,6 @@ private:
     bool _isLoading = true;
     QString _chapterName;
     int _pageIndex = 1;
+    bool _showMenu = true;
     std::optional<QStringList> _content;
 };

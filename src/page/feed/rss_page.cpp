@@ -4,16 +4,20 @@
 #include "page/detail/group_dialogs.h"
 #include "page/feed/rss_model.h"
 #include "page/login/web_page_view.h"
+#include "utils/clock.h"
 #include "widget/app_bar.h"
 #include "widget/buttons.h"
 #include "widget/chapter_list_view.h"
+#include "widget/dialog.h"
 #include "widget/icons.h"
 #include "widget/status_view.h"
 #include "widget/theme.h"
 
 #include <QHBoxLayout>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,6 +62,7 @@ RSSPage::RSSPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* paren
     layout->addWidget(_stack, 1);
 
     auto* bottom = new QWidget(this);
+    _bottom = bottom;
     auto* row = new QHBoxLayout(bottom);
     row->setContentsMargins(Theme::unit, Theme::unit, Theme::unit, Theme::unit);
     QPushButton* previous = barButton(bottom, QStringLiteral("skip_previous"), QStringLiteral("上一章"));
@@ -82,6 +87,18 @@ RSSPage::RSSPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* paren
     });
     connect(_model, &RSSModel::contentChanged, this, &RSSPage::showContent);
     connect(_favorites, &DetailController::favoriteChanged, this, &RSSPage::showFavorite);
+    connect(_model, &RSSModel::showMenuChanged, this, &RSSPage::showBars);
+    connect(_web, &WebPageView::overScrolled, this, [this](double, double dy, bool, bool clampedY) {
+        if (dy > 0 && clampedY && _promptAllowed) launch(promptNextChapter());
+    });
+    connect(_web, &WebPageView::pointer, this, [this](bool down, QPointF position) {
+        if (down) {
+            _pressedAt = Clock::nowMs();
+            _pressedPosition = position;
+        } else {
+            _model->touched(Clock::nowMs() - _pressedAt, position != _pressedPosition);
+        }
+    });
     showFavorite();
     showLoading();
     launch(_model->start());
@@ -109,6 +126,36 @@ void RSSPage::showContent() {
         _web->load(_loaded);
     }
     showLoading();
+}
+
+void RSSPage::showBars() {
+    const bool shown = _model->showMenu();
+    for (QWidget* bar : {static_cast<QWidget*>(_bar), _bottom}) {
+        if (bar->isVisible() == shown) continue;
+        const int height = bar->sizeHint().height();
+        bar->setMaximumHeight(shown ? 0 : height);
+        bar->setVisible(true);
+        auto* animation = new QPropertyAnimation(bar, "maximumHeight", bar);
+        animation->setDuration(200);
+        animation->setStartValue(shown ? 0 : height);
+        animation->setEndValue(shown ? height : 0);
+        connect(animation, &QPropertyAnimation::finished, bar, [bar, shown] {
+            bar->setMaximumHeight(QWIDGETSIZE_MAX);
+            bar->setVisible(shown);
+        });
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+}
+
+Task<> RSSPage::promptNextChapter() {
+    _promptAllowed = false;
+    const QPointer<RSSPage> self(this);
+    const bool read = co_await confirm(this, QStringLiteral("提示"), QStringLiteral("是否阅读下一章?"),
+                                       QStringLiteral("阅读"), QStringLiteral("取消"));
+    if (!self) co_return;
+    // A second pull right after the answer is still the same gesture.
+    QTimer::singleShot(1000, this, [this] { _promptAllowed = true; });
+    if (read) co_await whileAlive(this, _model->loadPage(true, true));
 }
 
 void RSSPage::showFavorite() {

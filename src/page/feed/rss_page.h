@@ -4,6 +4,8 @@
 #include "model/site_rule.h"
 #include "widget/navigator.h"
 
+#include <QPointF>
+#include <cstdint>
 #include <memory>
 
 class AppBar;
@@ -29,6 +31,9 @@ private:
     void showContent();
     void showFavorite();
     void openChapters();
+    void showBars();
+    // Pulling past the end of an article offers the next one, once per pull.
+    Task<> promptNextChapter();
 
     RSSModel* _model;
     DetailController* _favorites;
@@ -39,6 +44,10 @@ private:
     WebPageView* _web;
     QPushButton* _previousPage;
     QPushButton* _nextPage;
+    QWidget* _bottom;
     bool _webOpened = false;
+    bool _promptAllowed = true;
+    std::int64_t _pressedAt = 0;
+    QPointF _pressedPosition;
     QString _loaded;
 };

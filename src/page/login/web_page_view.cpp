@@ -25,6 +25,12 @@ bool WebPageView::open(const std::optional<QString>& userAgent, const QString& u
     callbacks.closeRequested = [self] {
         if (self) Q_EMIT self->closeRequested();
     };
+    callbacks.overScrolled = [self](double dx, double dy, bool clampedX, bool clampedY) {
+        if (self) Q_EMIT self->overScrolled(dx, dy, clampedX, clampedY);
+    };
+    callbacks.pointer = [self](bool down, QPointF position) {
+        if (self) Q_EMIT self->pointer(down, position);
+    };
     try {
         _page = WebBrowser::createPage(userAgent, std::move(callbacks));
     } catch (const std::exception& error) {

@@ -1,6 +1,7 @@
 // A web page in place of a screen's content: a spinner until the page exists, an error state when
 // the web view cannot be had. The login page and the browser dialog show their sites in it.
 #pragma once
+#include <QPointF>
 #include <QStackedWidget>
 #include <memory>
 #include <optional>
@@ -27,6 +28,10 @@ Q_SIGNALS:
     void loadStarted();
     void loadFinished();
     void closeRequested();
+    // Scrolled past an edge (positive offsets: past the end); clamped: the page stood at that edge.
+    void overScrolled(double dx, double dy, bool clampedX, bool clampedY);
+    // A pointer went down or up on the page, in this view's coordinates.
+    void pointer(bool down, QPointF position);
 
 private:
     StatusView* _status;
