@@ -32,6 +32,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 #include <nlohmann/json.hpp>
@@ -220,8 +221,9 @@ TEST_F(Browsing, AFeedIsReadArticleByArticle) {
         }
         return find<QWidget>(QStringLiteral("是否阅读下一章?")) != nullptr;
     }));
+    QSignalSpy loaded(page->findChild<WebPageView*>(), &WebPageView::loadFinished);
     clickText(QStringLiteral("阅读"));
-    ASSERT_TRUE(waitUntil([&] { return work->durChapterIndex == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return work->durChapterIndex == 1 && !loaded.isEmpty(); }));
 
     // A short tap in place hides the bars, a second one brings them back.
     auto* bar = page->findChild<AppBar*>();
@@ -229,7 +231,6 @@ TEST_F(Browsing, AFeedIsReadArticleByArticle) {
         QTest::mousePress(surface, Qt::LeftButton, {}, middle);
         QTest::mouseRelease(surface, Qt::LeftButton, {}, middle);
     };
-    ASSERT_TRUE(waitUntil([&] { return !page->model()->isLoading() && surface->isVisible(); }));
     tap();
     EXPECT_TRUE(waitUntil([bar] { return !bar->isVisible(); }));
     tap();
