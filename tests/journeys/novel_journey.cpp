@@ -11,7 +11,9 @@
 #include "page/novel/novel_controller.h"
 #include "page/novel/novel_page.h"
 #include "page/novel/novel_view.h"
+#include "platform/wake_lock.h"
 #include "sample_site.h"
+#include "support/epub_books.h"
 #include "support/run_task.h"
 #include "support/toast_spy.h"
 #include "widget/navigator.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QStringEncoder>
@@ -36,13 +39,47 @@ protected:
         const NovelPage* page = reader();
         return page && page->view()->pageCount() > 0;
     }
-    // Opens the shelf's first work with a click, as a reader does.
-    void openFromShelf() {
+    // Opens a work of the shelf with a click, as a reader does: the only one, or the one of that name.
+    void openFromShelf(const QString& name = {}) {
         auto* shelf = _shell->findChild<FavoritePage*>();
-        ASSERT_TRUE(waitUntil([&] { return shelf->view()->model()->rowCount() == 1; }));
-        const QRect card = shelf->view()->visualRect(shelf->view()->model()->index(0, 0));
+        QAbstractItemModel* works = shelf->view()->model();
+        int row = -1;
+        ASSERT_TRUE(waitUntil([&] {
+            for (int i = 0; i < works->rowCount() && row < 0; ++i)
+                if (name.isEmpty() ? works->rowCount() == 1
+                                   : works->index(i, 0).data(Qt::DisplayRole).toString().contains(name))
+                    row = i;
+            return row >= 0;
+        })) << "the shelf does not hold "
+            << name.toStdString();
+        const QRect card = shelf->view()->visualRect(works->index(row, 0));
         QTest::mouseClick(shelf->view()->viewport(), Qt::LeftButton, {}, card.center());
         ASSERT_TRUE(waitUntil([this] { return ready(); })) << "the reader did not show its text";
+    }
+    // Drops a file on the window and adds it to the shelf from the import page, which first shows
+    // `summary`; back on the shelf afterwards.
+    void importDropped(const QString& name, const QByteArray& bytes, const QString& summary) {
+        const QString path = QDir(folders.root()).filePath(name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = _shell->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(_shell, &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(_shell, &dropped);
+        ASSERT_TRUE(waitUntil([this] { return navigator()->currentRouteName() == u"/localImprotPage"; }));
+        ASSERT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("添加")) != nullptr; }));
+        ToastSpy toasts;
+        ASSERT_TRUE(waitUntil([&] { return find<QLabel>(summary) != nullptr; })) << summary.toStdString();
+        clickText(QStringLiteral("添加"));
+        ASSERT_TRUE(waitUntil([&] { return toasts.messages.contains(u"添加完成"_qs); }));
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : navigator()->currentPage(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([this] { return navigator()->currentRouteName() == u"/appinit"; }));
     }
     void turnUntilChapter(int chapter) {
         for (int i = 0; i < 200 && reader()->controller()->currentIndex() < chapter; ++i) {
@@ -143,34 +180,47 @@ TEST_F(NovelJourney, AGbkBookDroppedOnTheWindowIsImportedAndRead) {
     QStringEncoder encoder("GBK");
     const QByteArray bytes = encoder.encode(text);
     ASSERT_FALSE(encoder.hasError());
-    const QString path = QDir(folders.root()).filePath(QStringLiteral("风起.txt"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    const QPoint at = _shell->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(_shell, &enter);
-    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(_shell, &dropped);
-    ASSERT_TRUE(waitUntil([this] { return navigator()->currentRouteName() == u"/localImprotPage"; }));
-    ASSERT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("添加")) != nullptr; }));
-    ToastSpy toasts;
-    ASSERT_TRUE(waitUntil([this] { return find<QLabel>(QStringLiteral("共3章：null … 第二章 云涌")) != nullptr; }));
-    clickText(QStringLiteral("添加"));
-    ASSERT_TRUE(waitUntil([&] { return toasts.messages.contains(u"添加完成"_qs); }));
-    QWidget* focused = QApplication::focusWidget();
-    QTest::keyClick(focused ? focused : navigator()->currentPage(), Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([this] { return navigator()->currentRouteName() == u"/appinit"; }));
+    importDropped(QStringLiteral("风起.txt"), bytes, QStringLiteral("共3章：null … 第二章 云涌"));
 
     openFromShelf();
     turnUntilChapter(1);
     const NovelController::Chapter* shown = reader()->controller()->chapter(1);
     ASSERT_TRUE(shown && shown->state == NovelController::Chapter::State::Ready);
     EXPECT_EQ(shown->text.paragraphs.front().text, QStringLiteral("晨雾还没散开，他把旧信折好放进袖中。"));
+    Profile::instance().setNovelPageSwitch(0);
+}
+
+TEST_F(NovelJourney, EpubBooksOfBothKindsAreImportedAndRead) {
+    launch();
+    Profile::instance().setNovelPageSwitch(4);
+    Profile::instance().setNovelKeepOn(true);
+    struct Book {
+        QString file;
+        QByteArray bytes;
+        QString summary;
+        int chapter;
+        QString paragraph;
+    };
+    // The NCX book's third entry is nested two deep; the navigation document's first sits under a part
+    // with no page, behind a percent-encoded relative address.
+    const Book books[] = {
+        {QStringLiteral("卷.epub"), SampleEpub::epub2(), QStringLiteral("共4章：第一卷 … 第二章"), 2, u"丙段"_qs},
+        {QStringLiteral("风.epub"), SampleEpub::epub3(), QStringLiteral("共2章：第一章 风起 … 第二章"), 0, u"一"_qs},
+    };
+    for (const Book& book : books) {
+        SCOPED_TRACE(book.file.toStdString());
+        importDropped(book.file, book.bytes, book.summary);
+        openFromShelf(QFileInfo(book.file).completeBaseName());
+        EXPECT_TRUE(WakeLock::held()) << "the reader keeps the screen on when asked";
+        turnUntilChapter(book.chapter);
+        const NovelController::Chapter* shown = reader()->controller()->chapter(book.chapter);
+        ASSERT_TRUE(shown && shown->state == NovelController::Chapter::State::Ready);
+        EXPECT_EQ(shown->text.paragraphs.front().text, book.paragraph);
+        navigator()->back();
+        ASSERT_TRUE(waitUntil([this] { return navigator()->currentRouteName() == u"/appinit"; }));
+        EXPECT_TRUE(waitUntil([] { return !WakeLock::held(); })) << "the closed reader lets the screen sleep";
+    }
+    Profile::instance().setNovelKeepOn(false);
     Profile::instance().setNovelPageSwitch(0);
 }
 

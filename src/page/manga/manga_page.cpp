@@ -43,6 +43,7 @@ MangaPage::MangaPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* p
       _slider(new QSlider(Qt::Horizontal, _progress)),
       _progressText(new QLabel(_progress)),
       _modeButton(nullptr) {
+    if (Profile::instance().mangaKeepOn()) _keepOn.emplace();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_view);
@@ -154,6 +155,16 @@ void MangaPage::openModeMenu() {
     connect(info, &QAction::toggled, this, [this](bool on) {
         Profile::instance().setShowMangaInfo(on);
         _view->update();
+    });
+    QAction* keepOn = menu->addAction(QStringLiteral("屏幕常亮"));
+    keepOn->setCheckable(true);
+    keepOn->setChecked(Profile::instance().mangaKeepOn());
+    connect(keepOn, &QAction::toggled, this, [this](bool on) {
+        Profile::instance().setMangaKeepOn(on);
+        if (on)
+            _keepOn.emplace();
+        else
+            _keepOn.reset();
     });
     const QWidget* anchor = _modeButton ? _modeButton : _bottom;
     const QSize hint = menu->sizeHint();

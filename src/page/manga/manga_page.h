@@ -1,6 +1,9 @@
 // The comic reader, route "/manga": the reading area, and over it on request the menu (the app bar on top;
 // below, the chapter moves, the chapter sheet, the progress panel and the reading mode) and the progress panel.
 #pragma once
+#include "platform/wake_lock.h"
+
+#include <optional>
 #include "model/search_item.h"
 #include "model/site_rule.h"
 #include "widget/navigator.h"
@@ -40,6 +43,7 @@ private:
     MangaView* _view;
     AppBar* _top;
     QWidget* _bottom;
+    std::optional<WakeLock> _keepOn;  // while the setting asks for it
     QWidget* _progress;
     QSlider* _slider;
     QLabel* _progressText;

@@ -46,6 +46,7 @@ NovelPage::NovelPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* p
       _top(new AppBar(_controller->work()->name.value_or(QString()), this)),
       _bottom(new QWidget(this)),
       _cacheState(new QLabel(_bottom)) {
+    if (Profile::instance().novelKeepOn()) _keepOn.emplace();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_view);
@@ -330,6 +331,16 @@ void NovelPage::openSettings() {
         applySettings();
     });
     form->addRow(QStringLiteral("粗体"), bold);
+    auto* keepOn = new Switch(panel);
+    keepOn->setChecked(profile.novelKeepOn());
+    connect(keepOn, &Switch::toggled, this, [this, &profile](bool on) {
+        profile.setNovelKeepOn(on);
+        if (on)
+            _keepOn.emplace();
+        else
+            _keepOn.reset();
+    });
+    form->addRow(QStringLiteral("屏幕常亮"), keepOn);
     panel->content()->addLayout(form);
     panel->content()->addStretch();
     panel->openPanel();

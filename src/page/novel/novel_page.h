@@ -3,6 +3,7 @@
 #pragma once
 #include "model/search_item.h"
 #include "model/site_rule.h"
+#include "platform/wake_lock.h"
 #include "widget/navigator.h"
 
 #include <memory>
@@ -41,4 +42,5 @@ private:
     AppBar* _top;
     QWidget* _bottom;
     QLabel* _cacheState;
+    std::optional<WakeLock> _keepOn;  // while the setting asks for it
 };
