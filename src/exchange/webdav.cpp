@@ -3,6 +3,7 @@
 #include "database/app_data_unique_mange.h"
 #include "http/http_client.h"
 #include "http/http_failure.h"
+#include "utils/random.h"
 #include "utils/toast.h"
 
 #include <QLocale>
@@ -35,8 +36,15 @@ QString reasonOf(int status) {
 }  // namespace
 
 WebDavClient::WebDavClient(QString server, QString account, QString password)
-    : _server(std::move(server)),
-      _authorization(u"Basic "_qs + QString::fromLatin1((account + u':' + password).toUtf8().toBase64())) {}
+    : _server(std::move(server)), _account(std::move(account)), _password(std::move(password)) {}
+
+QString WebDavClient::authorization(const QString& method, const QUrl& url) {
+    if (!_digest) return u"Basic "_qs + QString::fromLatin1((_account + u':' + _password).toUtf8().toBase64());
+    const QString target =
+        url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment | QUrl::FullyEncoded);
+    return digestAuthorization(*_digest, method, target.isEmpty() ? u"/"_qs : target, _account, _password,
+                               ++_nonceCount, _clientNonce);
+}
 
 Task<WebDavClient::Answer> WebDavClient::send(QString method, QString path, QByteArray body,
                                               QList<QPair<QString, QString>> headers) {
@@ -45,14 +53,30 @@ Task<WebDavClient::Answer> WebDavClient::send(QString method, QString path, QByt
     options.url = QUrl(joined(_server, path));
     if (!options.url.isValid() || (options.url.scheme() != u"https" && options.url.scheme() != u"http"))
         throw WebDavError("服务器地址无效");
-    options.headers = headers;
-    options.headers.append({u"authorization"_qs, _authorization});
     if (!body.isEmpty() || method == u"PUT") options.body = body;
-    try {
-        HttpResponse response = co_await HttpClient::send(std::move(options));
+    // A second try answers a Digest challenge: the first of this client, or one whose nonce ran out.
+    for (int attempt = 0;; ++attempt) {
+        RequestOptions request = options;
+        request.headers = headers;
+        request.headers.append({u"authorization"_qs, authorization(method, options.url)});
+        HttpResponse response;
+        try {
+            response = co_await HttpClient::send(std::move(request));
+        } catch (const HttpRequestFailure& failure) {
+            throw WebDavError(failure.what());
+        }
+        if (response.statusCode == 401 && attempt == 0) {
+            std::optional<DigestChallenge> challenge;
+            for (const auto& [name, value] : response.headers)
+                if (name == u"www-authenticate" && !challenge) challenge = DigestChallenge::parse(value);
+            if (challenge && (!_digest || challenge->stale)) {
+                _digest = std::move(challenge);
+                _nonceCount = 0;
+                _clientNonce = Random::code(16);
+                continue;
+            }
+        }
         co_return Answer{response.statusCode, std::move(response.body), reasonOf(response.statusCode)};
-    } catch (const HttpRequestFailure& failure) {
-        throw WebDavError(failure.what());
     }
 }
 

@@ -1,12 +1,14 @@
 // A small WebDAV client for backups: folders, uploads, listings, downloads and deletions below a server
 // address, through the program's HTTP client (its proxy, time-outs and certificate checks), with HTTP Basic
-// authentication.
+// authentication, or Digest when the server's challenge asks for it.
 #pragma once
+#include "exchange/http_digest.h"
 #include "utils/task.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QUrl>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -49,8 +51,14 @@ private:
     Task<Answer> send(QString method, QString path, QByteArray body = {}, QList<QPair<QString, QString>> headers = {});
     static void expect(const Answer& answer, std::initializer_list<int> ok);
 
+    QString authorization(const QString& method, const QUrl& url);
+
     QString _server;
-    QString _authorization;
+    QString _account;
+    QString _password;
+    std::optional<DigestChallenge> _digest;  // once the server asked for Digest
+    int _nonceCount = 0;
+    QString _clientNonce;
 };
 
 namespace WebDavBackup {
