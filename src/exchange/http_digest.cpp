@@ -80,9 +80,9 @@ QString digestAuthorization(const DigestChallenge& challenge, const QString& met
     QString ha1 = hash(account + u':' + challenge.realm + u':' + password);
     if (algorithm.endsWith(u"-SESS")) ha1 = hash(ha1 + u':' + challenge.nonce + u':' + clientNonce);
     const QString ha2 = hash(method + u':' + uri);
-    const QString response = challenge.qopAuth
-                                 ? hash(ha1 + u':' + challenge.nonce + u':' + nc + u':' + clientNonce + u":auth:"_qs + ha2)
-                                 : hash(ha1 + u':' + challenge.nonce + u':' + ha2);
+    const QString response =
+        challenge.qopAuth ? hash(ha1 + u':' + challenge.nonce + u':' + nc + u':' + clientNonce + u":auth:"_qs + ha2)
+                          : hash(ha1 + u':' + challenge.nonce + u':' + ha2);
     QString header = u"Digest username="_qs + quoted(account) + u", realm="_qs + quoted(challenge.realm) +
                      u", nonce="_qs + quoted(challenge.nonce) + u", uri="_qs + quoted(uri) + u", algorithm="_qs +
                      challenge.algorithm + u", response="_qs + quoted(response);

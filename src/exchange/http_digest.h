@@ -10,8 +10,8 @@ struct DigestChallenge {
     QString nonce;
     QString opaque;
     QString algorithm = QStringLiteral("MD5");  // as the server wrote it: MD5, MD5-sess, SHA-256, SHA-256-sess
-    bool qopAuth = false;                        // the server offers qop "auth"
-    bool stale = false;                          // the nonce ran out, the credentials did not
+    bool qopAuth = false;                       // the server offers qop "auth"
+    bool stale = false;                         // the nonce ran out, the credentials did not
 
     // The Digest challenge among the values of WWW-Authenticate; none when the server asks for another
     // scheme or names an algorithm we do not know.

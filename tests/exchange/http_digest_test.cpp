@@ -65,8 +65,8 @@ TEST(HttpDigest, OnlyADigestChallengeWithAKnownAlgorithmIsTaken) {
     EXPECT_EQ(both->realm, u"b"_qs);
     EXPECT_TRUE(both->stale);
     EXPECT_FALSE(both->qopAuth);
-    for (const char* refused : {"Basic realm=\"a\"", "Digest realm=\"a\", nonce=\"n\", algorithm=SHA-512-256",
-                                "Digest realm=\"a\""})
+    for (const char* refused :
+         {"Basic realm=\"a\"", "Digest realm=\"a\", nonce=\"n\", algorithm=SHA-512-256", "Digest realm=\"a\""})
         EXPECT_FALSE(DigestChallenge::parse(QString::fromLatin1(refused)).has_value()) << refused;
 }
 
@@ -114,10 +114,9 @@ private:
         std::lock_guard lock(_mutex);
         if (!header.startsWith(u"Digest ")) return ++_refused, false;
         const QString nc = field(header, u"nc"_qs);
-        const QString expected =
-            md5(md5(u"reader:dav:open-sesame"_qs) + u':' + field(header, u"nonce"_qs) + u':' + nc + u':' +
-                field(header, u"cnonce"_qs) + u":auth:"_qs + md5(QString::fromStdString(request.method) + u':' +
-                                                              field(header, u"uri"_qs)));
+        const QString expected = md5(md5(u"reader:dav:open-sesame"_qs) + u':' + field(header, u"nonce"_qs) + u':' + nc +
+                                     u':' + field(header, u"cnonce"_qs) + u":auth:"_qs +
+                                     md5(QString::fromStdString(request.method) + u':' + field(header, u"uri"_qs)));
         const bool valid = field(header, u"response"_qs) == expected &&
                            field(header, u"uri"_qs) == QString::fromStdString(request.target) &&
                            field(header, u"opaque"_qs) == u"o";
@@ -145,7 +144,7 @@ TEST(HttpDigest, AWebDavServerThatAsksForDigestIsReachedAndAWrongPasswordRefused
     DigestServer server;
     WebDavClient client(server.url(), u"reader"_qs, u"open-sesame"_qs);
     const QByteArray bytes("PK\x05\x06" + QByteArray(18, '\0'));
-    runTask(client.upload(u"/KORVI/2026-03-05.windows.zip"_qs, bytes));  // the first answer is a challenge
+    runTask(client.upload(u"/KORVI/2026-03-05.windows.zip"_qs, bytes));               // the first answer is a challenge
     EXPECT_EQ(runTask(client.download(u"/KORVI/2026-03-05.windows.zip"_qs)), bytes);  // the nonce goes stale here
     EXPECT_EQ(runTask(client.download(u"/KORVI/2026-03-05.windows.zip"_qs)), bytes);
 
