@@ -10,6 +10,10 @@ if(KORVI_SANITIZE)
                          -fno-sanitize-recover=undefined)
   target_link_options(korvi_options INTERFACE -fsanitize=address,undefined)
 endif()
+# Coverage for the fuzzers in every library they reach; only the fuzz build wants it.
+if(KORVI_FUZZ)
+  target_compile_options(korvi_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 # One library per folder of src/: korvi_add_library(utils SOURCES ... DEPS ...)
 function(korvi_add_library name)
