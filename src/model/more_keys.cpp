@@ -151,4 +151,15 @@ SelectedFilters convertFilters(const QString& moreKeys) {
     return selected;
 }
 
+Json filtersObject(const SelectedFilters& filters) {
+    Json object = Json::object();
+    for (const auto& [key, value] : filters) object[key.toStdString()] = value ? Json(value->toStdString()) : Json();
+    return object;
+}
+
+QString filtersStatement(const SelectedFilters& filters) {
+    if (filters.empty()) return QStringLiteral("1+1");
+    return QStringLiteral("params.filters = ") + JsonText::dumpQ(filtersObject(filters)) + u';';
+}
+
 Json DetailItem::toJson() const { return FieldJson::write(*this, FieldJson::Drop::NullOrEmptyText); }

@@ -77,6 +77,10 @@ using SelectedFilters = std::vector<std::pair<QString, Text>>;
 // with "requestFilters". Throws JsonText::ParseError for an object that is not
 // JSON, and FilterError for filters that cannot be read or have no key.
 SelectedFilters convertFilters(const QString& moreKeys);
+// The selected values as one JSON object, by key.
+Json filtersObject(const SelectedFilters& filters);
+// The script line that hands a search its filters: "params.filters = {...};", or "1+1" without filters.
+QString filtersStatement(const SelectedFilters& filters);
 
 // What the rule engine's detail operation finds.
 struct DetailItem {

@@ -61,11 +61,7 @@ std::vector<SiteRule> selectRules(std::vector<SiteRule> rules, SearchSiteRuleTyp
 
 QString filterStatement(const SiteRule& rule) {
     const QString moreKeys = rule.searchRule ? rule.searchRule->moreKeys.value_or(QString()) : QString();
-    const SelectedFilters filters = convertFilters(moreKeys);
-    if (filters.empty()) return QStringLiteral("1+1");
-    Json object = Json::object();
-    for (const auto& [key, value] : filters) object[key.toStdString()] = value ? Json(value->toStdString()) : Json();
-    return QStringLiteral("params.filters = ") + JsonText::dumpQ(object) + u';';
+    return filtersStatement(convertFilters(moreKeys));
 }
 
 bool passes(SearchOption mode, const SearchItem& work, const QString& keyword) {
