@@ -1,6 +1,8 @@
 #include "app/routes.h"
 
 #include "page/backup/backup_page.h"
+#include "page/debug/debug_log_page.h"
+#include "page/debug/debug_site_rule_page.h"
 #include "page/detail/detail_page.h"
 #include "page/detail/edit_detail_page.h"
 #include "page/detail/manage_group_page.h"
@@ -61,6 +63,13 @@ void registerRoutes(Navigator& navigator) {
         return new EditRuleInput(arguments.value(QStringLiteral("ruleRowType")).toString(),
                                  arguments.value(QStringLiteral("content")).toString());
     });
+    // "siteRule": the rule as edited; "type": the step (0 search … 5 content); "params": the editor's shared map.
+    navigator.addRoute(QStringLiteral("/manageSite/editSite/debug"), [](const QVariantMap& arguments) {
+        return new DebugSiteRulePage(RouteArguments::rule(arguments), arguments.value(QStringLiteral("type")).toInt(),
+                                     arguments.value(QStringLiteral("params")).value<DebugParams>());
+    });
+    navigator.addRoute(QStringLiteral("/manageSite/editSite/debug/log"),
+                       [](const QVariantMap&) { return new DebugLogPage; });
     // "filePath", "extensionName": the book file and its extension, lower-cased.
     navigator.addRoute(QStringLiteral("/localImprotPage"), [](const QVariantMap& arguments) {
         return new LocalImprotPage(arguments.value(QStringLiteral("filePath")).toString(),
