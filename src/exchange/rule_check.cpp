@@ -185,6 +185,9 @@ Task<> RuleCheckRun::checkOne(SiteRule rule) {
     const Attempt result = co_await done;
     if (!self) throw Cancelled{};
     timer->deleteLater();
+    // A looping script would hold the rule's engine for good: interrupt it, also after a cancel.
+    if (result.outcome == Attempt::Outcome::TimedOut)
+        if (const JsSession session = JsEnginePool::instance().getEngine(rule)) session.engine()->close();
     if (_cancelled) co_return;
 
     switch (result.outcome) {
@@ -198,9 +201,6 @@ Task<> RuleCheckRun::checkOne(SiteRule rule) {
             }
             co_return;
         case Attempt::Outcome::TimedOut:
-            // A looping script would hold the rule's engine for good: interrupt it.
-            if (const JsSession session = JsEnginePool::instance().getEngine(rule)) session.engine()->close();
-            break;
         case Attempt::Outcome::Failed: break;
     }
     const QString failure = result.outcome == Attempt::Outcome::TimedOut ? QStringLiteral("失效:") + checkTimeoutReason

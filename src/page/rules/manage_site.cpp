@@ -1,6 +1,7 @@
 #include "page/rules/manage_site.h"
 
 #include "page/rules/improt_rule_dialog.h"
+#include "page/rules/check_rule_view.h"
 #include "page/rules/manage_site_controller.h"
 #include "page/rules/site_rule_delegate.h"
 #include "utils/toast.h"
@@ -91,6 +92,11 @@ ManageSite::ManageSite(QWidget* parent)
         const char* text;
         std::function<void()> run;
     } actions[] = {
+        {"校验",
+         [this] {
+             _controller->initCheckRule();
+             (new CheckRuleView(this, _controller))->open();
+         }},
         {"全选", [this] { _controller->selectAll(); }},
         {"反选", [this] { _controller->selectInvert(); }},
         {"完成", [this] { _controller->setSelectMode(false); }},

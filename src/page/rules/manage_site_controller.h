@@ -1,6 +1,7 @@
 // The rule list's state: the stored rules as searched, ordered and filtered, the selection and the
 // operations on rules. Knows no widget.
 #pragma once
+#include "exchange/rule_check.h"
 #include "model/site_rule.h"
 #include "utils/json.h"
 #include "utils/task.h"
@@ -109,7 +110,30 @@ public:
     // Whether `typed` opens a locked rule: the exact password, no trimming.
     static bool checkPassword(const SiteRule& rule, const QString& typed) { return rule.passWord == typed; }
 
+    // The validity check of the selected rules (the dialog "校验规则" works on these).
+    // Makes the selected rules the check list, in selection order, and resets the counters.
+    void initCheckRule();
+    // Runs the check over the list; refused (with a toast) when neither search nor discover is on.
+    Task<> startCheckRule();
+    void stopCheck();
+    const CheckConfig& checkConfig() const { return _checkConfig; }
+    void setCheckOption(CheckOption option, bool on);
+    const QString& checkTimeoutText() const { return _checkTimeoutText; }
+    void setCheckTimeoutText(const QString& text) { _checkTimeoutText = text; }
+    const std::vector<SiteRule>& checkList() const { return _checkList; }
+    int checkTotal() const { return _checkTotal; }
+    int checkSuccess() const { return _checkSuccess; }
+    int checkFailed() const { return _checkFailed; }
+    int checkToken() const { return _checkToken; }  // 0 while no run is under way
+    bool startDisabled() const { return _startDisabled; }
+    bool cancelDisabled() const { return _cancelDisabled; }
+    // The progress box: "等待检测", or the percentage, the counts and the failures.
+    QString checkProgressText() const;
+
 Q_SIGNALS:
+    void checkConfigChanged();
+    void checkProgressChanged();
+    void checkStateChanged();
     void loadingChanged(bool loading);
     void filterChanged(SiteManageType type);
     void selectModeChanged(bool on);
@@ -133,4 +157,16 @@ private:
     std::vector<std::pair<QString, bool>> _selection;  // by siteId, in the order entries were made
     QHash<QString, RuleLeading> _leadings;
     QMetaObject::Connection _subscription;
+
+    void endCheck();
+    CheckConfig _checkConfig;
+    QString _checkTimeoutText = QStringLiteral("60");
+    std::vector<SiteRule> _checkList;
+    int _checkTotal = 0;
+    int _checkSuccess = 0;
+    int _checkFailed = 0;
+    int _checkToken = 0;
+    bool _startDisabled = false;
+    bool _cancelDisabled = false;
+    QPointer<RuleCheckRun> _checkRun;  // the run that the counters follow; a cancelled one is let go
 };
