@@ -147,7 +147,8 @@ TEST_F(DebugPages, StepsWithoutWhatTheyNeedAskForItAndMakeNoRequest) {
 TEST_F(DebugPages, ADiscoverPageIsDebuggedWithItsOwnTabAndTheRuleAsEdited) {
     SiteRule rule = novel();
     auto& shelf = (*rule.discoverRules)[1].searchRule;
-    shelf->requestUrl = u"@js:return '/novel/category?genre=all&page=' + params.pageIndex + '&tab=' + params.tabIndex"_qs;
+    shelf->requestUrl =
+        u"@js:return '/novel/category?genre=all&page=' + params.pageIndex + '&tab=' + params.tabIndex"_qs;
     const auto params = std::make_shared<Json>(Json{{"discoverIndex", 1}});
     const Json first = step(rule, DebugStep::Discover, params);
     EXPECT_GT(first["itemLength"].get<int>(), 0);
@@ -175,14 +176,16 @@ TEST_F(DebugPages, AFailedRequestKeepsItsProtocolAndShowsTheError) {
     // An evaluation error is noted in front of the result, and the log holds it.
     rule = novel();
     rule.searchRule->title = u"@js:throw new Error('bad title')"_qs;
-    const Json noted = step(rule, DebugStep::Search, std::make_shared<Json>(Json{}), nullptr, u"{\"keyWord\": \"剑\"}"_qs);
+    const Json noted =
+        step(rule, DebugStep::Search, std::make_shared<Json>(Json{}), nullptr, u"{\"keyWord\": \"剑\"}"_qs);
     ASSERT_TRUE(noted.is_object());
     EXPECT_EQ(noted.begin().key(), "debugError");
     EXPECT_FALSE(debugLog().errors.empty());
 }
 
 TEST_F(DebugPages, TheResponseIsShownAsJsonWhenItSaysJson) {
-    const QString described = u"{\"headers\":{\"content-type\":\"application/json; charset=utf-8\"},\"body\":\"{\\\"a\\\":1}\"}"_qs;
+    const QString described =
+        u"{\"headers\":{\"content-type\":\"application/json; charset=utf-8\"},\"body\":\"{\\\"a\\\":1}\"}"_qs;
     bool json = false;
     EXPECT_EQ(DebugSiteRuleModel::serializationJson(described, &json), u"{\n\t\t\"a\": 1\n}"_qs);
     EXPECT_TRUE(json);

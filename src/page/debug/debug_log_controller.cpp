@@ -23,9 +23,7 @@ const std::vector<LogContent>& DebugLogModel::entries() const {
     return log.logs;
 }
 
-int DebugLogModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(entries().size());
-}
+int DebugLogModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(entries().size()); }
 
 QVariant DebugLogModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};

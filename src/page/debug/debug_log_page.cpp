@@ -47,9 +47,9 @@ public:
                           titleMetrics.elidedText(line, Qt::ElideRight, inner.width()));
         painter->setFont(time);
         painter->setPen(Theme::color(ColorRole::OnSurfaceVariant));
-        painter->drawText(QRect(inner.left(), titleBox.bottom() + Theme::unit / 2, inner.width(),
-                                QFontMetrics(time).height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, index.data(DebugLogModel::TimeRole).toString());
+        painter->drawText(
+            QRect(inner.left(), titleBox.bottom() + Theme::unit / 2, inner.width(), QFontMetrics(time).height()),
+            Qt::AlignLeft | Qt::AlignVCenter, index.data(DebugLogModel::TimeRole).toString());
         painter->restore();
     }
 };
@@ -98,9 +98,9 @@ void DebugLogPage::showEvent(QShowEvent* event) {
     showState();
 }
 
-void DebugLogPage::showState() { 
+void DebugLogPage::showState() {
     _body->setCurrentWidget(_controller->model()->rowCount() ? static_cast<QWidget*>(_list) : _status);
- }
+}
 
 void DebugLogPage::openEntry(int row) {
     const QModelIndex index = _controller->model()->index(row, 0);

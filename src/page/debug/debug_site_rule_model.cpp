@@ -29,10 +29,10 @@ SelectedFilters selectedOf(const Json& filters) {
     SelectedFilters out;
     if (!filters.is_object()) return out;
     for (const auto& [key, value] : filters.items())
-        out.emplace_back(QString::fromStdString(key),
-                         value.is_string() ? Text(QString::fromStdString(value.get<std::string>()))
-                         : value.is_null() ? Text()
-                                           : Text(JsonText::dumpQ(value)));
+        out.emplace_back(QString::fromStdString(key), value.is_string()
+                                                          ? Text(QString::fromStdString(value.get<std::string>()))
+                                                      : value.is_null() ? Text()
+                                                                        : Text(JsonText::dumpQ(value)));
     return out;
 }
 

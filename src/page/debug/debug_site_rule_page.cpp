@@ -16,9 +16,8 @@
 DebugSiteRulePage::DebugSiteRulePage(SiteRule siteRule, int type, DebugParams params, QWidget* parent)
     : Page(parent), _controller(new DebugSiteRuleModel(std::move(siteRule), type, std::move(params), this)) {
     const PageFrame frame = makePageFrame(this, QString());
-    _segments = new SegmentBar({QStringLiteral("参数"), QStringLiteral("响应"), QStringLiteral("解析"),
-                                QStringLiteral("协议")},
-                               frame.bar);
+    _segments = new SegmentBar(
+        {QStringLiteral("参数"), QStringLiteral("响应"), QStringLiteral("解析"), QStringLiteral("协议")}, frame.bar);
     frame.bar->setTitleWidget(_segments);
     QPushButton* log = makeButton(QStringLiteral("log"), ButtonVariant::OnAppBar, frame.bar);
     _request = makeButton(QStringLiteral("请求"), ButtonVariant::OnAppBar, frame.bar);
@@ -65,9 +64,9 @@ DebugSiteRulePage::DebugSiteRulePage(SiteRule siteRule, int type, DebugParams pa
 void DebugSiteRulePage::showPanes() {
     const QString& response = _controller->responseText();
     if (_response->text() != response) {
-        _response->setLanguage(_controller->responseIsJson()                  ? CodeLanguage::Json
+        _response->setLanguage(_controller->responseIsJson()                     ? CodeLanguage::Json
                                : response.trimmed().startsWith(QLatin1Char('<')) ? CodeLanguage::Html
-                                                                                : CodeLanguage::JavaScript);
+                                                                                 : CodeLanguage::JavaScript);
         _response->setText(response);
     }
     if (_result->text() != _controller->resultText()) _result->setText(_controller->resultText());

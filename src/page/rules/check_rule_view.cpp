@@ -34,7 +34,8 @@ CheckRuleView::CheckRuleView(QWidget* host, ManageSiteController* controller)
     body->addWidget(caption);
     auto* options = new QHBoxLayout;
     const char* labels[] = {"搜索", "发现", "章节", "正文"};
-    const CheckOption kinds[] = {CheckOption::Search, CheckOption::Discover, CheckOption::Chapter, CheckOption::Content};
+    const CheckOption kinds[] = {CheckOption::Search, CheckOption::Discover, CheckOption::Chapter,
+                                 CheckOption::Content};
     for (int i = 0; i < 4; ++i) {
         _options[i] = new QCheckBox(QString::fromUtf8(labels[i]), this);
         options->addWidget(_options[i]);

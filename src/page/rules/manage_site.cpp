@@ -1,7 +1,7 @@
 #include "page/rules/manage_site.h"
 
-#include "page/rules/improt_rule_dialog.h"
 #include "page/rules/check_rule_view.h"
+#include "page/rules/improt_rule_dialog.h"
 #include "page/rules/manage_site_controller.h"
 #include "page/rules/site_rule_delegate.h"
 #include "utils/toast.h"

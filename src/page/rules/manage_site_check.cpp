@@ -10,7 +10,8 @@ void ManageSiteController::initCheckRule() {
     _checkList.clear();
     for (const auto& [id, on] : _selection) {
         if (!on) continue;
-        const auto found = std::find_if(_found.begin(), _found.end(), [&](const SiteRule& rule) { return keyOf(rule) == id; });
+        const auto found =
+            std::find_if(_found.begin(), _found.end(), [&](const SiteRule& rule) { return keyOf(rule) == id; });
         if (found != _found.end()) _checkList.push_back(*found);
     }
     _checkTotal = int(_checkList.size());
@@ -28,15 +29,19 @@ QString ManageSiteController::checkProgressText() const {
     if (_checkTotal == 0) return QStringLiteral("等待检测");
     const int done = _checkSuccess + _checkFailed;
     const int percent = int(std::floor(double(done) / _checkTotal * 100 + 0.5));
-    return QStringLiteral("当前进度:%1%\n进度:%2 / %3\n失败:%4").arg(percent).arg(_checkTotal).arg(done).arg(_checkFailed);
+    return QStringLiteral("当前进度:%1%\n进度:%2 / %3\n失败:%4")
+        .arg(percent)
+        .arg(_checkTotal)
+        .arg(done)
+        .arg(_checkFailed);
 }
 
 Task<> ManageSiteController::startCheckRule() {
     if (_startDisabled) co_return;
     RuleCheckRun* run = nullptr;
     try {
-        run = new RuleCheckRun(_checkList, _checkConfig,
-                               std::chrono::seconds(checkTimeoutSeconds(_checkTimeoutText)), this);
+        run = new RuleCheckRun(_checkList, _checkConfig, std::chrono::seconds(checkTimeoutSeconds(_checkTimeoutText)),
+                               this);
     } catch (const RuleCheckFailure& refused) {
         Utils::toast(QString::fromUtf8(refused.what()));
         co_return;
