@@ -220,7 +220,8 @@ CodeEditor::CodeEditor(CodeLanguage language, QWidget* parent) : QPlainTextEdit(
     setFont(mono);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setTabStopDistance(QFontMetricsF(mono).horizontalAdvance(u' ') * 4);
+    setTabStopDistance(QFontMetricsF(mono).horizontalAdvance(u' ') * 2);
+    document()->setDocumentMargin(Theme::unit);
 
     _slices.setInterval(0);
     connect(&_slices, &QTimer::timeout, this, &CodeEditor::insertSlice);

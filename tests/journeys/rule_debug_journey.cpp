@@ -9,6 +9,7 @@
 #include "page/debug/debug_log_page.h"
 #include "page/debug/debug_site_rule_model.h"
 #include "page/debug/debug_site_rule_page.h"
+#include "page/debug/segment_bar.h"
 #include "page/rules/check_rule_view.h"
 #include "page/rules/manage_site.h"
 #include "page/rules/manage_site_controller.h"
@@ -86,7 +87,7 @@ TEST_F(RuleDebugJourney, ARuleIsWalkedFromSearchToContentAndItsConsoleLineRead) 
     EXPECT_TRUE(page->resultEditor()->text().contains(QStringLiteral("itemLength")));
     ASSERT_TRUE(params->contains("queryInfo"));
     const std::string title = (*params)["queryInfo"]["title"].get<std::string>();
-    clickText(QStringLiteral("协议"));
+    click(page->segments(), page->segments()->segmentRect(3).center());  // "协议"
     EXPECT_TRUE(page->protocolView()->isVisible());
     EXPECT_TRUE(page->protocolView()->toPlainText().contains(site.url(QStringLiteral("/novel/search"))));
 

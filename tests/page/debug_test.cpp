@@ -234,8 +234,13 @@ TEST_F(DebugPages, ClosingInMidRequestIsSafe) {
     site.setDelayMs(300);
     auto* page = new DebugSiteRulePage(novel(), int(DebugStep::Search), std::make_shared<Json>(Json::object()));
     page->requestButton()->click();
+    // The next debugger opens before the closed page is gone: it goes on recording.
+    auto next = std::make_unique<DebugSiteRuleModel>(novel(), int(DebugStep::Search), nullptr);
+    next->init();
     delete page;
     waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(debugLog().open);
+    next.reset();
     EXPECT_FALSE(debugLog().open);
 }
 

@@ -6,6 +6,7 @@
 
 #include "api/script/js_engine_pool.h"
 #include "companion/companion_support.h"
+#include "platform/wake_lock.h"
 #include "rules_fixture.h"
 #include "sample_site.h"
 #include "support/wait_until.h"
@@ -72,6 +73,7 @@ TEST_F(RuleCheckView, ARunFromTheDialogDisablesTheBrokenRuleAndThenLetsTheDialog
     view->timeoutField()->setText(u"20"_qs);
     view->startButton()->click();
     EXPECT_NE(controller.checkToken(), 0);
+    EXPECT_TRUE(WakeLock::held());
     EXPECT_FALSE(view->startButton()->isEnabled());
     view->exitButton()->click();  // refused while running
     EXPECT_TRUE(toasts.messages.contains(u"正在检验中..."_qs));
@@ -79,6 +81,7 @@ TEST_F(RuleCheckView, ARunFromTheDialogDisablesTheBrokenRuleAndThenLetsTheDialog
 
     ASSERT_TRUE(waitUntil([&] { return controller.checkToken() == 0; }, 20000));
     EXPECT_EQ(view->progress()->text(), u"当前进度:100%\n进度:2 / 2\n失败:1"_qs);
+    EXPECT_FALSE(WakeLock::held());
     ASSERT_TRUE(waitUntil([&] { return storedRule("bad").enable == false; }));
     EXPECT_TRUE(storedRule("bad").desc->startsWith(u"失效:"_qs));
     EXPECT_NE(storedRule("good").enable, false);
@@ -119,6 +122,7 @@ TEST_F(RuleCheckView, ACancelledRunStopsCountingAndAFreshRunIsItsOwn) {
     EXPECT_NE(controller.checkToken(), 0);
     controller.stopCheck();
     EXPECT_EQ(controller.checkToken(), 0);
+    EXPECT_FALSE(WakeLock::held());
     EXPECT_EQ(controller.checkProgressText(), u"当前进度:0%\n进度:2 / 0\n失败:0"_qs);
 
     // A new run while the cancelled one still waits for its site.

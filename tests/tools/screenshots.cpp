@@ -12,6 +12,8 @@
 #include "database/search_history_item.h"
 #include "database/site_rule_manage.h"
 #include "library.h"
+#include "page/debug/debug_site_rule_model.h"
+#include "page/debug/debug_site_rule_page.h"
 #include "page/detail/detail_controller.h"
 #include "page/detail/detail_page.h"
 #include "page/favorite/favorite_controller.h"
@@ -22,6 +24,9 @@
 #include "page/manga/manga_view.h"
 #include "page/novel/novel_page.h"
 #include "page/novel/novel_view.h"
+#include "page/rules/check_rule_view.h"
+#include "page/rules/manage_site.h"
+#include "page/rules/manage_site_controller.h"
 #include "page/search/change_source_controller.h"
 #include "page/search/global_search_controller.h"
 #include "page/search/global_search_page.h"
@@ -29,6 +34,7 @@
 #include "sample_site.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
+#include "widget/code_editor.h"
 #include "widget/navigation.h"
 #include "widget/navigator.h"
 #include "widget/route_arguments.h"
@@ -36,6 +42,7 @@
 #include "widget/work_list_view.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -259,6 +266,36 @@ void openFeed(Shell& shell) {
     settle(2500);
 }
 
+// The debugger on the sample novel rule, a search run and the pane `segment` shown.
+void openDebugger(Shell& shell, int segment) {
+    auto rule = runTask(SiteRuleManage::findSiteRuleWithId(QStringLiteral("sample-novel")));
+    if (!rule) return;
+    rule->searchRule->title = QStringLiteral("a.title@text@js:console.log('书名:' + result); return result");
+    shell.navigator()->push(QStringLiteral("/manageSite/editSite/debug"),
+                            {{QStringLiteral("siteRule"), QVariant::fromValue(*rule)},
+                             {QStringLiteral("type"), 0},
+                             {QStringLiteral("params"), QVariant::fromValue(std::make_shared<Json>(Json::object()))}});
+    auto* page = qobject_cast<DebugSiteRulePage*>(shell.navigator()->currentPage());
+    if (!page) return;
+    if (segment > 0) {
+        page->controller()->setParamText(QStringLiteral("{\"keyWord\": \"剑\", \"pageIndex\": 1}"));
+        runTask(page->controller()->request());
+    }
+    page->controller()->setSegmentValue(segment);
+    settle(300);
+}
+
+// The rule list with every rule selected and the check dialog open, after a run over them.
+void openCheck(Shell& shell) {
+    shell.navigator()->push(QStringLiteral("/manageSite"));
+    auto* page = qobject_cast<ManageSite*>(shell.navigator()->currentPage());
+    if (!page) return;
+    waitUntil([page] { return !page->controller()->isLoading(); });
+    page->controller()->setSelectMode(true);
+    page->controller()->selectAll();
+    clickButton(shell, QStringLiteral("校验"));
+}
+
 // A history of the shelf's books, read one after another.
 void fillHistory() {
     std::int64_t read = 1'700'000'000'000;
@@ -424,6 +461,34 @@ std::vector<Screen> screens() {
                  auto* controller = page->findChild<ChangeSourceController*>();
                  return !controller || controller->progress() >= 1.0;
              });
+         }},
+        {QStringLiteral("debug-params"), [](Shell& shell) { openDebugger(shell, 0); }},
+        {QStringLiteral("debug-response"), [](Shell& shell) { openDebugger(shell, 1); }},
+        {QStringLiteral("debug-result"), [](Shell& shell) { openDebugger(shell, 2); }},
+        {QStringLiteral("debug-protocol"), [](Shell& shell) { openDebugger(shell, 3); }},
+        {QStringLiteral("debug-log"),
+         [](Shell& shell) {
+             openDebugger(shell, 2);
+             shell.navigator()->push(QStringLiteral("/manageSite/editSite/debug/log"));
+         }},
+        {QStringLiteral("debug-log-entry"),
+         [](Shell& shell) {
+             openDebugger(shell, 2);
+             shell.navigator()->push(QStringLiteral("/manageSite/editSite/debug/log"));
+             settle();
+             if (auto* list = shell.navigator()->currentPage()->findChild<QAbstractItemView*>())
+                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                   list->visualRect(list->model()->index(0, 0)).center());
+         },
+         [](Shell& shell) {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &shell, Qt::Key_Escape);
+             settle();
+             while (shell.navigator()->depth() > 1) shell.navigator()->pop();
+         }},
+        {QStringLiteral("check-dialog"), openCheck,
+         [](Shell& shell) {
+             clickButton(shell, QStringLiteral("退出"));
+             while (shell.navigator()->depth() > 1) shell.navigator()->pop();
          }},
         {QStringLiteral("clear-cache-dialog"),
          [](Shell& shell) {

@@ -62,7 +62,17 @@ DebugSiteRuleModel::DebugSiteRuleModel(SiteRule siteRule, int type, DebugParams 
     if (!_params->is_object()) *_params = Json::object();
 }
 
-DebugSiteRuleModel::~DebugSiteRuleModel() { debugLog().open = false; }
+namespace {
+// Debuggers whose pages stand: a page that closes records no more, one opened meanwhile goes on recording.
+int& openDebuggers() {
+    static int count = 0;
+    return count;
+}
+}  // namespace
+
+DebugSiteRuleModel::~DebugSiteRuleModel() {
+    if (_recording) debugLog().open = --openDebuggers() > 0;
+}
 
 Json DebugSiteRuleModel::param(const char* key) const {
     const auto found = _params->find(key);
@@ -72,6 +82,8 @@ Json DebugSiteRuleModel::param(const char* key) const {
 void DebugSiteRuleModel::store(const char* key, Json value) { (*_params)[key] = std::move(value); }
 
 void DebugSiteRuleModel::init() {
+    if (!_recording) ++openDebuggers();
+    _recording = true;
     debugLog().open = true;
     try {
         // A fresh engine for the rule as edited: the pool makes one whenever the scripts differ.

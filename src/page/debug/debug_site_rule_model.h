@@ -70,4 +70,5 @@ private:
     int _segmentValue = 0;
     QString _paramText, _responseText, _resultText, _protocolText;
     bool _responseIsJson = false;
+    bool _recording = false;
 };

@@ -6,6 +6,7 @@
 #include "widget/buttons.h"
 #include "widget/code_editor.h"
 #include "widget/page_frame.h"
+#include "widget/theme.h"
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>
@@ -33,6 +34,8 @@ DebugSiteRulePage::DebugSiteRulePage(SiteRule siteRule, int type, DebugParams pa
     _protocol = new QPlainTextEdit(_panes);
     _protocol->setReadOnly(true);
     _protocol->setFont(_response->font());
+    _protocol->setTabStopDistance(_response->tabStopDistance());
+    _protocol->document()->setDocumentMargin(Theme::unit);
     for (QWidget* pane : std::initializer_list<QWidget*>{_param, _response, _result, _protocol})
         _panes->addWidget(pane);
     frame.content->addWidget(_panes, 1);

@@ -52,6 +52,7 @@ Task<> ManageSiteController::startCheckRule() {
     _checkSuccess = _checkFailed = 0;
     _checkToken = int(QRandomGenerator::global()->bounded(1, 0xFFFFFF));
     _checkRun = run;
+    _checkWakeLock = std::make_unique<WakeLock>();
     connect(run, &RuleCheckRun::progressChanged, this, [this, run] {
         if (_checkRun != run) return;
         _checkSuccess = run->passed();
@@ -75,6 +76,7 @@ void ManageSiteController::stopCheck() {
 }
 
 void ManageSiteController::endCheck() {
+    _checkWakeLock.reset();
     _checkRun = nullptr;
     _checkToken = 0;
     _cancelDisabled = true;

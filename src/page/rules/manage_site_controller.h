@@ -3,6 +3,7 @@
 #pragma once
 #include "exchange/rule_check.h"
 #include "model/site_rule.h"
+#include "platform/wake_lock.h"
 #include "utils/json.h"
 #include "utils/task.h"
 #include "widget/rule_leading.h"
@@ -10,6 +11,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QPointer>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -169,4 +171,5 @@ private:
     bool _startDisabled = false;
     bool _cancelDisabled = false;
     QPointer<RuleCheckRun> _checkRun;  // the run that the counters follow; a cancelled one is let go
+    std::unique_ptr<WakeLock> _checkWakeLock;  // the screen stays on while a run goes
 };
