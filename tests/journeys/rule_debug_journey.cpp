@@ -127,7 +127,7 @@ TEST_F(RuleDebugJourney, ARuleIsWalkedFromSearchToContentAndItsConsoleLineRead) 
     EXPECT_FALSE(content.contains(QStringLiteral("解析为空")));
     EXPECT_GT(content.size(), 20);
     navigator()->back();
-    EXPECT_FALSE(debugLog().open);
+    EXPECT_TRUE(waitUntil([] { return !debugLog().open; }));  // the log records only while a debugger stands
 }
 
 TEST_F(RuleDebugJourney, ACheckDisablesExactlyTheBrokenRulesWithTheirReasonsAndCanBeCancelled) {
