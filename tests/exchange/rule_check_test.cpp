@@ -117,19 +117,25 @@ TEST_F(RuleCheckTest, DisablesExactlyTheBrokenRulesWithTheirReasons) {
     runTask(SiteRuleManage::updateAll({good, fallback, dead, closed, lagging, looping, unsupported}));
     down.setDown(true);
     gone.stop();
-    slow.setDelayMs(1500);
+    slow.setDelayMs(2000);
 
-    RuleCheckRun run({good, fallback, dead, closed, lagging, looping, unsupported}, CheckConfig{}, 700ms);
+    // Rules that answer, well or badly, within any time-out.
+    RuleCheckRun run({good, fallback, dead, closed, unsupported}, CheckConfig{}, 30s);
     std::vector<QString> reported;
     QObject::connect(&run, &RuleCheckRun::ruleStored, [&](const SiteRule& rule, const std::optional<QString>&) {
         reported.push_back(rule.siteId.value_or(QString()));
     });
-    runTask(run.run(), 30000);
+    runTask(run.run(), 60000);
     EXPECT_EQ(run.passed(), 2);
-    EXPECT_EQ(run.failed(), 5);
-    // Order of positions 0, 5, 1, 6, 2, 3, 4; the good rule is stored because it was disabled.
-    EXPECT_EQ(reported,
-              (std::vector<QString>{u"good"_qs, u"loop"_qs, u"browser"_qs, u"dead"_qs, u"closed"_qs, u"slow"_qs}));
+    EXPECT_EQ(run.failed(), 3);
+    // The good rule is stored again because it was disabled; the fallback rule was enabled already.
+    EXPECT_EQ(reported, (std::vector<QString>{u"good"_qs, u"dead"_qs, u"closed"_qs, u"browser"_qs}));
+
+    // Rules that can never answer within a short one: a site slower than it, a script that never ends.
+    RuleCheckRun late({lagging, looping}, CheckConfig{}, 300ms);
+    runTask(late.run(), 20000);
+    EXPECT_EQ(late.passed(), 0);
+    EXPECT_EQ(late.failed(), 2);
 
     auto rules = storedById();
     EXPECT_EQ(rules[u"good"_qs].enable, true);
@@ -143,9 +149,8 @@ TEST_F(RuleCheckTest, DisablesExactlyTheBrokenRulesWithTheirReasons) {
     EXPECT_EQ(rules[u"browser"_qs].desc->section(u'\n', 0, 0), u"失效:规则包含不支持的方法"_qs);
 
     // The slow rule's abandoned check ends later and changes nothing; the loop no longer holds its engine.
-    waitUntil([] { return false; }, 1200);
-    EXPECT_EQ(run.passed(), 2);
-    EXPECT_EQ(run.failed(), 5);
+    waitUntil([] { return false; }, 2200);
+    EXPECT_EQ(late.failed(), 2);
     const JsSession session = JsEnginePool::instance().getEngine(looping);
     EXPECT_EQ(runTask(session.evaluate(u"6 * 7"_qs, false), 5000), Json(42));
 

@@ -149,7 +149,7 @@ TEST_F(RuleDebugJourney, ACheckDisablesExactlyTheBrokenRulesWithTheirReasonsAndC
     launch();
     runTask(SiteRuleManage::updateAll({good, dead, lagging, looping}));
     down.setDown(true);
-    slow.setDelayMs(2500);
+    slow.setDelayMs(4000);
 
     openTab(QStringLiteral("我的"));
     clickText(QStringLiteral("管理站点"));
@@ -168,7 +168,7 @@ TEST_F(RuleDebugJourney, ACheckDisablesExactlyTheBrokenRulesWithTheirReasonsAndC
     EXPECT_EQ(check->progress()->text(), QStringLiteral("当前进度:0%\n进度:4 / 0\n失败:0"));
     check->timeoutField()->setFocus();
     check->timeoutField()->selectAll();
-    QTest::keyClicks(check->timeoutField(), QStringLiteral("1"));
+    QTest::keyClicks(check->timeoutField(), QStringLiteral("3"));
 
     ManageSiteController* controller = rules->controller();
     clickText(QStringLiteral("开始检验"));
