@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QTimer>
 
@@ -75,6 +76,7 @@ QString checkFailureText(std::exception_ptr error) {
     } catch (const std::exception& failure) {
         reason = QString::fromUtf8(failure.what());
     } catch (...) {
+        // No text of its own: the reason stays empty.
     }
     return QStringLiteral("失效:") + reason;
 }
@@ -162,13 +164,20 @@ struct Attempt {
     std::exception_ptr error;
 };
 
+// Reports from the event loop: a rule that fails at once must not nest the next rule's check in this one's.
+void report(Completion<Attempt> done, Attempt result) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [done, result]() mutable { done.complete(std::move(result)); },
+        Qt::QueuedConnection);
+}
+
 // Runs one check to its end and reports into `done`, which ignores it when the time-out came first.
 Task<> attempt(Completion<Attempt> done, SiteRule rule, CheckConfig config, std::function<bool()> stillWanted) {
     try {
         const bool passed = co_await checkRule(std::move(rule), config, std::move(stillWanted));
-        done.complete({passed ? Attempt::Outcome::Passed : Attempt::Outcome::Ended, {}});
+        report(done, {passed ? Attempt::Outcome::Passed : Attempt::Outcome::Ended, {}});
     } catch (...) {
-        done.complete({Attempt::Outcome::Failed, std::current_exception()});
+        report(done, {Attempt::Outcome::Failed, std::current_exception()});
     }
 }
 

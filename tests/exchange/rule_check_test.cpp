@@ -217,6 +217,17 @@ TEST_F(RuleCheckTest, ARunWithNeitherSearchNorDiscoverIsRefused) {
     RuleCheckRun empty({}, CheckConfig{}, 1s);
     runTask(empty.run());
     EXPECT_EQ(empty.total(), 0);
+
+    // Rules that fail before any request, one after another, each checked in a turn of its own.
+    std::vector<SiteRule> unsupported;
+    for (int i = 0; i < 300; ++i) {
+        SiteRule rule = sample(working, u"browser-%1"_qs.arg(i), "浏览器");
+        rule.searchRule->requestUrl = u"@js:startBrowser('x')"_qs;
+        unsupported.push_back(std::move(rule));
+    }
+    RuleCheckRun many(unsupported, CheckConfig{}, 10s);
+    runTask(many.run(), 60000);
+    EXPECT_EQ(many.failed(), 300);
 }
 
 }  // namespace

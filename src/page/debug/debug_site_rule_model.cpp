@@ -157,9 +157,9 @@ QString DebugSiteRuleModel::serializationJson(const QString& response, bool* isJ
     }
     if (!described.is_object()) return response;
     const Json& body = described.contains("body") ? described["body"] : Json();
-    const QString bodyText = body.is_string() ? QString::fromStdString(body.get<std::string>())
-                             : body.is_null() ? QString()
-                                              : JsonText::dumpQ(body);
+    QString bodyText = body.is_string() ? QString::fromStdString(body.get<std::string>())
+                       : body.is_null() ? QString()
+                                        : JsonText::dumpQ(body);
     const Json& headers = described.contains("headers") ? described["headers"] : Json();
     const bool json = hasText(headers, "content-type") &&
                       headers["content-type"].get<std::string>().find("application/json") != std::string::npos;
