@@ -170,6 +170,6 @@ private:
     int _checkToken = 0;
     bool _startDisabled = false;
     bool _cancelDisabled = false;
-    QPointer<RuleCheckRun> _checkRun;  // the run that the counters follow; a cancelled one is let go
+    QPointer<RuleCheckRun> _checkRun;          // the run that the counters follow; a cancelled one is let go
     std::unique_ptr<WakeLock> _checkWakeLock;  // the screen stays on while a run goes
 };
