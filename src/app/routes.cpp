@@ -22,6 +22,7 @@
 #include "page/search/change_source_page.h"
 #include "page/search/global_search_page.h"
 #include "page/settings/proxy_setting.h"
+#include "page/video/video_player_page.h"
 #include "widget/navigator.h"
 #include "widget/route_arguments.h"
 
@@ -52,6 +53,11 @@ void registerRoutes(Navigator& navigator) {
     // The same arguments; the place is the picture's position within its chapter, from 1.
     navigator.addRoute(QStringLiteral("/manga"), [](const QVariantMap& arguments) {
         return new MangaPage(RouteArguments::rule(arguments), RouteArguments::work(arguments));
+    });
+    // "siteRule", "searchItem": the work to play at its durChapterIndex and durContentIndex (milliseconds);
+    // "tag" names the page, which owns its controller.
+    navigator.addRoute(QStringLiteral("/video"), [](const QVariantMap& arguments) {
+        return new VideoPlayerPage(RouteArguments::rule(arguments), RouteArguments::work(arguments));
     });
     // "filter": a text to pre-fill a new filter with, or none.
     navigator.addRoute(QStringLiteral("/novelContentFilterView"), [](const QVariantMap& arguments) {

@@ -396,8 +396,13 @@ void SampleSite::addRoutes() {
                                              .arg(escaped(video.title), escaped(video.intro), roads)));
     });
     s.Get(R"(/video/(\d+)/play/(\d)/(\d+))", [](const Request& request, Response& response) {
-        // The first road plays a file, the second a stream; the address sits in a script of the page.
-        const std::string address = request.matches[2] == "0" ? "/media/video.mp4" : "/media/hls/index.m3u8";
+        // The first road plays a file, the second a stream; the address sits in a script of the page. Roads 8
+        // and 9, which no work lists, lead to an address that is gone and to a file that is no media.
+        const std::string road = request.matches[2];
+        const std::string address = road == "0"   ? "/media/video.mp4"
+                                    : road == "8" ? "/media/gone.mp4"
+                                    : road == "9" ? "/broken/not-media.mp4"
+                                                  : "/media/hls/index.m3u8";
         html(response,
              page(QStringLiteral("播放"),
                   QStringLiteral(
@@ -405,6 +410,8 @@ void SampleSite::addRoutes() {
                       .arg(QString::fromStdString(address), QString::fromStdString(request.matches[3]))));
     });
     s.set_mount_point("/media", KORVI_SAMPLE_MEDIA);
+    s.Get("/broken/not-media.mp4",
+          [](const Request&, Response& response) { response.set_content(std::string(4096, 'x'), "video/mp4"); });
 
     // ---- a feed ----
     s.Get("/feed/rss.xml", [this](const Request&, Response& response) {

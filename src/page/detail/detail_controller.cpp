@@ -116,26 +116,28 @@ Task<> dropCacheQuietly(QString siteId, QString url) {
 
 }  // namespace
 
-DetailController::DetailController(std::shared_ptr<SearchItem> work, bool needInit, QObject* parent)
+DetailController::DetailController(std::shared_ptr<SearchItem> work, bool needInit, QObject* parent, bool adoptStored)
     : QObject(parent), _work(std::move(work)), _needInit(needInit) {
     _updatesEnabled = _work->enableUpdate.value_or(true);
     if (DataBaseUtils::db()) {
         if (const auto favorite = FavoriteManage::isFavorite(*_work); favorite && favorite->searchItem) {
             const SearchItem& stored = *favorite->searchItem;
             _work->group = stored.group;
-            _work->durContentIndex = stored.durContentIndex;
-            _work->lastReadTime = stored.lastReadTime;
-            _work->durChapterIndex = stored.durChapterIndex;
-            _work->durChapter = stored.durChapter;
-            _work->chaptersCount = stored.chaptersCount;
-            _work->chapters = ChapterList(stored.chapterList());
-            _work->skipStartEnd = stored.skipStartEnd;
-            _work->enableUpdate = stored.enableUpdate;
-            _work->switchNetworkAdapter = stored.switchNetworkAdapter;
-            _work->playerSpeed = stored.playerSpeed;
-            _work->updateFlag = stored.updateFlag;
-            _work->updateTime = stored.updateTime;
             _favorite = true;
+            if (adoptStored) {
+                _work->durContentIndex = stored.durContentIndex;
+                _work->lastReadTime = stored.lastReadTime;
+                _work->durChapterIndex = stored.durChapterIndex;
+                _work->durChapter = stored.durChapter;
+                _work->chaptersCount = stored.chaptersCount;
+                _work->chapters = ChapterList(stored.chapterList());
+                _work->skipStartEnd = stored.skipStartEnd;
+                _work->enableUpdate = stored.enableUpdate;
+                _work->switchNetworkAdapter = stored.switchNetworkAdapter;
+                _work->playerSpeed = stored.playerSpeed;
+                _work->updateFlag = stored.updateFlag;
+                _work->updateTime = stored.updateTime;
+            }
         }
         FavoriteManage::collection().watch(this, [this] { refreshFavorite(); });
     }

@@ -19,7 +19,10 @@ public:
     // `needInit` false: the favourite button of a player or the feed page, which loads nothing and keeps
     // the cache on closing. A favourite's stored position, chapters and groups are taken over here, at
     // once, so that nothing the user picks later is undone by them.
-    explicit DetailController(std::shared_ptr<SearchItem> work, bool needInit = true, QObject* parent = nullptr);
+    // `adoptStored` false (the video page's button): of a favourite only its groups are taken, so that the
+    // episode being played stays chosen.
+    explicit DetailController(std::shared_ptr<SearchItem> work, bool needInit = true, QObject* parent = nullptr,
+                              bool adoptStored = true);
     // A detail page's controller of a work that is no favourite drops the work's cached chapters.
     ~DetailController() override;
 

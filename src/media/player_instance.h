@@ -1,0 +1,96 @@
+// One playback instance of the player module on the event loop: opens one address, reports its state and
+// properties as signals, and draws its frames into images.
+#pragma once
+#include "http/http_types.h"
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+struct KorviPlayer;
+struct KorviPlayerApi;
+
+// What to open. The addresses must have passed VideoAddresses::isNetworkStream.
+struct PlayRequest {
+    QString url;
+    HeaderList headers;
+    std::optional<QString> audioUrl;
+    std::int64_t startMs = 0;
+    double speed = 1.0;
+    QString proxy;  // the stored proxy setting as written; only an HTTP proxy is handed on
+};
+
+class PlayerInstance : public QObject {
+    Q_OBJECT
+public:
+    // Throws with the reason when the module cannot be loaded or the instance cannot start.
+    explicit PlayerInstance(QObject* parent = nullptr);
+    // Stops at once; no signal comes afterwards.
+    ~PlayerInstance() override;
+
+    // Where sound goes: the library's choice (empty) or a named output; tests use "null".
+    static void setAudioOutput(const QString& output);
+
+    void open(const PlayRequest& request);
+
+    std::int64_t positionMs() const { return _positionMs; }
+    std::int64_t durationMs() const { return _durationMs; }
+    std::int64_t bufferedMs() const { return _bufferedMs; }
+    bool loaded() const { return _loaded; }
+    bool paused() const { return _paused; }
+    bool buffering() const { return _buffering; }
+    bool completed() const { return _completed; }
+    // Playing: loaded, started, and neither paused, waiting for data, nor at the end.
+    bool playing() const { return _started && !_paused && !_buffering && !_completed; }
+    std::optional<int> videoWidth() const { return _width; }
+    std::optional<int> videoHeight() const { return _height; }
+    std::optional<double> videoAspect() const { return _aspect; }
+    double volume() const { return _volume; }
+
+    void setPaused(bool paused);
+    void seek(std::int64_t ms);
+    void setSpeed(double speed);
+    void setVolume(double volume);  // 0 to 100
+    // How the picture fills the frame: a display ratio to keep, 0 to stretch it, below 0 its own.
+    void setDisplayRatio(double ratio);
+
+    // Draws the current frame into `target` (Format_RGB32) when a new one is due, or always with `force`;
+    // whether it drew.
+    bool render(QImage& target, bool force = false);
+
+Q_SIGNALS:
+    void videoParamsChanged();
+    void startedChanged();  // playback started or restarted after a seek
+    void pausedChanged();
+    void bufferingChanged();
+    void completedChanged();
+    void positionChanged();
+    void durationChanged();
+    void failed(const QString& text);
+    void frameDue();
+
+private:
+    static void wake(void* context);
+    void drain();
+    void setOptionText(const char* name, const QString& value);
+    void setOptionList(const char* name, const QStringList& values);
+
+    const KorviPlayerApi* _api = nullptr;
+    KorviPlayer* _player = nullptr;
+    std::atomic<bool> _wakePosted{false};
+    bool _loaded = false;
+    bool _started = false;
+    bool _paused = false;
+    bool _buffering = false;
+    bool _completed = false;
+    std::int64_t _positionMs = 0;
+    std::int64_t _durationMs = 0;
+    std::int64_t _bufferedMs = 0;
+    std::optional<int> _width;
+    std::optional<int> _height;
+    std::optional<double> _aspect;
+    double _volume = 100;
+};

@@ -1,0 +1,173 @@
+// The player adapter with the real media library against loopback servers: frames, seeking, speed, request
+// headers, the separate audio track, HLS, and the failures of an address that is gone or holds no media.
+#include "media/video_adapter.h"
+#include "sample_site.h"
+#include "support/loopback_server.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+#include <QImage>
+#include <mutex>
+
+namespace {
+
+class PlayerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { PlayerInstance::setAudioOutput(QStringLiteral("null")); }
+
+    void SetUp() override {
+        site.start();
+        httplib::Client client("127.0.0.1", site.port());
+        auto video = client.Get("/media/video.mp4");
+        ASSERT_TRUE(video && video->status == 200);
+        auto audio = client.Get("/media/audio.mp3");
+        ASSERT_TRUE(audio && audio->status == 200);
+        videoBytes = video->body;
+        audioBytes = audio->body;
+        // Serves the sample media and notes what each request carried.
+        auto serve = [this](const std::string& bytes, const char* type) {
+            return [this, &bytes, type](const httplib::Request& request, httplib::Response& response) {
+                {
+                    const std::lock_guard lock(seenLock);
+                    seen.push_back({request.path, request.get_header_value("User-Agent"),
+                                    request.get_header_value("Referer"), request.get_header_value("X-Token")});
+                }
+                response.set_content(bytes, type);
+            };
+        };
+        server.routes().Get("/v.mp4", serve(videoBytes, "video/mp4"));
+        server.routes().Get("/a.mp3", serve(audioBytes, "audio/mpeg"));
+        server.start();
+    }
+
+    struct Seen {
+        std::string path, userAgent, referer, token;
+    };
+    std::vector<Seen> requests() {
+        const std::lock_guard lock(seenLock);
+        return seen;
+    }
+
+    static bool hasPicture(const QImage& frame) {
+        for (int y = 0; y < frame.height(); y += 7)
+            for (int x = 0; x < frame.width(); x += 7)
+                if (qGray(frame.pixel(x, y)) > 40) return true;
+        return false;
+    }
+
+    // Draws frames until one with a picture came; the frame drawn.
+    QImage firstPicture(PlayerInstance* instance) {
+        QImage frame(320, 180, QImage::Format_RGB32);
+        frame.fill(Qt::black);
+        waitUntil([&] { return instance->render(frame) && hasPicture(frame); }, 15000);
+        return frame;
+    }
+
+    SampleSite site;
+    LoopbackServer server;
+    std::string videoBytes, audioBytes;
+    std::mutex seenLock;
+    std::vector<Seen> seen;
+};
+
+TEST_F(PlayerTest, PlaysFramesSeeksAndChangesSpeed) {
+    KorviKitPlayer player;
+    std::vector<VideoPlayerState> states;
+    QObject::connect(&player, &KorviKitPlayer::stateChanged, [&](VideoPlayerState state) { states.push_back(state); });
+    player.play({.url = site.url(QStringLiteral("/media/video.mp4")), .speed = 1.0});
+    ASSERT_TRUE(waitUntil([&] { return player.getIsPlaying(); }, 15000));
+    EXPECT_TRUE(hasPicture(firstPicture(player.current())));
+    EXPECT_NEAR(double(player.getMaxLength()), 20000.0, 200.0);
+    EXPECT_NEAR(player.getAspectRatio(), 16.0 / 9.0, 0.01);
+    EXPECT_EQ(player.current()->videoWidth(), 640);
+    EXPECT_NE(std::find(states.begin(), states.end(), VideoPlayerState::videoparam), states.end());
+
+    player.seek(12000);
+    ASSERT_TRUE(waitUntil([&] { return player.getPosition() >= 12000; }, 10000));
+    player.setSpeed(2.0);
+    const std::int64_t from = player.getPosition();
+    waitUntil([&] { return player.getPosition() >= from + 1500; }, 5000);
+    EXPECT_GE(player.getPosition(), from + 1500);
+
+    player.pause();
+    EXPECT_FALSE(player.getIsPlaying());
+    EXPECT_EQ(states.back(), VideoPlayerState::paused);
+    player.replay();
+    ASSERT_TRUE(waitUntil([&] { return player.getIsPlaying(); }, 5000));
+
+    // To the end: the instance says so once.
+    player.seek(19500);
+    ASSERT_TRUE(waitUntil([&] { return !states.empty() && states.back() == VideoPlayerState::completed; }, 10000));
+}
+
+TEST_F(PlayerTest, StartsAtTheSavedPositionAndKeepsTheChosenRatio) {
+    KorviKitPlayer player;
+    player.aspectRatio = VideoAspectRatio::full;
+    player.play({.url = site.url(QStringLiteral("/media/hls/index.m3u8")), .startMs = 9000});
+    ASSERT_TRUE(waitUntil([&] { return player.getIsPlaying(); }, 15000));
+    EXPECT_GE(player.getPosition(), 8000);
+    EXPECT_DOUBLE_EQ(player.getCurrentAspectRatio(), 0.0);
+    QImage frame(200, 200, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    // Stretched: the top rows of a square frame, which a kept ratio would leave black, show the picture.
+    const auto topRowShows = [&frame] {
+        for (int x = 0; x < frame.width(); ++x)
+            if (qGray(frame.pixel(x, 8)) > 40) return true;
+        return false;
+    };
+    waitUntil([&] { return player.current()->render(frame) && topRowShows(); }, 10000);
+    EXPECT_TRUE(topRowShows()) << "the picture does not fill the frame";
+}
+
+TEST_F(PlayerTest, SendsTheSitesHeadersAndOpensTheSeparateAudioTrack) {
+    KorviKitPlayer player;
+    player.play({.url = server.url(QStringLiteral("/v.mp4")),
+                 .headers = {{QStringLiteral("User-Agent"), QStringLiteral("KorviTest/1")},
+                             {QStringLiteral("Referer"), QStringLiteral("https://site.example/")},
+                             {QStringLiteral("X-Token"), QStringLiteral("a,b;c")}},
+                 .audioUrl = server.url(QStringLiteral("/a.mp3"))});
+    ASSERT_TRUE(waitUntil([&] { return player.getIsPlaying(); }, 15000));
+    bool video = false, audio = false;
+    for (const Seen& request : requests()) {
+        EXPECT_EQ(request.userAgent, "KorviTest/1") << request.path;
+        EXPECT_EQ(request.referer, "https://site.example/") << request.path;
+        EXPECT_EQ(request.token, "a,b;c") << request.path;
+        video = video || request.path == "/v.mp4";
+        audio = audio || request.path == "/a.mp3";
+    }
+    EXPECT_TRUE(video);
+    EXPECT_TRUE(audio) << "the audio track was never asked for";
+}
+
+TEST_F(PlayerTest, AnAddressThatIsGoneAndAFileThatIsNoMediaFailWithTheirReason) {
+    for (const QString& url :
+         {site.url(QStringLiteral("/media/gone.mp4")), site.url(QStringLiteral("/broken/not-media.mp4")),
+          QStringLiteral("http://127.0.0.1:1/refused.mp4")}) {
+        KorviKitPlayer player;
+        std::optional<QString> failure;
+        QObject::connect(&player, &KorviKitPlayer::errorOccurred, [&](const QString& text) { failure = text; });
+        player.play({.url = url});
+        ASSERT_TRUE(waitUntil([&] { return failure.has_value(); }, 20000)) << url.toStdString();
+        EXPECT_TRUE(failure->startsWith(QStringLiteral("播放失败: "))) << failure->toStdString();
+        EXPECT_FALSE(player.getIsPlaying());
+    }
+}
+
+TEST_F(PlayerTest, ANewAddressReplacesTheInstanceAndDisposingMidLoadIsClean) {
+    site.setDelayMs(300);
+    KorviKitPlayer player;
+    int instances = 0;
+    QObject::connect(&player, &KorviKitPlayer::instanceChanged, [&] { ++instances; });
+    player.play({.url = site.url(QStringLiteral("/media/video.mp4"))});
+    PlayerInstance* first = player.current();
+    player.play({.url = site.url(QStringLiteral("/media/video.mp4"))});
+    EXPECT_NE(player.current(), first);
+    player.dispose();
+    EXPECT_EQ(player.current(), nullptr);
+    EXPECT_TRUE(player.isDisposed());
+    EXPECT_THROW(player.play({.url = site.url(QStringLiteral("/media/video.mp4"))}), std::runtime_error);
+    settleEvents();
+    EXPECT_EQ(instances, 4);  // two new, two gone
+}
+
+}  // namespace
