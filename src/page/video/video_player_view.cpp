@@ -223,8 +223,7 @@ VideoPlayerView::VideoPlayerView(VideoPlayerModel* model, QWidget* parent)
 }
 
 QRect VideoPlayerView::speedEntryRect(int index) const {
-    const QRect entry = static_cast<SpeedPanel*>(_speedPanel)->entryRect(index);
-    return entry.translated(_speedPanel->pos());
+    return static_cast<SpeedPanel*>(_speedPanel)->entryRect(index);
 }
 
 void VideoPlayerView::paintEvent(QPaintEvent*) {

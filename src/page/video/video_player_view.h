@@ -24,7 +24,7 @@ public:
     Spinner* spinner() const { return _spinner; }
     MediaButton* lockButton() const { return _lock; }
     QWidget* progressLine() const { return _progressLine; }
-    // The speed panel's entry of that speed, in this view's coordinates.
+    // The speed panel's entry of that speed, in the panel's coordinates.
     QRect speedEntryRect(int index) const;
 
 Q_SIGNALS:
