@@ -1,0 +1,245 @@
+// The video page on the sample site with the real media library: the controls' rules (speed, zoom, long press,
+// lock), roads and their switch, the episode labels, the favourite button that leaves the episode alone, and the
+// recommendations.
+#include "page/video/video_controls.h"
+#include "page/video/video_player_model.h"
+#include "page/video/video_player_page.h"
+#include "page/video/video_player_view.h"
+
+#include "api/content_manage.h"
+#include "api/script/js_engine_pool.h"
+#include "companion/companion_support.h"
+#include "database/data_base.h"
+#include "database/favorite_item.h"
+#include "database/site_rule_manage.h"
+#include "library.h"
+#include "media/player_instance.h"
+#include "sample_site.h"
+#include "support/run_task.h"
+#include "support/scratch.h"
+#include "support/toast_spy.h"
+#include "support/wait_until.h"
+#include "widget/work_list_view.h"
+
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+class VideoPage : public ::testing::Test {
+protected:
+    VideoPage() {
+        PlayerInstance::setAudioOutput(QStringLiteral("null"));
+        ensureCompanion();
+        runTask(DataBaseUtils::init());
+        ContentManage::setPreloadDelay(std::chrono::milliseconds(1));
+        site.start();
+        rule = SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-video")))));
+        runTask(SiteRuleManage::update(rule));
+    }
+    ~VideoPage() override {
+        JsEnginePool::instance().closeAll();
+        DataBaseUtils::setDatabase(nullptr);
+    }
+
+    std::shared_ptr<SearchItem> work(int episode = 0) const {
+        const Sample::Show& shown = Sample::library().videos.at(0);
+        auto item = std::make_shared<SearchItem>(SearchItem::create({.siteName = QStringLiteral("示例影院"),
+                                                                     .siteId = QStringLiteral("sample-video"),
+                                                                     .name = shown.title,
+                                                                     .url = QStringLiteral("/video/%1").arg(shown.id),
+                                                                     .siteType = SiteType::video}));
+        item->durChapterIndex = episode;
+        return item;
+    }
+    // Chapters in roads of the given sizes, every address the sample's first episode.
+    static std::vector<ChapterItem> roads(std::vector<int> sizes) {
+        std::vector<ChapterItem> chapters;
+        for (size_t road = 0; road < sizes.size(); ++road)
+            for (int e = 1; e <= sizes[road]; ++e)
+                chapters.push_back({.name = QStringLiteral("第%1集").arg(e),
+                                    .url = QStringLiteral("/video/1/play/0/1"),
+                                    .roadName = sizes.size() > 1 ? QStringLiteral("线路%1").arg(road + 1) : QString(),
+                                    .roadIndex = std::int64_t(road),
+                                    .maxRoadCount = std::int64_t(sizes.size())});
+        return chapters;
+    }
+    std::unique_ptr<VideoPlayerPage> open(std::shared_ptr<SearchItem> item, SiteRule with = {}) {
+        auto page = std::make_unique<VideoPlayerPage>(with.siteId ? with : rule, std::move(item));
+        page->resize(420, 800);
+        page->show();
+        return page;
+    }
+    static bool playing(VideoPlayerModel* model) {
+        const bool started =
+            waitUntil([model] { return model->isLoading() == false && model->player()->getIsPlaying(); }, 20000);
+        if (!started) ADD_FAILURE() << model->loadingInfo().join(u'\n').toStdString();
+        return started;
+    }
+
+    ScratchFolders folders;
+    SampleSite site;
+    SiteRule rule;
+};
+
+TEST_F(VideoPage, TheSpeedPanelZoomLongPressAndLockFollowTheirRules) {
+    auto page = open(work());
+    VideoPlayerModel* model = page->model();
+    ASSERT_TRUE(playing(model));
+    EXPECT_FALSE(page->player()->loadingText()->isVisible());
+
+    // A speed within 0.1 of the one in use only closes the panel.
+    launch(model->changeSpeed(1.0));
+    const double before = VideoPlayerModel::videoSpeed();
+    model->openSpeedPanel();
+    EXPECT_FALSE(model->showController());
+    launch(model->changeSpeed(before + 0.05));
+    EXPECT_FALSE(model->showSpeed());
+    EXPECT_FALSE(model->tipsText().has_value());
+    EXPECT_DOUBLE_EQ(VideoPlayerModel::videoSpeed(), before);
+    launch(model->changeSpeed(1.75));
+    EXPECT_EQ(model->tipsText(), QStringLiteral("倍速1.75"));
+    EXPECT_DOUBLE_EQ(model->player()->speed(), 1.75);
+    EXPECT_EQ(model->searchItem()->playerSpeed, 1.75);
+
+    // Held down, the picture runs at double speed; let go, at the shared speed again.
+    model->onLongPress();
+    EXPECT_DOUBLE_EQ(model->player()->speed(), 2.0);
+    model->onLongPressEnd();
+    EXPECT_DOUBLE_EQ(model->player()->speed(), 1.75);
+    model->player()->pause();
+    model->onLongPress();  // paused: nothing
+    EXPECT_DOUBLE_EQ(model->player()->speed(), 1.75);
+    model->onLongPressEnd();
+    EXPECT_DOUBLE_EQ(model->player()->speed(), 1.75);
+    launch(model->changeSpeed(1.0));
+
+    // Thirteen steps of zoom come back to auto.
+    model->zoom();
+    EXPECT_EQ(model->tipsText(), QStringLiteral("充满"));
+    EXPECT_DOUBLE_EQ(model->player()->getCurrentAspectRatio(), 0.0);
+    for (int i = 0; i < 12; ++i) model->zoom();
+    EXPECT_EQ(model->tipsText(), QStringLiteral("自动"));
+    EXPECT_EQ(model->player()->aspectRatio, VideoAspectRatio::autoRatio);
+    EXPECT_NEAR(model->player()->getCurrentAspectRatio(), 16.0 / 9.0, 0.01);
+
+    // Locked, a touch shows the lock only.
+    model->toggleLock();
+    EXPECT_FALSE(model->showController());
+    model->displayController();
+    EXPECT_TRUE(page->player()->lockButton()->isVisible());
+    EXPECT_FALSE(page->player()->controls()->isVisible());
+    model->toggleLock();
+    EXPECT_TRUE(page->player()->controls()->isVisible());
+
+    // Full screen: the player alone; going back leaves full screen, not the page.
+    model->screenRotation();
+    EXPECT_TRUE(model->fullScreen());
+    EXPECT_FALSE(page->information()->isVisible());
+    EXPECT_EQ(page->player()->size(), page->size());
+    EXPECT_FALSE(page->canGoBack());
+    EXPECT_FALSE(model->fullScreen());
+    EXPECT_TRUE(page->information()->isVisible());
+}
+
+TEST_F(VideoPage, ARoadSwitchKeepsThePlaceOrTakesTheLastEpisode) {
+    for (const auto& [sizes, from, road, expected, mismatch] :
+         std::vector<std::tuple<std::vector<int>, int, int, int, bool>>{
+             {{10, 3}, 4, 1, 12, true}, {{10, 5}, 4, 1, 14, false}, {{4, 6}, 9, 0, 3, true}}) {
+        ToastSpy toasts;
+        auto item = work(from);
+        item->chapters = ChapterList(roads(sizes));
+        auto page = open(item);
+        VideoPlayerModel* model = page->model();
+        ASSERT_TRUE(waitUntil([model] { return !model->isInitChapters(); }));
+        model->switchRoad(road);
+        EXPECT_EQ(model->currentIndex(), expected);
+        EXPECT_EQ(model->currentRoad(), road);
+        EXPECT_EQ(toasts.messages.contains(QStringLiteral("当前线路与上条线路不匹配,已切换到当前最新剧集")), mismatch);
+        EXPECT_EQ(model->roadLabel(), QStringLiteral("线路%1").arg(road + 1));
+        ASSERT_TRUE(playing(model));
+    }
+}
+
+TEST_F(VideoPage, EpisodeLabelsWithAndWithoutRoads) {
+    auto plain = work();
+    std::vector<ChapterItem> flat = roads({3});
+    for (ChapterItem& chapter : flat) chapter.maxRoadCount.reset();
+    plain->chapters = ChapterList(flat);
+    auto page = open(plain);
+    ASSERT_TRUE(waitUntil([&] { return !page->model()->isInitChapters(); }));
+    EXPECT_TRUE(page->model()->roads().empty());
+    EXPECT_EQ(page->model()->roadLabel(), QStringLiteral("默认线路"));
+    bool found = false;
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+        found = found || button->text() == QStringLiteral("默认线路  更至3集>");
+    EXPECT_TRUE(found);
+
+    auto single = work();
+    single->chapters = ChapterList(roads({3}));  // one road without a name
+    auto other = open(single);
+    ASSERT_TRUE(waitUntil([&] { return !other->model()->isInitChapters(); }));
+    ASSERT_EQ(other->model()->roads().size(), 1u);
+    found = false;
+    for (QAbstractButton* button : other->findChildren<QAbstractButton*>())
+        found = found || button->text() == QStringLiteral("  更至3集>");
+    EXPECT_TRUE(found);
+
+    // Past the last episode nothing plays.
+    ToastSpy toasts;
+    runTask(other->model()->playVideo(3));
+    EXPECT_TRUE(toasts.messages.contains(QStringLiteral("已全部播放完毕")));
+    // "分享" before an address is known says nothing.
+    ToastSpy quiet;
+    auto fresh = work();
+    fresh->chapters = ChapterList(roads({2}));
+    auto third = std::make_unique<VideoPlayerPage>(rule, fresh);
+    third->share();
+    EXPECT_TRUE(quiet.messages.isEmpty());
+}
+
+TEST_F(VideoPage, TheFavouriteButtonLeavesTheChosenEpisodeAlone) {
+    auto stored = work(1);
+    stored->chapters = ChapterList(roads({6}));
+    stored->durContentIndex = 4000;
+    runTask(FavoriteManage::update(*stored));
+    auto chosen = work(4);
+    chosen->chapters = ChapterList(roads({6}));
+    auto page = open(chosen);
+    EXPECT_EQ(page->model()->currentIndex(), 4);
+    EXPECT_EQ(chosen->durContentIndex.value_or(0), 0);
+    ASSERT_TRUE(playing(page->model()));
+    EXPECT_EQ(page->model()->currentIndex(), 4);
+    EXPECT_LT(page->model()->position(), 3000);
+}
+
+TEST_F(VideoPage, RecommendationsLoadOnceWhenThePageIsShort) {
+    SiteRule recommending = rule;
+    recommending.recommendRule = RecommendRule{};
+    recommending.recommendRule->requestUrl = QStringLiteral("/video/search");
+    recommending.recommendRule->list = QStringLiteral("ul.videos li");
+    recommending.recommendRule->title = QStringLiteral("a@text");
+    recommending.recommendRule->detailUrl = QStringLiteral("a@href");
+    auto page = open(work(), recommending);
+    VideoPlayerModel* model = page->model();
+    const size_t all = Sample::library().videos.size();
+    ASSERT_TRUE(waitUntil([&] { return model->recommendItems().size() == all && !model->recommendLoading(); }));
+    EXPECT_FALSE(model->recommendHasMore());  // fewer than 20
+    EXPECT_EQ(page->recommendations()->model()->rowCount(), int(all));
+    QScrollBar* bar = page->information()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settleEvents();
+    EXPECT_FALSE(model->recommendLoading());
+    EXPECT_EQ(model->recommendItems().size(), all);
+
+    // Without a recommend section there is no heading.
+    auto plain = open(work());
+    settleEvents();
+    for (QLabel* label : plain->findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("推荐内容")) EXPECT_FALSE(label->isVisible());
+}
+
+}  // namespace
