@@ -1,5 +1,5 @@
 // Writes a picture of every page and main dialog, light and dark, narrow and wide:
-//   korvi_screenshots DIR
+//   korvi_screenshots DIR [PREFIX]
 // Each picture is named <page>-<light|dark>-<narrow|wide>.png. The program runs on scratch folders, with the
 // sample site's rules imported and a shelf of its books.
 #include "api/api_from_rule.h"
@@ -12,6 +12,7 @@
 #include "database/search_history_item.h"
 #include "database/site_rule_manage.h"
 #include "library.h"
+#include "media/player_instance.h"
 #include "page/debug/debug_site_rule_model.h"
 #include "page/debug/debug_site_rule_page.h"
 #include "page/detail/detail_controller.h"
@@ -31,6 +32,10 @@
 #include "page/search/global_search_controller.h"
 #include "page/search/global_search_page.h"
 #include "page/settings/about_page.h"
+#include "page/video/video_player_model.h"
+#include "page/video/video_player_page.h"
+#include "page/video/video_player_view.h"
+#include "page/video/video_surface.h"
 #include "sample_site.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
@@ -232,6 +237,40 @@ void openManga(Shell& shell, int mode, bool missing = false) {
         8000);
 }
 
+VideoPlayerPage* video(Shell& shell) { return qobject_cast<VideoPlayerPage*>(shell.navigator()->currentPage()); }
+
+// A video of the sample site at its eighth second with a long title, once a picture is shown; or an episode whose
+// address is gone.
+void openVideo(Shell& shell, bool gone = false) {
+    const Sample::Show& show = Sample::library().videos.at(0);
+    auto work = std::make_shared<SearchItem>(
+        SearchItem::create({.siteName = QStringLiteral("示例影院"),
+                            .siteId = QStringLiteral("sample-video"),
+                            .name = show.title + QStringLiteral("：一部标题很长很长很长很长很长很长很长很长的剧集"),
+                            .tags = QStringList{QStringLiteral("剧情"), QStringLiteral("悬疑")},
+                            .url = QStringLiteral("/video/%1").arg(show.id),
+                            .siteType = SiteType::video}));
+    work->durChapterIndex = gone ? 0 : 1;
+    work->durContentIndex = 8000;
+    if (gone)
+        work->chapters =
+            ChapterList({ChapterItem{.name = QStringLiteral("第1集"), .url = QStringLiteral("/video/1/play/8/1")}});
+    const auto rule = runTask(SiteRuleManage::findSiteRuleWithId(work->siteId));
+    if (!rule) return;
+    shell.navigator()->push(QStringLiteral("/video"), RouteArguments::ofWork(*rule, work));
+    waitUntil(
+        [&] {
+            VideoPlayerPage* page = video(shell);
+            if (gone) return page && !page->model()->isLoading().has_value();
+            return page && page->player()->surface()->framesPainted() > 0;
+        },
+        10000);
+    if (VideoPlayerPage* page = video(shell); page && !gone) {
+        page->model()->player()->pause();
+        page->model()->hideController();
+    }
+}
+
 // The first favourite on its detail page, once its detail and chapters are in.
 DetailPage* openDetail(Shell& shell) {
     const auto favorites = FavoriteManage::list();
@@ -418,6 +457,31 @@ std::vector<Screen> screens() {
              openManga(shell, 0);
              if (MangaPage* page = manga(shell)) page->model()->setShowMenu(true);
          }},
+        {QStringLiteral("video"), [](Shell& shell) { openVideo(shell); }},
+        {QStringLiteral("video-controls"),
+         [](Shell& shell) {
+             openVideo(shell);
+             if (VideoPlayerPage* page = video(shell)) page->model()->displayController();
+         }},
+        {QStringLiteral("video-speed"),
+         [](Shell& shell) {
+             openVideo(shell);
+             if (VideoPlayerPage* page = video(shell)) page->model()->openSpeedPanel();
+         }},
+        {QStringLiteral("video-full"),
+         [](Shell& shell) {
+             openVideo(shell);
+             if (VideoPlayerPage* page = video(shell)) {
+                 page->model()->screenRotation();
+                 page->model()->displayController();
+             }
+         },
+         [](Shell& shell) {
+             if (VideoPlayerPage* page = video(shell); page && page->model()->fullScreen())
+                 page->model()->screenRotation();
+             while (shell.navigator()->depth() > 1) shell.navigator()->pop();
+         }},
+        {QStringLiteral("video-gone"), [](Shell& shell) { openVideo(shell, true); }},
         {QStringLiteral("manga-progress"),
          [](Shell& shell) {
              openManga(shell, 1);
@@ -511,12 +575,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Application::setUp(app);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: korvi_screenshots DIR\n");
+        std::fprintf(stderr, "usage: korvi_screenshots DIR [PREFIX]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
     ScratchFolders folders;
+    PlayerInstance::setAudioOutput(QStringLiteral("null"));
     SampleSite site;
     site.start();
     ChangeSourceController::setStartDelay(std::chrono::milliseconds(0));
@@ -536,6 +601,7 @@ int main(int argc, char** argv) {
             shell->resize(size);
             settle();
             for (const Screen& screen : screens()) {
+                if (argc > 2 && !screen.name.startsWith(QString::fromLocal8Bit(argv[2]))) continue;
                 screen.open(*shell);
                 // The pointer rests outside the window, so that no hover layer shows in the picture.
                 QCursor::setPos(shell->mapToGlobal(QPoint(shell->width() + 50, shell->height() + 50)));

@@ -109,6 +109,12 @@ Task<> VideoPlayerModel::start() {
     _isInitChapters = true;
     Q_EMIT initChaptersChanged();
     if (_work->chapterList().empty()) co_await whileAlive(this, WorkChapters::loadIfEmpty(_rule, _work));
+    // A stored place past a list that has since become shorter plays its last episode.
+    const std::int64_t count = std::int64_t(_work->chapterList().size());
+    if (count > 0 && (currentIndex() < 0 || currentIndex() >= count)) {
+        _work->durChapterIndex = std::clamp<std::int64_t>(currentIndex(), 0, count - 1);
+        _work->durContentIndex = 0;
+    }
     parseRoads();
     _isInitChapters = false;
     Q_EMIT roadsChanged();

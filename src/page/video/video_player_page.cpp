@@ -179,16 +179,18 @@ QWidget* VideoPlayerPage::buildInformation() {
     connect(cast, &QAbstractButton::clicked, this, [] { Utils::toast(QStringLiteral("投屏将随投屏功能一同提供")); });
     connect(share, &QAbstractButton::clicked, this, &VideoPlayerPage::share);
 
-    auto* episodesRow = new QHBoxLayout;
-    QLabel* episodes = plainLabel(QStringLiteral("剧集"), TextStyle::Title, body);
+    _episodesHeader = new QWidget(body);
+    auto* episodesRow = new QHBoxLayout(_episodesHeader);
+    episodesRow->setContentsMargins(0, 0, 0, 0);
+    QLabel* episodes = plainLabel(QStringLiteral("剧集"), TextStyle::Title, _episodesHeader);
     QFont bold = episodes->font();
     bold.setBold(true);
     episodes->setFont(bold);
     episodesRow->addWidget(episodes);
     episodesRow->addStretch();
-    _episodesButton = makeButton(QString(), ButtonVariant::Text, body);
+    _episodesButton = makeButton(QString(), ButtonVariant::Text, _episodesHeader);
     episodesRow->addWidget(_episodesButton);
-    column->addLayout(episodesRow);
+    column->addWidget(_episodesHeader);
     connect(_episodesButton, &QAbstractButton::clicked, this, &VideoPlayerPage::openEpisodesSheet);
 
     _strip = new EpisodeListView(_model, EpisodeListView::Shape::Strip, body);
@@ -248,6 +250,7 @@ void VideoPlayerPage::placeParts() {
     _side->setVisible(wide);
     _side->setGeometry(left, 0, sideWidth, height());
     _strip->setVisible(!wide);
+    _episodesHeader->setVisible(!wide);  // the column beside the picture has them
 }
 
 void VideoPlayerPage::resizeEvent(QResizeEvent*) { placeParts(); }

@@ -70,6 +70,7 @@ private:
     EpisodeListView* _sideEpisodes;
     QLabel* _name = nullptr;
     QLabel* _tags = nullptr;
+    QWidget* _episodesHeader = nullptr;
     QAbstractButton* _episodesButton = nullptr;
     QAbstractButton* _sideRoadButton = nullptr;
     QAbstractButton* _favoriteButton = nullptr;

@@ -45,7 +45,8 @@ void VideoSurface::renderFrame(bool force) {
     // Drawn again at a new size only once there was a picture: before, a forced draw would be black.
     if (_instance->render(_frame, force && _hasFrame)) {
         _hasFrame = true;
-        update();
+        // At once: a frame waits for no later turn of the event loop, which would add up to a frame's time.
+        repaint();
     }
 }
 
