@@ -1,6 +1,9 @@
 // The player adapter with the real media library against loopback servers: frames, seeking, speed, request
-// headers, the separate audio track, HLS, and the failures of an address that is gone or holds no media.
+// headers, the stored proxy, the separate audio track, HLS (also from the local text server), and the failures of an address that
+// is gone or holds no media.
+#include "api/analyzer_http_server.h"
 #include "media/video_adapter.h"
+#include "support/run_task.h"
 #include "sample_site.h"
 #include "support/loopback_server.h"
 #include "support/wait_until.h"
@@ -137,6 +140,46 @@ TEST_F(PlayerTest, SendsTheSitesHeadersAndOpensTheSeparateAudioTrack) {
     }
     EXPECT_TRUE(video);
     EXPECT_TRUE(audio) << "the audio track was never asked for";
+}
+
+TEST_F(PlayerTest, GoesThroughTheStoredHttpProxy) {
+    LoopbackServer proxy;
+    std::mutex lock;
+    std::vector<std::string> asked;
+    proxy.routes().Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
+        {
+            const std::lock_guard guard(lock);
+            asked.push_back(request.target);
+        }
+        response.set_content(videoBytes, "video/mp4");
+    });
+    proxy.start();
+    KorviKitPlayer player;
+    // The address is one that only the proxy knows.
+    player.play({.url = QStringLiteral("http://video.invalid/v.mp4"),
+                 .proxy = QStringLiteral("127.0.0.1:%1").arg(proxy.port())});
+    ASSERT_TRUE(waitUntil([&] { return player.getIsPlaying(); }, 15000));
+    const std::lock_guard guard(lock);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), "http://video.invalid:80/v.mp4");
+}
+
+TEST_F(PlayerTest, PlaysAPlaylistThatTheLocalTextServerServes) {
+    httplib::Client client("127.0.0.1", site.port());
+    auto playlist = client.Get("/media/hls/index.m3u8");
+    ASSERT_TRUE(playlist && playlist->status == 200);
+    // The segments by their whole address, as a rule's script would write them.
+    QStringList lines;
+    for (const QString& line : QString::fromStdString(playlist->body).split(u'\n'))
+        lines << (line.endsWith(QStringLiteral(".ts")) ? site.url(QStringLiteral("/media/hls/") + line) : line);
+    runTask(AnalyzerHttpServer::instance().start());
+    const std::optional<QString> address = AnalyzerHttpServer::instance().add(lines.join(u'\n'), QStringLiteral("m3u8"));
+    ASSERT_TRUE(address);
+    KorviKitPlayer player;
+    player.play({.url = *address});
+    ASSERT_TRUE(waitUntil([&] { return player.getIsPlaying(); }, 15000));
+    EXPECT_TRUE(hasPicture(firstPicture(player.current())));
+    AnalyzerHttpServer::instance().stop();
 }
 
 TEST_F(PlayerTest, AnAddressThatIsGoneAndAFileThatIsNoMediaFailWithTheirReason) {
