@@ -5,6 +5,7 @@
 #include "page/video/video_player_model.h"
 #include "page/video/video_player_page.h"
 #include "page/video/video_player_view.h"
+#include "page/video/video_surface.h"
 
 #include "api/content_manage.h"
 #include "api/script/js_engine_pool.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -86,10 +88,23 @@ protected:
 };
 
 TEST_F(VideoPage, TheSpeedPanelZoomLongPressAndLockFollowTheirRules) {
+    int started = 0;
+    KorviVideoAdapter::setVideoStartedHook([&started] { ++started; });
     auto page = open(work());
     VideoPlayerModel* model = page->model();
     ASSERT_TRUE(playing(model));
     EXPECT_FALSE(page->player()->loadingText()->isVisible());
+    EXPECT_EQ(started, 1);  // the background audio is told once
+    KorviVideoAdapter::setVideoStartedHook({});
+
+    // A click on the picture brings the controls; a double click goes to full screen and back.
+    model->hideController();
+    QTest::mouseClick(page->player()->surface(), Qt::LeftButton);
+    EXPECT_TRUE(model->showController());
+    QTest::mouseDClick(page->player()->surface(), Qt::LeftButton);
+    EXPECT_TRUE(model->fullScreen());
+    QTest::mouseDClick(page->player()->surface(), Qt::LeftButton);
+    EXPECT_FALSE(model->fullScreen());
 
     // A speed within 0.1 of the one in use only closes the panel.
     launch(model->changeSpeed(1.0));
