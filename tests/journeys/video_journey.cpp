@@ -158,8 +158,8 @@ TEST_F(VideoJourney, AnAddressThatIsGoneAndAFileThatIsNoMediaEndInTheirMessage) 
     ASSERT_TRUE(waitUntil([this] { return episode() == 1; }));
     ASSERT_TRUE(failedWith(QStringLiteral("播放失败: ")));
     click(strip->viewport(), strip->visualRect(strip->model()->index(2, 0)).center());
-    ASSERT_TRUE(waitUntil([this] { return pictureShown(); }, 20000));
-    EXPECT_EQ(model()->isLoading(), false);
+    ASSERT_TRUE(waitUntil([this] { return pictureShown() && model()->isLoading() == false; }, 20000));
+    EXPECT_TRUE(model()->loadingInfo().isEmpty());
 }
 
 TEST_F(VideoJourney, LeavingInMidLoadAndQuittingWhilePlayingAreClean) {
