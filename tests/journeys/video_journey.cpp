@@ -159,7 +159,7 @@ TEST_F(VideoJourney, AnAddressThatIsGoneAndAFileThatIsNoMediaEndInTheirMessage) 
     ASSERT_TRUE(failedWith(QStringLiteral("播放失败: ")));
     click(strip->viewport(), strip->visualRect(strip->model()->index(2, 0)).center());
     ASSERT_TRUE(waitUntil([this] { return pictureShown() && model()->isLoading() == false; }, 20000));
-    EXPECT_TRUE(model()->loadingInfo().isEmpty());
+    EXPECT_TRUE(model()->loadingInfo().isEmpty()) << model()->loadingInfo().join(u'\n').toStdString();
 }
 
 TEST_F(VideoJourney, LeavingInMidLoadAndQuittingWhilePlayingAreClean) {
