@@ -1,11 +1,11 @@
 // The player adapter with the real media library against loopback servers: frames, seeking, speed, request
-// headers, the stored proxy, the separate audio track, HLS (also from the local text server), and the failures of an address that
-// is gone or holds no media.
+// headers, the stored proxy, the separate audio track, HLS (also from the local text server), and the failures of an
+// address that is gone or holds no media.
 #include "api/analyzer_http_server.h"
 #include "media/video_adapter.h"
-#include "support/run_task.h"
 #include "sample_site.h"
 #include "support/loopback_server.h"
+#include "support/run_task.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +173,8 @@ TEST_F(PlayerTest, PlaysAPlaylistThatTheLocalTextServerServes) {
     for (const QString& line : QString::fromStdString(playlist->body).split(u'\n'))
         lines << (line.endsWith(QStringLiteral(".ts")) ? site.url(QStringLiteral("/media/hls/") + line) : line);
     runTask(AnalyzerHttpServer::instance().start());
-    const std::optional<QString> address = AnalyzerHttpServer::instance().add(lines.join(u'\n'), QStringLiteral("m3u8"));
+    const std::optional<QString> address =
+        AnalyzerHttpServer::instance().add(lines.join(u'\n'), QStringLiteral("m3u8"));
     ASSERT_TRUE(address);
     KorviKitPlayer player;
     player.play({.url = *address});

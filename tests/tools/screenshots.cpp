@@ -482,6 +482,11 @@ std::vector<Screen> screens() {
              while (shell.navigator()->depth() > 1) shell.navigator()->pop();
          }},
         {QStringLiteral("video-gone"), [](Shell& shell) { openVideo(shell, true); }},
+        {QStringLiteral("video-episodes"),
+         [](Shell& shell) {
+             openVideo(shell);
+             if (VideoPlayerPage* page = video(shell)) page->openEpisodesSheet();
+         }},
         {QStringLiteral("manga-progress"),
          [](Shell& shell) {
              openManga(shell, 1);

@@ -18,12 +18,14 @@ public:
         const bool current = index.data(EpisodeListModel::CurrentRole).toBool();
         const bool hovered = option.state & QStyle::State_MouseOver;
         const QRectF cell = QRectF(option.rect).adjusted(4, 4, -4, -4);
-        QColor fill =
-            current ? Theme::color(ColorRole::PrimaryContainer) : Theme::color(ColorRole::SurfaceContainerHigh);
-        if (hovered) fill = Theme::overlay(fill, Theme::color(ColorRole::OnSurface), 0.08);
-        painter->setPen(Qt::NoPen);
+        // The current episode filled, the others outlined: both read on any surface the list lies on.
+        QColor fill = current ? Theme::color(ColorRole::PrimaryContainer) : QColor(Qt::transparent);
+        if (hovered)
+            fill = Theme::overlay(current ? fill : Theme::color(ColorRole::Surface), Theme::color(ColorRole::OnSurface),
+                                  0.08);
+        painter->setPen(current ? QPen(Qt::NoPen) : QPen(Theme::color(ColorRole::OutlineVariant), 1));
         painter->setBrush(fill);
-        painter->drawRoundedRect(cell, Theme::unit, Theme::unit);
+        painter->drawRoundedRect(cell.adjusted(0.5, 0.5, -0.5, -0.5), Theme::unit, Theme::unit);
         QFont font = Theme::font(TextStyle::Label);
         font.setBold(current);
         painter->setFont(font);
@@ -36,7 +38,7 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (_shape == EpisodeListView::Shape::Grid) return {160, 48};
+        if (_shape == EpisodeListView::Shape::Grid) return {_cellWidth, 48};
         QFont font = Theme::font(TextStyle::Label);
         font.setBold(true);
         const int width = QFontMetrics(font).horizontalAdvance(index.data().toString()) + Theme::unit * 4 + 8;
@@ -44,8 +46,11 @@ public:
         return {std::clamp(width, 64, 240), 44};
     }
 
+    void setCellWidth(int width) { _cellWidth = width; }
+
 private:
     EpisodeListView::Shape _shape;
+    int _cellWidth = 160;
 };
 
 }  // namespace
@@ -89,7 +94,8 @@ int EpisodeListModel::currentRow() const {
 EpisodeListView::EpisodeListView(VideoPlayerModel* model, Shape shape, QWidget* parent)
     : QListView(parent), _episodes(new EpisodeListModel(model, this)), _shape(shape) {
     setModel(_episodes);
-    setItemDelegate(new EpisodeDelegate(shape, this));
+    _delegate = new EpisodeDelegate(shape, this);
+    setItemDelegate(_delegate);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -120,7 +126,11 @@ EpisodeListView::EpisodeListView(VideoPlayerModel* model, Shape shape, QWidget* 
 
 void EpisodeListView::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
-    if (_shape == Shape::Grid) setGridSize(QSize(std::max(80, viewport()->width() / 2 - 1), 52));
+    if (_shape != Shape::Grid) return;
+    // Two columns that fill the width.
+    const int cell = std::max(80, viewport()->width() / 2 - 1);
+    static_cast<EpisodeDelegate*>(_delegate)->setCellWidth(cell);
+    setGridSize(QSize(cell, 52));
 }
 
 void EpisodeListView::showCurrent() {

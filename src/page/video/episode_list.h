@@ -41,5 +41,6 @@ protected:
 
 private:
     EpisodeListModel* _episodes;
+    QStyledItemDelegate* _delegate;
     Shape _shape;
 };

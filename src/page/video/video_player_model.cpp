@@ -201,7 +201,10 @@ void VideoPlayerModel::onState(VideoPlayerState state) {
         else
             updateVideoHeight();
     }
-    if (state == VideoPlayerState::playing && _isLoading == true) updateController();
+    // Started, also when paused before its first picture: the loading overlays go either way.
+    if ((state == VideoPlayerState::playing || state == VideoPlayerState::paused) && _isLoading == true &&
+        _player->current() && _player->current()->loaded())
+        updateController();
     if (Clock::nowMs() - _lastSave >= saveInterval) savePosition();
     if (state == VideoPlayerState::completed) {
         savePosition();

@@ -135,6 +135,7 @@ VideoPlayerPage::VideoPlayerPage(SiteRule rule, std::shared_ptr<SearchItem> work
 }
 
 VideoPlayerPage::~VideoPlayerPage() {
+    for (const QPointer<SidePanel>& sheet : _sheets) delete sheet.data();
     if (_model->fullScreen() && window()) window()->setWindowState(_windowStates);
 }
 
@@ -157,7 +158,8 @@ QWidget* VideoPlayerPage::buildInformation() {
     QPushButton* desc = makeButton(QStringLiteral("简介 >"), ButtonVariant::Text, body);
     titleRow->addWidget(desc, 0, Qt::AlignTop);
     column->addLayout(titleRow);
-    connect(desc, &QAbstractButton::clicked, this, [this] { VideoDescPage::open(window(), *_model->searchItem()); });
+    connect(desc, &QAbstractButton::clicked, this,
+            [this] { _sheets.push_back(VideoDescPage::open(this, *_model->searchItem())); });
 
     auto* actions = new QHBoxLayout;
     auto* favorite = new ActionButton(QStringLiteral("favorite_border"), QStringLiteral("收藏"), body);
@@ -255,6 +257,14 @@ void VideoPlayerPage::placeParts() {
 
 void VideoPlayerPage::resizeEvent(QResizeEvent*) { placeParts(); }
 
+void VideoPlayerPage::hideEvent(QHideEvent* event) {
+    // Another page on top, or this one closing: its sheets do not stay over the window.
+    std::erase_if(_sheets, [](const QPointer<SidePanel>& sheet) { return sheet.isNull(); });
+    for (const QPointer<SidePanel>& sheet : _sheets)
+        if (sheet->isOpen()) sheet->closePanel();
+    Page::hideEvent(event);
+}
+
 void VideoPlayerPage::showWork() {
     const SearchItem& work = *_model->searchItem();
     _name->setText(work.name.value_or(QString()));
@@ -327,7 +337,7 @@ void VideoPlayerPage::openSpeedMenu() {
 }
 
 void VideoPlayerPage::openEpisodesSheet() {
-    auto* panel = new SidePanel(window(), SidePanel::Edge::Bottom, std::max(320, window()->height() * 3 / 4));
+    auto* panel = new SidePanel(this, SidePanel::Edge::Bottom, std::max(320, height() * 3 / 4));
     auto* header = new QHBoxLayout;
     header->setContentsMargins(Theme::unit * 2, Theme::unit, Theme::unit, 0);
     header->addWidget(plainLabel(QStringLiteral("全部剧集"), TextStyle::Title, panel), 1);
@@ -342,6 +352,7 @@ void VideoPlayerPage::openEpisodesSheet() {
         panel->closePanel();
     });
     connect(panel, &SidePanel::closed, panel, &QObject::deleteLater);
+    _sheets.push_back(panel);
     panel->openPanel();
     grid->showCurrent();
 }

@@ -6,13 +6,16 @@
 #include "model/site_rule.h"
 #include "widget/navigator.h"
 
+#include <QPointer>
 #include <memory>
+#include <vector>
 
 class DetailController;
 class EpisodeListView;
 class QAbstractButton;
 class QLabel;
 class QScrollArea;
+class SidePanel;
 class Spinner;
 class VideoPlayerModel;
 class VideoPlayerView;
@@ -51,6 +54,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* buildInformation();
@@ -78,5 +82,6 @@ private:
     WorkListModel* _recommendModel;
     WorkListView* _recommendations = nullptr;
     Spinner* _recommendSpinner = nullptr;
-    Qt::WindowStates _windowStates;  // before full screen
+    Qt::WindowStates _windowStates;            // before full screen
+    std::vector<QPointer<SidePanel>> _sheets;  // children of the window: they go with the page
 };
