@@ -140,6 +140,12 @@ void VideoControlBar::showProgress() {
         _seek->setBufferedPosition(0);
 }
 
+void VideoControlBar::resizeEvent(QResizeEvent* event) {
+    // A narrow bar keeps its width for the seek bar; the mute button stays.
+    _volume->setVisible(width() >= 560);
+    QWidget::resizeEvent(event);
+}
+
 void VideoControlBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     QLinearGradient shade(0, 0, 0, height());
