@@ -31,6 +31,18 @@
 
 namespace {
 
+QString& sampleStream() {
+    static QString url;
+    return url;
+}
+
+// A stand-in for the torrent server: every link becomes the sample's video.
+Task<QString> resolveToSample(QString link, std::function<void(const QString&)> line) {
+    line(QStringLiteral("正在启动磁力服务..."));
+    if (!link.startsWith(QStringLiteral("magnet:"))) throw std::runtime_error("not a magnet link");
+    co_return QString(sampleStream());  // a copy: co_return moves from what it names
+}
+
 class VideoPage : public ::testing::Test {
 protected:
     VideoPage() {
@@ -255,6 +267,35 @@ TEST_F(VideoPage, RecommendationsLoadOnceWhenThePageIsShort) {
     settleEvents();
     for (QLabel* label : plain->findChildren<QLabel*>())
         if (label->text() == QStringLiteral("推荐内容")) EXPECT_FALSE(label->isVisible());
+}
+
+TEST_F(VideoPage, AMagnetContentPlaysTheStreamItsResolverGives) {
+    const QString link = QStringLiteral("magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567");
+    auto magnet = std::make_shared<SearchItem>(SearchItem::create({.siteName = QStringLiteral("磁力解析"),
+                                                                   .siteId = QStringLiteral("magnet"),
+                                                                   .name = QStringLiteral("种子"),
+                                                                   .url = link,
+                                                                   .siteType = SiteType::video}));
+    magnet->chapters = ChapterList({ChapterItem{.name = QStringLiteral("种子"), .url = link}});
+    const SiteRule pseudo = SiteRule::magnetRule(QStringLiteral("种子"), link);
+    {
+        ToastSpy toasts;
+        auto page = open(magnet, pseudo);
+        ASSERT_TRUE(waitUntil([&] { return !page->model()->isLoading().has_value(); }));
+        EXPECT_EQ(page->model()->loadingInfo().back(), QStringLiteral("错误!暂不支持播放磁力链接"))
+            << page->model()->loadingInfo().join(u'\n').toStdString();
+        EXPECT_TRUE(toasts.messages.contains(QStringLiteral("磁力播放将随磁力功能一同提供")));
+    }
+    sampleStream() = site.url(QStringLiteral("/media/video.mp4"));
+    VideoPlayerModel::setMagnetResolver(resolveToSample);
+    {
+        auto page = open(magnet, pseudo);
+        ASSERT_TRUE(playing(page->model()));
+        EXPECT_EQ(page->model()->playUrl(), sampleStream());
+    }
+    VideoPlayerModel::setMagnetResolver({});
+    settleEvents();
+    EXPECT_TRUE(HistoryManage::list().empty());  // a magnet's pseudo work is kept nowhere
 }
 
 }  // namespace

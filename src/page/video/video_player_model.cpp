@@ -41,6 +41,13 @@ VideoPlayerModel::~VideoPlayerModel() {
 
 double VideoPlayerModel::videoSpeed() { return sharedSpeed(); }
 
+VideoPlayerModel::MagnetResolver& VideoPlayerModel::magnetResolver() {
+    static MagnetResolver resolver;
+    return resolver;
+}
+
+void VideoPlayerModel::setMagnetResolver(MagnetResolver resolver) { magnetResolver() = std::move(resolver); }
+
 const std::vector<double>& VideoPlayerModel::panelSpeeds() {
     static const std::vector<double> speeds = {0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0};
     return speeds;
@@ -159,13 +166,25 @@ Task<> VideoPlayerModel::playVideo(std::optional<std::int64_t> index) {
         const std::optional<QStringList> content =
             co_await whileAlive(this, ContentManage::loadContent(_work->copyWith(), preload, 2));
         if (generation != _playGeneration) co_return;
-        const QString first = content && !content->isEmpty() ? content->front().trimmed() : QString();
+        QString first = content && !content->isEmpty() ? content->front().trimmed() : QString();
         if (first.isEmpty()) throw std::runtime_error("解析出错!无内容");
         addLoadingInfo(QStringLiteral("播放地址:") + VideoAddresses::breakable(first));
         addLoadingInfo(QStringLiteral("获取视频信息..."));
         if (first.startsWith(QStringLiteral("magnet:"), Qt::CaseInsensitive)) {
-            Utils::toast(QStringLiteral("磁力播放将随磁力功能一同提供"));
-            throw std::runtime_error("暂不支持播放磁力链接");
+            const MagnetResolver resolve = magnetResolver();
+            if (!resolve) {
+                Utils::toast(QStringLiteral("磁力播放将随磁力功能一同提供"));
+                throw std::runtime_error("暂不支持播放磁力链接");
+            }
+            const QPointer<VideoPlayerModel> self(this);
+            const QString stream = co_await whileAlive(this, resolve(first, [self, generation](const QString& line) {
+                                                           if (self && generation == self->_playGeneration)
+                                                               self->addLoadingInfo(line);
+                                                       }));
+            if (generation != _playGeneration) co_return;
+            addLoadingInfo(QStringLiteral("磁力解析成功..."));
+            addLoadingInfo(QStringLiteral("播放地址:") + VideoAddresses::breakable(stream));
+            first = stream;
         }
         const VideoAddress address = VideoAddresses::parse(first, _rule.host.value_or(QString()));
         _playUrl = address.url;

@@ -9,8 +9,10 @@
 #include "utils/task.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -28,6 +30,11 @@ public:
     static const std::vector<double>& panelSpeeds();  // the side panel's
     static const std::vector<double>& sheetSpeeds();  // the action row's sheet
     static QString speedText(double speed);           // "0.75", "1.0", "3.0"
+
+    // Turns a magnet link into the stream address of the file to play, adding progress lines on the way (the
+    // torrent server's; set where that server is wired in). Without one a magnet content says it cannot play.
+    using MagnetResolver = std::function<Task<QString>(QString link, std::function<void(const QString&)> line)>;
+    static void setMagnetResolver(MagnetResolver resolver);
 
     const SiteRule& siteRule() const { return _rule; }
     const std::shared_ptr<SearchItem>& searchItem() const { return _work; }
@@ -126,6 +133,7 @@ Q_SIGNALS:
     void fullScreenChanged();
 
 private:
+    static MagnetResolver& magnetResolver();
     void onState(VideoPlayerState state);
     void onError(const QString& text);
     void updateController();
