@@ -13,6 +13,7 @@
 #include "database/data_base.h"
 #include "database/favorite_item.h"
 #include "database/site_rule_manage.h"
+#include "http/decrypt_dispatcher.h"
 #include "library.h"
 #include "media/player_instance.h"
 #include "sample_site.h"
@@ -262,7 +263,8 @@ TEST_F(VideoPage, RecommendationsLoadOnceWhenThePageIsShort) {
     EXPECT_FALSE(model->recommendLoading());
     EXPECT_EQ(model->recommendItems().size(), all);
 
-    // Without a recommend section there is no heading.
+    // Without a recommend section there is no heading, and without a cover script no decryptor.
+    EXPECT_FALSE(model->decryptId().has_value());
     auto plain = open(work());
     settleEvents();
     for (QLabel* label : plain->findChildren<QLabel*>())
@@ -296,6 +298,26 @@ TEST_F(VideoPage, AMagnetContentPlaysTheStreamItsResolverGives) {
     VideoPlayerModel::setMagnetResolver({});
     settleEvents();
     EXPECT_TRUE(HistoryManage::list().empty());  // a magnet's pseudo work is kept nowhere
+}
+
+TEST_F(VideoPage, EncipheredCoversGoThroughTheRulesScriptWhileThePageLives) {
+    SiteRule enciphered = rule;
+    enciphered.coverDecryptJs =
+        SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-comic"))))).coverDecryptJs;
+    ASSERT_FALSE(enciphered.coverDecryptJs.value_or(QString()).isEmpty());
+    QString id;
+    {
+        auto page = open(work(), enciphered);
+        ASSERT_TRUE(page->model()->decryptId().has_value());
+        id = *page->model()->decryptId();
+        const auto decryptor = DecryptDispatcher::get(id);
+        ASSERT_TRUE(decryptor.has_value());
+        QByteArray plain("\x89PNG-like", 9);
+        QByteArray scrambled = plain;
+        for (char& byte : scrambled) byte = char(byte ^ 0x5A);
+        EXPECT_EQ(runTask((*decryptor)(scrambled, site.url(QStringLiteral("/img/comic-cover/1.png")))), plain);
+    }
+    EXPECT_FALSE(DecryptDispatcher::get(id).has_value());
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include "api/api_from_rule.h"
 #include "api/content_manage.h"
+#include "api/image_decrypt.h"
 #include "api/work_chapters.h"
 #include "database/favorite_item.h"
+#include "http/decrypt_dispatcher.h"
 #include "http/exception_message.h"
 #include "http/http_settings.h"
 #include "media/video_address.h"
@@ -28,12 +30,20 @@ constexpr int tipMs = 500;
 VideoPlayerModel::VideoPlayerModel(SiteRule rule, std::shared_ptr<SearchItem> work, QObject* parent)
     : QObject(parent), _rule(std::move(rule)), _work(std::move(work)), _player(new KorviKitPlayer(this)) {
     if (isMagnet()) _rule = SiteRule::magnetRule(_work->name.value_or(QString()), _work->url.value_or(QString()));
+    if (ImageDecrypt::hasScript(_rule)) {
+        static quint64 made = 0;
+        _decryptId = QStringLiteral("video-") + QString::number(++made);
+        DecryptDispatcher::registerDecryptor(*_decryptId, [rule = _rule](QByteArray bytes, QString url) {
+            return onDecrypt(rule, std::move(bytes), std::move(url));
+        });
+    }
     connect(_player, &KorviKitPlayer::stateChanged, this, &VideoPlayerModel::onState);
     connect(_player, &KorviKitPlayer::errorOccurred, this, &VideoPlayerModel::onError);
     parseRoads();
 }
 
 VideoPlayerModel::~VideoPlayerModel() {
+    if (_decryptId) DecryptDispatcher::unregister(*_decryptId);
     ++_playGeneration;
     savePosition();
     _player->dispose();
@@ -412,6 +422,18 @@ void VideoPlayerModel::seekTo(std::int64_t ms) {
 void VideoPlayerModel::setVolume(double volume) { _player->setVolume(volume); }
 
 // ---- recommendations ----
+
+Task<QByteArray> VideoPlayerModel::onDecrypt(SiteRule rule, QByteArray bytes, QString url) {
+    if (!ImageDecrypt::hasScript(rule)) co_return bytes;
+    std::optional<QString> failure;
+    try {
+        co_return co_await ImageDecrypt::run(rule, bytes, url, QStringLiteral("recommend"));
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    Utils::toast(u'!' + *failure + QStringLiteral(" - [recommend]"));
+    co_return bytes;
+}
 
 Task<> VideoPlayerModel::loadRecommendItems() {
     if (!_rule.recommendRule) co_return;

@@ -37,6 +37,10 @@ public:
     static void setMagnetResolver(MagnetResolver resolver);
 
     const SiteRule& siteRule() const { return _rule; }
+    // The recommendation covers' decryptor, registered while the page lives when the rule has a script.
+    const std::optional<QString>& decryptId() const { return _decryptId; }
+    // A cover through the rule's script ("recommend"); unchanged without one, or after a toast when it fails.
+    static Task<QByteArray> onDecrypt(SiteRule rule, QByteArray bytes, QString url);
     const std::shared_ptr<SearchItem>& searchItem() const { return _work; }
     KorviKitPlayer* player() const { return _player; }
     bool isMagnet() const { return _work->siteId.value_or(QString()) == u"magnet"; }
@@ -148,6 +152,7 @@ private:
 
     SiteRule _rule;
     std::shared_ptr<SearchItem> _work;
+    std::optional<QString> _decryptId;
     KorviKitPlayer* _player;
     std::vector<ChapterItem> _roadSource;  // what _roads views
     std::vector<ChapterRoad> _roads;

@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -145,6 +146,15 @@ QWidget* VideoPlayerPage::buildInformation() {
     column->setContentsMargins(Theme::unit * 2, Theme::unit, Theme::unit * 2, Theme::unit * 2);
     column->setSpacing(Theme::unit);
 
+    // A double click on the heading scrolls the information back to its top.
+    _infoHeading = plainLabel(QStringLiteral("视频信息"), TextStyle::Title, body);
+    QFont headingFont = _infoHeading->font();
+    headingFont.setWeight(QFont::DemiBold);
+    _infoHeading->setFont(headingFont);
+    _infoHeading->setFixedHeight(35);
+    _infoHeading->installEventFilter(this);
+    column->addWidget(_infoHeading);
+
     auto* titleRow = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -209,6 +219,7 @@ QWidget* VideoPlayerPage::buildInformation() {
     _recommendations->setDisplayType(DisplayType::list2);
     WorkCardOptions options;
     options.switchNetworkAdapter = _model->siteRule().switchNetworkAdapter.value_or(false);
+    options.decryptId = _model->decryptId();
     _recommendations->setCardOptions(options);
     _recommendations->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _recommendations->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -256,6 +267,18 @@ void VideoPlayerPage::placeParts() {
 }
 
 void VideoPlayerPage::resizeEvent(QResizeEvent*) { placeParts(); }
+
+bool VideoPlayerPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _infoHeading && event->type() == QEvent::MouseButtonDblClick) {
+        auto* scroll = new QPropertyAnimation(_info->verticalScrollBar(), "value", this);
+        scroll->setDuration(300);
+        scroll->setEasingCurve(QEasingCurve::InOutQuad);
+        scroll->setEndValue(0);
+        scroll->start(QAbstractAnimation::DeleteWhenStopped);
+        return true;
+    }
+    return Page::eventFilter(watched, event);
+}
 
 void VideoPlayerPage::hideEvent(QHideEvent* event) {
     // Another page on top, or this one closing: its sheets do not stay over the window.

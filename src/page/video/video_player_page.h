@@ -55,6 +55,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildInformation();
@@ -72,6 +73,7 @@ private:
     QWidget* _side;
     EpisodeListView* _strip = nullptr;
     EpisodeListView* _sideEpisodes;
+    QLabel* _infoHeading = nullptr;
     QLabel* _name = nullptr;
     QLabel* _tags = nullptr;
     QWidget* _episodesHeader = nullptr;
