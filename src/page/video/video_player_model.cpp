@@ -37,6 +37,10 @@ VideoPlayerModel::VideoPlayerModel(SiteRule rule, std::shared_ptr<SearchItem> wo
             return onDecrypt(rule, std::move(bytes), std::move(url));
         });
     }
+    _hideTimer.setSingleShot(true);
+    connect(&_hideTimer, &QTimer::timeout, this, [this] {
+        if (Clock::nowMs() - _lastTouchTime > hideAfterMs - 1) hideController();
+    });
     connect(_player, &KorviKitPlayer::stateChanged, this, &VideoPlayerModel::onState);
     connect(_player, &KorviKitPlayer::errorOccurred, this, &VideoPlayerModel::onError);
     parseRoads();
@@ -366,9 +370,8 @@ void VideoPlayerModel::displayController() {
 }
 
 void VideoPlayerModel::autoController() {
-    QTimer::singleShot(hideAfterMs, this, [this] {
-        if (Clock::nowMs() - _lastTouchTime > hideAfterMs - 1) hideController();
-    });
+    // One timer, started again by every touch: a moving mouse leaves no trail of timers.
+    _hideTimer.start(hideAfterMs);
 }
 
 void VideoPlayerModel::hideController() {

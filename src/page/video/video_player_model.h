@@ -170,6 +170,7 @@ private:
     std::optional<QString> _tipsText;
     std::int64_t _tipsTime = 0;
     std::int64_t _lastTouchTime = 0;
+    QTimer _hideTimer;
     std::int64_t _lastSave = 0;
     std::optional<double> _videoRatio;
     bool _portrait = false;
