@@ -30,7 +30,8 @@ enum KorviPlayerEventKind {
     KORVI_PLAYER_EVENT_PROPERTY = 1, /* an observed property changed */
     KORVI_PLAYER_EVENT_LOADED = 2,   /* the address opened and its streams are known */
     KORVI_PLAYER_EVENT_RESTART = 3,  /* playback (re)started after loading or seeking */
-    KORVI_PLAYER_EVENT_END = 4,      /* playback of the address ended: `reason`, and `text` on an error */
+    KORVI_PLAYER_EVENT_END = 4,      /* playback of the address ended: `reason`; on an error its code in `integer`
+                                        and the library's words in `text` */
     KORVI_PLAYER_EVENT_SHUTDOWN = 5
 };
 
@@ -40,6 +41,13 @@ enum KorviPlayerEndReason {
     KORVI_PLAYER_END_QUIT = 3,
     KORVI_PLAYER_END_ERROR = 4,
     KORVI_PLAYER_END_REDIRECT = 5
+};
+
+/* The error codes of an end that the program words itself. */
+enum KorviPlayerEndError {
+    KORVI_PLAYER_ERROR_LOADING = -13,
+    KORVI_PLAYER_ERROR_NOTHING_TO_PLAY = -16,
+    KORVI_PLAYER_ERROR_UNKNOWN_FORMAT = -17
 };
 
 typedef struct KorviPlayerEvent {

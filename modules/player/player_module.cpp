@@ -160,6 +160,7 @@ const KorviPlayerEvent* nextEvent(KorviPlayer* player) {
                 out.kind = KORVI_PLAYER_EVENT_END;
                 out.reason = int(end->reason);
                 if (end->reason == MPV_END_FILE_REASON_ERROR) {
+                    out.integer = end->error;
                     player->text = mpv_error_string(end->error);
                     out.text = player->text.c_str();
                 }
@@ -198,6 +199,10 @@ const KorviPlayerEvent* nextEvent(KorviPlayer* player) {
 }
 
 const char* errorText(int code) { return mpv_error_string(code); }
+
+static_assert(int(KORVI_PLAYER_ERROR_LOADING) == int(MPV_ERROR_LOADING_FAILED) &&
+              int(KORVI_PLAYER_ERROR_NOTHING_TO_PLAY) == int(MPV_ERROR_NOTHING_TO_PLAY) &&
+              int(KORVI_PLAYER_ERROR_UNKNOWN_FORMAT) == int(MPV_ERROR_UNKNOWN_FORMAT));
 
 int render(KorviPlayer* player, int width, int height, size_t stride, void* pixels, int force) {
     const bool due = (mpv_render_context_update(player->render) & MPV_RENDER_UPDATE_FRAME) != 0;

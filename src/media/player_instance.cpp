@@ -2,6 +2,7 @@
 
 #include "http/http_settings.h"
 #include "media/player_library.h"
+#include "modules/player/player_interface.h"
 #include "utils/debug_log.h"
 #include "utils/proxy_text.h"
 
@@ -16,6 +17,16 @@ namespace {
 QString& audioOutput() {
     static QString output;
     return output;
+}
+
+// The usual reasons in our words; others in the library's.
+QString endText(int code, const char* text) {
+    switch (code) {
+        case KORVI_PLAYER_ERROR_LOADING: return QStringLiteral("无法打开地址");
+        case KORVI_PLAYER_ERROR_NOTHING_TO_PLAY: return QStringLiteral("没有可播放的音视频");
+        case KORVI_PLAYER_ERROR_UNKNOWN_FORMAT: return QStringLiteral("无法识别的媒体格式");
+        default: return QString::fromUtf8(text);
+    }
 }
 
 std::int64_t toMs(double seconds) { return std::isfinite(seconds) ? std::llround(seconds * 1000.0) : 0; }
@@ -146,7 +157,7 @@ void PlayerInstance::drain() {
                 break;
             case KORVI_PLAYER_EVENT_END:
                 if (event->reason == KORVI_PLAYER_END_ERROR)
-                    Q_EMIT failed(QStringLiteral("播放失败: ") + QString::fromUtf8(event->text));
+                    Q_EMIT failed(QStringLiteral("播放失败: ") + endText(int(event->integer), event->text));
                 else if (event->reason == KORVI_PLAYER_END_EOF && !_completed) {
                     _completed = true;
                     Q_EMIT completedChanged();

@@ -148,7 +148,8 @@ TEST_F(VideoJourney, AnAddressThatIsGoneAndAFileThatIsNoMediaEndInTheirMessage) 
             },
             20000);
     };
-    ASSERT_TRUE(failedWith(QStringLiteral("播放失败: "))) << model()->loadingInfo().join(u'\n').toStdString();
+    ASSERT_TRUE(failedWith(QStringLiteral("播放失败: 无法打开地址")))
+        << model()->loadingInfo().join(u'\n').toStdString();
     EXPECT_TRUE(page()->player()->loadingText()->isVisible());
     EXPECT_FALSE(page()->player()->spinner()->isVisible());
 
@@ -156,7 +157,7 @@ TEST_F(VideoJourney, AnAddressThatIsGoneAndAFileThatIsNoMediaEndInTheirMessage) 
     EpisodeListView* strip = page()->strip();
     click(strip->viewport(), strip->visualRect(strip->model()->index(1, 0)).center());
     ASSERT_TRUE(waitUntil([this] { return episode() == 1; }));
-    ASSERT_TRUE(failedWith(QStringLiteral("播放失败: ")));
+    ASSERT_TRUE(failedWith(QStringLiteral("播放失败: 无法识别的媒体格式")));
     click(strip->viewport(), strip->visualRect(strip->model()->index(2, 0)).center());
     ASSERT_TRUE(waitUntil([this] { return pictureShown() && model()->isLoading() == false; }, 20000));
     EXPECT_TRUE(model()->loadingInfo().isEmpty()) << model()->loadingInfo().join(u'\n').toStdString();

@@ -184,15 +184,18 @@ TEST_F(PlayerTest, PlaysAPlaylistThatTheLocalTextServerServes) {
 }
 
 TEST_F(PlayerTest, AnAddressThatIsGoneAndAFileThatIsNoMediaFailWithTheirReason) {
-    for (const QString& url :
-         {site.url(QStringLiteral("/media/gone.mp4")), site.url(QStringLiteral("/broken/not-media.mp4")),
-          QStringLiteral("http://127.0.0.1:1/refused.mp4")}) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {site.url(QStringLiteral("/media/gone.mp4")), QStringLiteral("播放失败: 无法打开地址")},
+        {site.url(QStringLiteral("/broken/not-media.mp4")), QStringLiteral("播放失败: 无法识别的媒体格式")},
+        {QStringLiteral("http://127.0.0.1:1/refused.mp4"), QStringLiteral("播放失败: 无法打开地址")},
+    };
+    for (const auto& [url, text] : cases) {
         KorviKitPlayer player;
         std::optional<QString> failure;
-        QObject::connect(&player, &KorviKitPlayer::errorOccurred, [&](const QString& text) { failure = text; });
+        QObject::connect(&player, &KorviKitPlayer::errorOccurred, [&](const QString& said) { failure = said; });
         player.play({.url = url});
         ASSERT_TRUE(waitUntil([&] { return failure.has_value(); }, 20000)) << url.toStdString();
-        EXPECT_TRUE(failure->startsWith(QStringLiteral("播放失败: "))) << failure->toStdString();
+        EXPECT_EQ(*failure, text) << url.toStdString();
         EXPECT_FALSE(player.getIsPlaying());
     }
 }
