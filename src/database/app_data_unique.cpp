@@ -13,6 +13,8 @@ constexpr std::array searchScopes{Names{"online", "规则内容"}, Names{"locale
 constexpr std::array searchOptions{Names{"none", "默认"}, Names{"normal", "普通"}, Names{"accurate", "精确"}};
 constexpr std::array siteRuleTypes{Names{"all", "全部"},   Names{"manga", "漫画"}, Names{"audio", "音频"},
                                    Names{"video", "视频"}, Names{"rss", "RSS"},    Names{"novel", "文字"}};
+constexpr std::array repeatModes{Names{"random", "随机播放"}, Names{"all", "列表循环"}, Names{"one", "单集循环"},
+                                 Names{"none", "播完暂停"}};
 
 template <size_t N>
 const Names& namesOf(const std::array<Names, N>& table, auto value) {
@@ -30,6 +32,8 @@ QString toString(SearchOption value) { return textForm("SearchOption", namesOf(s
 QString toString(SearchSiteRuleType value) {
     return textForm("SearchSiteRuleType", namesOf(siteRuleTypes, value).name);
 }
+QString toString(MeidaRepeatMode value) { return textForm("MeidaRepeatMode", namesOf(repeatModes, value).name); }
+QString label(MeidaRepeatMode value) { return QString::fromUtf8(namesOf(repeatModes, value).label); }
 QString label(SearchScope value) { return QString::fromUtf8(namesOf(searchScopes, value).label); }
 QString label(SearchOption value) { return QString::fromUtf8(namesOf(searchOptions, value).label); }
 QString label(SearchSiteRuleType value) { return QString::fromUtf8(namesOf(siteRuleTypes, value).label); }

@@ -24,10 +24,12 @@ enum class MeidaRepeatMode { random, all, one, none };
 QString toString(SearchScope value);
 QString toString(SearchOption value);
 QString toString(SearchSiteRuleType value);
+QString toString(MeidaRepeatMode value);
 // Labels on the search settings page.
 QString label(SearchScope value);
 QString label(SearchOption value);
 QString label(SearchSiteRuleType value);
+QString label(MeidaRepeatMode value);  // what the audio page's repeat button says
 
 // Every persistent setting. A record made by create() or read from storage
 // holds a value in every member except, when read, novelTTSRate and novelVoices.

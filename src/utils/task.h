@@ -62,6 +62,12 @@ Task<> runLaunched(Task<> task);
 // a Cancelled task ends quietly.
 inline void launch(Task<> task) { detail::runLaunched(std::move(task)); }
 
+// A task whose result nobody needs, for `launch`; its failure still reaches the caller.
+template <class T>
+Task<> discardResult(Task<T> task) {
+    co_await std::move(task);
+}
+
 // Marks a controller busy for the scope of an operation and clears the mark
 // on every way out, unless the controller has died meanwhile.
 template <class Controller>

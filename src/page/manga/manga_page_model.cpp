@@ -173,7 +173,7 @@ void MangaPageModel::savePosition() {
     _work->lastReadTime = Clock::nowMs();
     // The favourite takes only the position, read anew from the store: no older copy is written back.
     launch(FavoriteManage::updatePosition(*_work));
-    launch([](SearchItem item) -> Task<> { co_await HistoryManage::update(std::move(item)); }(*_work));
+    launch(discardResult(HistoryManage::update(*_work)));
 }
 
 Task<QByteArray> MangaPageModel::onDecrypt(SiteRule rule, QByteArray bytes, QString url) {

@@ -124,7 +124,7 @@ void NovelController::savePosition() {
         // The favourite is read from the store now and takes only the position: nothing else of an older
         // copy is written back over it.
         launch(FavoriteManage::updatePosition(*_work));
-        launch([](SearchItem item) -> Task<> { co_await HistoryManage::update(std::move(item)); }(*_work));
+        launch(discardResult(HistoryManage::update(*_work)));
     } catch (const std::exception& error) {
         Utils::toast(QStringLiteral("保存进度失败: ") + QString::fromUtf8(error.what()));
     }
