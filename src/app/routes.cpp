@@ -1,5 +1,6 @@
 #include "app/routes.h"
 
+#include "page/audio/audio_page.h"
 #include "page/backup/backup_page.h"
 #include "page/debug/debug_log_page.h"
 #include "page/debug/debug_site_rule_page.h"
@@ -53,6 +54,9 @@ void registerRoutes(Navigator& navigator) {
     // The same arguments; the place is the picture's position within its chapter, from 1.
     navigator.addRoute(QStringLiteral("/manga"), [](const QVariantMap& arguments) {
         return new MangaPage(RouteArguments::rule(arguments), RouteArguments::work(arguments));
+    });
+    navigator.addRoute(QStringLiteral("/audio"), [](const QVariantMap& arguments) {
+        return new AudioPage(RouteArguments::rule(arguments), RouteArguments::work(arguments));
     });
     // "siteRule", "searchItem": the work to play at its durChapterIndex and durContentIndex (milliseconds);
     // "tag" names the page, which owns its controller.

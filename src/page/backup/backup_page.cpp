@@ -7,6 +7,7 @@
 #include "utils/stable_sort.h"
 #include "utils/toast.h"
 #include "widget/app_bar.h"
+#include "widget/audio_view_page.h"
 #include "widget/buttons.h"
 #include "widget/controls.h"
 #include "widget/dialog.h"
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 BackupPage::BackupPage(QWidget* parent) : Page(parent), _controller(new BackupController(this)), _auto(new Switch) {
+    new AudioViewPage(this);  // the mini player lies over the page
     const PageFrame frame = makePageFrame(this, QStringLiteral("备份与恢复"), true, true);
     auto* section = new SettingsSection(QStringLiteral("备份与恢复本地数据"), frame.contentWidget);
     SettingsRow* autoRow = section->addRow(QStringLiteral("schedule"), QStringLiteral("自动备份"));

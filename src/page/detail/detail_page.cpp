@@ -10,6 +10,7 @@
 #include "platform/launcher.h"
 #include "utils/toast.h"
 #include "widget/app_bar.h"
+#include "widget/audio_view_page.h"
 #include "widget/button_menu.h"
 #include "widget/buttons.h"
 #include "widget/controls.h"
@@ -67,6 +68,7 @@ QString heroTag(const SearchItem& work) {
 
 DetailPage::DetailPage(std::shared_ptr<SearchItem> work, QWidget* parent)
     : Page(parent), _controller(new DetailController(std::move(work), true, this)) {
+    new AudioViewPage(this);  // the mini player lies over the page
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -3,6 +3,7 @@
 #include "page/discover/discover_search_controller.h"
 #include "page/discover/result_view.h"
 #include "widget/app_bar.h"
+#include "widget/audio_view_page.h"
 #include "widget/buttons.h"
 #include "widget/page_frame.h"
 #include "widget/status_view.h"
@@ -15,6 +16,7 @@
 
 DiscoverSearchPage::DiscoverSearchPage(SiteRule siteRule, QWidget* parent)
     : Page(parent), _controller(new DiscoverSearchController(std::move(siteRule), std::nullopt, this)) {
+    new AudioViewPage(this);  // the mini player lies over the page
     const SiteRule& rule = _controller->siteRule();
     const PageFrame frame = makePageFrame(this, rule.siteName.value_or(QString()));
     IconButton* search = frame.bar->addAction(QStringLiteral("search"), QStringLiteral("搜索"));

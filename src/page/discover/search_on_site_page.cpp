@@ -3,6 +3,7 @@
 #include "page/discover/discover_search_controller.h"
 #include "page/discover/result_view.h"
 #include "widget/app_bar.h"
+#include "widget/audio_view_page.h"
 #include "widget/buttons.h"
 #include "widget/controls.h"
 #include "widget/flow_layout.h"
@@ -29,6 +30,7 @@ SearchOnSitePage::SearchOnSitePage(SiteRule siteRule, std::optional<QString> sea
       _field(new QLineEdit),
       _body(new QStackedWidget(this)),
       _history(new QWidget(this)) {
+    new AudioViewPage(this);  // the mini player lies over the page
     const PageFrame frame = makePageFrame(this, QString(), false);
     frame.content->setContentsMargins(0, 0, 0, 0);
     AppBar* bar = frame.bar;

@@ -3,6 +3,7 @@
 #include "page/history/history_controller.h"
 #include "utils/toast.h"
 #include "widget/app_bar.h"
+#include "widget/audio_view_page.h"
 #include "widget/buttons.h"
 #include "widget/icons.h"
 #include "widget/page_frame.h"
@@ -17,6 +18,7 @@
 
 HistoryPage::HistoryPage(QWidget* parent)
     : Page(parent), _controller(new HistoryController(this)), _model(new WorkListModel(this)) {
+    new AudioViewPage(this);  // the mini player lies over the page
     const PageFrame frame = makePageFrame(this, QStringLiteral("历史"));
     QPushButton* clear = makeButton(QStringLiteral("清空"), ButtonVariant::OnAppBar, frame.bar);
     frame.bar->addWidget(clear);

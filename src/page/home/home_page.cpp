@@ -1,5 +1,6 @@
 #include "page/home/home_page.h"
 
+#include "widget/audio_view_page.h"
 #include "widget/navigation.h"
 #include "widget/navigator.h"
 
@@ -15,6 +16,7 @@ void HomeTabModel::selectIndex(int index) {
 
 HomePage::HomePage(std::vector<HomeTab> tabs, QWidget* parent)
     : QWidget(parent), _tabs(std::move(tabs)), _model(new HomeTabModel(this)), _pages(new QStackedWidget(this)) {
+    new AudioViewPage(this);  // the mini player lies over the page
     connect(_model, &HomeTabModel::currentIndexChanged, this, [this](int index) {
         _pages->setCurrentIndex(index);
         if (_navigation) _navigation->setCurrentIndex(index);

@@ -3,6 +3,7 @@
 #include "utils/build_settings.h"
 #include "utils/toast.h"
 #include "widget/app_bar.h"
+#include "widget/audio_view_page.h"
 #include "widget/buttons.h"
 #include "widget/page_frame.h"
 #include "widget/theme.h"
@@ -156,6 +157,7 @@ const std::vector<std::vector<EditRuleInput::Snippet>>& EditRuleInput::snippets(
 
 EditRuleInput::EditRuleInput(QString ruleRowType, QString content, QWidget* parent)
     : Page(parent), _ruleRowType(std::move(ruleRowType)), _field(new QPlainTextEdit(this)) {
+    new AudioViewPage(this);  // the mini player lies over the page
     const PageFrame frame = makePageFrame(this, titleOf(_ruleRowType), false);
     QPushButton* done = makeButton(QStringLiteral("完成"), ButtonVariant::OnAppBar, frame.bar);
     frame.bar->setLeadingWidget(done);

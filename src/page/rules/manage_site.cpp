@@ -6,6 +6,7 @@
 #include "page/rules/site_rule_delegate.h"
 #include "utils/toast.h"
 #include "widget/app_bar.h"
+#include "widget/audio_view_page.h"
 #include "widget/buttons.h"
 #include "widget/dialog.h"
 #include "widget/page_frame.h"
@@ -52,6 +53,7 @@ ManageSite::ManageSite(QWidget* parent)
       _status(new StatusView(this)),
       _list(new QListView(this)),
       _selectBar(new QWidget(this)) {
+    new AudioViewPage(this);  // the mini player lies over the page
     const PageFrame frame = makePageFrame(this, QStringLiteral("管理站点"));
     frame.content->setContentsMargins(0, Theme::unit, 0, 0);
     frame.content->setSpacing(Theme::unit);

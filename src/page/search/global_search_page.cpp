@@ -6,6 +6,7 @@
 #include "page/search/search_option_page.h"
 #include "page/search/search_status_line.h"
 #include "widget/app_bar.h"
+#include "widget/audio_view_page.h"
 #include "widget/buttons.h"
 #include "widget/icons.h"
 #include "widget/page_frame.h"
@@ -45,6 +46,7 @@ GlobalSearchPage::GlobalSearchPage(QWidget* parent)
       _results(new QStackedWidget(this)),
       _resultStatus(new StatusView(this)),
       _list(new WorkListView(this)) {
+    new AudioViewPage(this);  // the mini player lies over the page
     const PageFrame frame = makePageFrame(this, QString(), false);
     frame.content->setContentsMargins(0, 0, 0, 0);
     frame.content->setSpacing(0);
