@@ -3,6 +3,7 @@
 #include "page/debug/debug_site_rule_model.h"
 #include "page/debug/segment_bar.h"
 #include "widget/app_bar.h"
+#include "widget/audio_view_page.h"
 #include "widget/buttons.h"
 #include "widget/code_editor.h"
 #include "widget/page_frame.h"
@@ -16,6 +17,7 @@
 
 DebugSiteRulePage::DebugSiteRulePage(SiteRule siteRule, int type, DebugParams params, QWidget* parent)
     : Page(parent), _controller(new DebugSiteRuleModel(std::move(siteRule), type, std::move(params), this)) {
+    new AudioViewPage(this);  // the mini player lies over the page
     const PageFrame frame = makePageFrame(this, QString());
     _segments = new SegmentBar(
         {QStringLiteral("参数"), QStringLiteral("响应"), QStringLiteral("解析"), QStringLiteral("协议")}, frame.bar);
