@@ -1,6 +1,8 @@
 #include "app/application.h"
 
 #include "app/shell.h"
+#include "media/audio_handler.h"
+#include "media/video_adapter.h"
 #include "utils/task.h"
 #include "utils/toast.h"
 #include "widget/icons.h"
@@ -25,6 +27,13 @@ void setUp(QApplication& app) {
     Theme::instance().apply(app);
     // A failure of any operation started from the interface becomes a toast; none is swallowed.
     TaskErrors::setHandler([](const QString& text) { Utils::toast(QStringLiteral("错误!") + text); });
+    // One background audio player for the process; it loads the media library only when it first plays.
+    MyAudioService::init();
+    // A video that starts stops the background audio.
+    KorviVideoAdapter::setVideoStartedHook([] {
+        if (AudioPlayerHandler* handler = MyAudioService::handler()) launch(handler->clear());
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { MyAudioService::install(nullptr); });
 }
 
 Shell* start(const QStringList& items) {

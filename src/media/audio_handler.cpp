@@ -1,5 +1,6 @@
 #include "media/audio_handler.h"
 
+#include "api/analyze_url.h"
 #include "api/api_from_rule.h"
 #include "api/content_manage.h"
 #include "api/script/js_engine.h"
@@ -98,7 +99,9 @@ Task<> MyAudioPlayerHandlerWindows::parseContent(std::shared_ptr<SearchItem> wor
             co_return;
         }
         if (index) work->durContentIndex = 1;
-        const auto [url, headers] = audioAddressOf(content->front());
+        const auto [address, headers] = audioAddressOf(content->front());
+        // A site may give its address relative to its host.
+        const QString url = AnalyzeUrl::urlFix(address, rule->host.value_or(QString()));
         _playUrl = url;
         co_await whileAlive(this, _player->open(url, headers));
         if (generation != _generation) co_return;

@@ -1,5 +1,7 @@
 #include "media/audio_handler.h"
 
+#include "media/mpv_audio_player.h"
+
 namespace MyAudioService {
 
 namespace {
@@ -8,6 +10,10 @@ std::unique_ptr<AudioPlayerHandler>& slot() {
     return handler;
 }
 }  // namespace
+
+void init() {
+    if (!slot()) slot() = std::make_unique<MyAudioPlayerHandlerWindows>(std::make_unique<MpvAudioPlayer>());
+}
 
 void install(std::unique_ptr<AudioPlayerHandler> handler) { slot() = std::move(handler); }
 

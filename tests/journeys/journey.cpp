@@ -5,6 +5,7 @@
 #include "api/script/js_engine_pool.h"
 #include "app/application.h"
 #include "database/data_base.h"
+#include "media/audio_handler.h"
 #include "page/home/home_page.h"
 #include "support/wait_until.h"
 #include "widget/navigator.h"
@@ -37,6 +38,9 @@ void Journey::quit() {
     // What closes with the process: the database and the rules' script engines. A journey's next launch is
     // a new start.
     JsEnginePool::instance().closeAll();
+    // The next launch begins without a work playing, as a new process does.
+    MyAudioService::install(nullptr);
+    MyAudioService::init();
     DataBaseUtils::setDatabase(nullptr);
     Theme::instance().setMode(ThemeMode::System);
 }

@@ -1,0 +1,83 @@
+#include "media/mpv_audio_player.h"
+
+#include "http/http_settings.h"
+#include "media/player_instance.h"
+#include "media/video_address.h"
+
+#include <stdexcept>
+
+MpvAudioPlayer::~MpvAudioPlayer() { release(); }
+
+void MpvAudioPlayer::release() {
+    if (_opening) _opening->fail(std::make_exception_ptr(Cancelled{}));  // another address took its place
+    _opening.reset();
+    if (!_current) return;
+    PlayerInstance* old = _current;
+    _current = nullptr;
+    old->disconnect(this);
+    old->setPaused(true);
+    old->deleteLater();
+    updatePlaying();
+}
+
+Task<> MpvAudioPlayer::open(QString url, HeaderList headers) {
+    if (!VideoAddresses::isNetworkStream(url)) throw std::runtime_error("无法打开地址");
+    release();
+    auto* player = new PlayerInstance(this);  // throws when the player module cannot be had
+    _current = player;
+    _opening.emplace();
+    const Completion<bool> opened = *_opening;
+    connect(player, &PlayerInstance::startedChanged, this, [this, player] {
+        if (_opening && player == _current) _opening->complete(true);
+        updatePlaying();
+    });
+    connect(player, &PlayerInstance::failed, this, [this, player](const QString& text) {
+        if (_opening && player == _current)
+            _opening->fail(std::make_exception_ptr(std::runtime_error(text.toStdString())));
+        updatePlaying();
+    });
+    connect(player, &PlayerInstance::pausedChanged, this, &MpvAudioPlayer::updatePlaying);
+    connect(player, &PlayerInstance::bufferingChanged, this, &MpvAudioPlayer::updatePlaying);
+    connect(player, &PlayerInstance::completedChanged, this, [this, player] {
+        updatePlaying();
+        if (player->completed()) Q_EMIT completed();
+    });
+    connect(player, &PlayerInstance::positionChanged, this,
+            [this, player] { Q_EMIT positionChanged(player->positionMs()); });
+    connect(player, &PlayerInstance::durationChanged, this,
+            [this, player] { Q_EMIT durationChanged(player->durationMs()); });
+    player->open(
+        {.url = url, .headers = VideoAddresses::safeHeaders(headers), .speed = _rate, .proxy = Http::settings().proxy});
+    co_await opened;
+    if (_opening) _opening.reset();
+}
+
+void MpvAudioPlayer::updatePlaying() {
+    const bool playing = _current && _current->playing();
+    if (playing == _playing) return;
+    _playing = playing;
+    Q_EMIT playingChanged(playing);
+}
+
+void MpvAudioPlayer::play() {
+    if (_current) _current->setPaused(false);
+}
+
+void MpvAudioPlayer::pause() {
+    if (_current) _current->setPaused(true);
+}
+
+void MpvAudioPlayer::stop() { release(); }
+
+void MpvAudioPlayer::seek(std::int64_t ms) {
+    if (_current) _current->seek(std::max<std::int64_t>(0, ms));
+}
+
+void MpvAudioPlayer::setRate(double rate) {
+    _rate = rate > 0 ? rate : 1.0;
+    if (_current) _current->setSpeed(_rate);
+}
+
+std::int64_t MpvAudioPlayer::position() const { return _current ? _current->positionMs() : 0; }
+std::int64_t MpvAudioPlayer::duration() const { return _current ? _current->durationMs() : 0; }
+std::int64_t MpvAudioPlayer::buffered() const { return _current ? _current->bufferedMs() : 0; }
