@@ -59,12 +59,15 @@ void MpvAudioPlayer::updatePlaying() {
     Q_EMIT playingChanged(playing);
 }
 
+// The instance knows a pause it was told at once and reports none: the change is told here.
 void MpvAudioPlayer::play() {
     if (_current) _current->setPaused(false);
+    updatePlaying();
 }
 
 void MpvAudioPlayer::pause() {
     if (_current) _current->setPaused(true);
+    updatePlaying();
 }
 
 void MpvAudioPlayer::stop() { release(); }

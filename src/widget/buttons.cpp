@@ -80,7 +80,12 @@ void IconButton::paintEvent(QPaintEvent*) {
         painter.setBrush(film);
         painter.drawEllipse(rect().adjusted(2, 2, -2, -2));
     }
-    painter.setFont(Icons::font(Icons::Shape::Filled, 24));
+    painter.setFont(Icons::font(Icons::Shape::Filled, _glyphSize));
     painter.setPen(content);
     painter.drawText(rect(), Qt::AlignCenter, _name);
+}
+
+void IconButton::setGlyphSize(int pixels) {
+    _glyphSize = pixels;
+    update();
 }

@@ -21,6 +21,8 @@ public:
 
     void setIconName(const QString& name);
     void setRole(ColorRole role);
+    // The glyph's size in pixels, 24 unless set; a larger glyph wants a larger button.
+    void setGlyphSize(int pixels);
     QSize sizeHint() const override { return {40, 40}; }
 
 protected:
@@ -31,5 +33,6 @@ protected:
 private:
     QString _name;
     ColorRole _role;
+    int _glyphSize = 24;
     bool _hovered = false;
 };

@@ -70,6 +70,14 @@ TEST_F(AudioJourney, PlaysOnWhileBrowsingThroughRepeatModesAndTheSleepTimerAndSt
     click(mini, QPoint(100, mini->height() / 2));
     ASSERT_TRUE(waitUntil([this] { return qobject_cast<AudioPage*>(navigator()->currentPage()) != nullptr; }));
 
+    // The big button pauses and plays again, and says which it will do.
+    click(withTip<QWidget>(QStringLiteral("暂停")));
+    EXPECT_FALSE(handler()->playing());
+    ASSERT_TRUE(withTip<QWidget>(QStringLiteral("播放")));
+    const std::int64_t paused = handler()->position();
+    click(withTip<QWidget>(QStringLiteral("播放")));
+    ASSERT_TRUE(waitUntil([paused] { return handler()->playing() && handler()->position() > paused + 200; }));
+
     // The repeat button cycles the modes and keeps the last one.
     const std::int64_t stored = AppDataUniqueMange::audioRepeatMode();
     for (const MeidaRepeatMode mode : {MeidaRepeatMode::one, MeidaRepeatMode::none, MeidaRepeatMode::random}) {

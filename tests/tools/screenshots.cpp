@@ -12,6 +12,7 @@
 #include "database/search_history_item.h"
 #include "database/site_rule_manage.h"
 #include "library.h"
+#include "media/audio_handler.h"
 #include "media/player_instance.h"
 #include "page/debug/debug_site_rule_model.h"
 #include "page/debug/debug_site_rule_page.h"
@@ -271,6 +272,31 @@ void openVideo(Shell& shell, bool gone = false) {
     }
 }
 
+// The sample site's first audio show, playing its first episode, then paused; the handler keeps it for the
+// mini player until `stopAudio`.
+void openAudio(Shell& shell) {
+    const Sample::Show& show = Sample::library().audio.at(0);
+    auto work = std::make_shared<SearchItem>(
+        SearchItem::create({.siteName = QStringLiteral("示例有声"),
+                            .siteId = QStringLiteral("sample-audio"),
+                            .name = show.title + QStringLiteral("：一档名字很长很长很长很长很长的节目"),
+                            .author = QStringList{show.host},
+                            .url = QStringLiteral("/audio/%1").arg(show.id),
+                            .siteType = SiteType::audio}));
+    const auto rule = runTask(SiteRuleManage::findSiteRuleWithId(work->siteId));
+    if (!rule) return;
+    shell.navigator()->push(QStringLiteral("/audio"), RouteArguments::ofWork(*rule, work));
+    AudioPlayerHandler* handler = MyAudioService::handler();
+    waitUntil([handler] { return handler->playing() && handler->position() > 4000; }, 10000);
+    handler->pause();
+}
+
+void stopAudio(Shell& shell) {
+    while (shell.navigator()->depth() > 1) shell.navigator()->pop();
+    settle();
+    if (AudioPlayerHandler* handler = MyAudioService::handler()) runTask(handler->clear());
+}
+
 // The first favourite on its detail page, once its detail and chapters are in.
 DetailPage* openDetail(Shell& shell) {
     const auto favorites = FavoriteManage::list();
@@ -457,6 +483,16 @@ std::vector<Screen> screens() {
              openManga(shell, 0);
              if (MangaPage* page = manga(shell)) page->model()->setShowMenu(true);
          }},
+        {QStringLiteral("audio"), [](Shell& shell) { openAudio(shell); }, stopAudio},
+        {QStringLiteral("audio-mini"),
+         [](Shell& shell) {
+             openAudio(shell);
+             MyAudioService::handler()->play();  // left while playing: the mini player stays
+             shell.navigator()->pop();
+             settle(300);
+             MyAudioService::handler()->pause();
+         },
+         stopAudio},
         {QStringLiteral("video"), [](Shell& shell) { openVideo(shell); }},
         {QStringLiteral("video-controls"),
          [](Shell& shell) {

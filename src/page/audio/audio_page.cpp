@@ -105,7 +105,7 @@ AudioPage::AudioPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* p
     auto* previous = new IconButton(QStringLiteral("skip_previous"), QStringLiteral("上一集"), column);
     auto* back10 = new IconButton(QStringLiteral("replay_10"), QStringLiteral("后退10秒"), column);
     _playPause = new IconButton(QStringLiteral("play_circle"), QStringLiteral("播放"), column, ColorRole::Primary);
-    _playPause->setIconSize(QSize(56, 56));
+    _playPause->setGlyphSize(56);
     _playPause->setFixedSize(64, 64);
     auto* forward10 = new IconButton(QStringLiteral("forward_10"), QStringLiteral("快进10秒"), column);
     auto* next = new IconButton(QStringLiteral("skip_next"), QStringLiteral("下一集"), column);
