@@ -43,9 +43,10 @@ bool isDelimiter(char16_t c) {
 int leadingNumber(const QString& token) {
     int value = 0, digits = 0;
     for (const QChar c : token) {
-        if (!c.isDigit() || c.unicode() > 127) break;
+        // Nine digits at most: a tenth could overflow, and no part of a date has so many.
+        if (!c.isDigit() || c.unicode() > 127 || digits == 9) break;
         value = value * 10 + (c.unicode() - u'0');
-        if (++digits > 9) break;
+        ++digits;
     }
     return value;
 }

@@ -1,5 +1,6 @@
 // The companion library's side of the wire: any bytes as the arguments of each call that answers at
 // once. The first byte picks the call.
+#include "companion/rust_api.h"
 #include "companion/rust_lib.h"
 #include "modules/companion/companion_interface.h"
 #include "platform/modules.h"
@@ -28,6 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The library takes the buffer with the call and frees it.
     auto* buffer = static_cast<std::uint8_t*>(std::malloc(std::size_t(std::max(length, 1))));
     if (length) std::memcpy(buffer, data + 1, std::size_t(length));
-    release(callSync(std::int32_t(function), buffer, length, length));
+    const Companion::Reply reply = callSync(std::int32_t(function), buffer, length, length);
+    // A parser that the bytes made is removed again, as the host always does; otherwise parsers pile up.
+    if ((function == Function::cssCreateParser || function == Function::xpathCreateParser) && reply.length >= 5 &&
+        reply.data[0] == std::uint8_t(Companion::Action::success)) {
+        Companion::Reader reader(reply.data + 1, std::size_t(reply.length - 1));
+        const std::int32_t handle = reader.i32();
+        if (function == Function::cssCreateParser)
+            RustApi::cssRemoveParser(handle);
+        else
+            RustApi::xpathRemoveParser(handle);
+    }
+    release(reply);
     return 0;
 }
