@@ -4,6 +4,8 @@
 #include "api/rule_value.h"
 #include "api/script/js_engine.h"
 #include "page/rule_editor/edit_site_controller.h"
+#include "page/rule_editor/field_rows.h"
+#include "page/rule_editor/growing_field.h"
 #include "utils/toast.h"
 #include "widget/buttons.h"
 #include "widget/dialog.h"
@@ -16,26 +18,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
-
-namespace {
-
-// One line high when empty, growing with the text to 15 lines, then scrolling.
-QPlainTextEdit* growingField(const QString& hint, const QString& text, QWidget* parent) {
-    auto* field = new QPlainTextEdit(parent);
-    field->setPlaceholderText(hint);
-    field->setAccessibleName(hint);
-    field->setTabChangesFocus(true);
-    field->setPlainText(text);
-    const auto fit = [field] {
-        const int lines = std::clamp(int(field->document()->lineCount()), 1, 15);
-        field->setFixedHeight(lines * field->fontMetrics().lineSpacing() + 2 * Theme::unit + 4);
-    };
-    fit();
-    QObject::connect(field, &QPlainTextEdit::textChanged, field, fit);
-    return field;
-}
-
-}  // namespace
 
 AnalyzerRuleView::AnalyzerRuleView(SiteRule rule, AnalyzerData* data, QWidget* parent)
     : QWidget(parent),
@@ -54,11 +36,14 @@ AnalyzerRuleView::AnalyzerRuleView(SiteRule rule, AnalyzerData* data, QWidget* p
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Theme::unit);
-    _document = growingField(QStringLiteral("请求结果与解析目标"), data->document, content);
-    _rule = growingField(QStringLiteral("规则"), data->rule, content);
-    _result = growingField(QStringLiteral("解析结果"), data->result, content);
-    column->addWidget(_document);
-    column->addWidget(_rule);
+    _document = new GrowingField(QStringLiteral("请求结果与解析目标"), 1, 15, content);
+    _rule = new GrowingField(QStringLiteral("规则"), 1, 15, content);
+    _result = new GrowingField(QStringLiteral("解析结果"), 1, 15, content);
+    _document->setPlainText(data->document);
+    _rule->setPlainText(data->rule);
+    _result->setPlainText(data->result);
+    column->addWidget(new EditBuildItemCustom(_document, QStringLiteral("请求结果与解析目标")));
+    column->addWidget(new EditBuildItemCustom(_rule, QStringLiteral("规则")));
     auto* buttons = new FlowLayout(nullptr, Theme::unit);
     const struct {
         const char* text;
@@ -77,9 +62,10 @@ AnalyzerRuleView::AnalyzerRuleView(SiteRule rule, AnalyzerData* data, QWidget* p
         Utils::toast(QStringLiteral("已复制到剪辑板"));
     });
     column->addLayout(buttons);
-    column->addWidget(_result);
+    column->addWidget(new EditBuildItemCustom(_result, QStringLiteral("解析结果")));
     column->addStretch();
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // the surface under it shows through
     outer->addWidget(scroll);
     connect(_document, &QPlainTextEdit::textChanged, this, [this] { _data->document = _document->toPlainText(); });
     connect(_rule, &QPlainTextEdit::textChanged, this, [this] { _data->rule = _rule->toPlainText(); });
@@ -127,6 +113,8 @@ AnalyzerRuleView* AnalyzerRuleView::openDialog(QWidget* host, const SiteRule& ru
         const int width = std::min(window.width() - 40, 720);
         return QRect(window.center().x() - width / 2, 56, width, window.height() - 112);
     });
+    // The panel works on its page's data: it goes with the page.
+    QObject::connect(host, &QObject::destroyed, dialog, [dialog] { dialog->done(Dialog::dismissed); });
     dialog->open();
     return view;
 }

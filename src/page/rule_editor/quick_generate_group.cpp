@@ -1,5 +1,6 @@
 #include "page/rule_editor/quick_generate_group.h"
 
+#include "page/rule_editor/growing_field.h"
 #include "page/rule_editor/quick_generate_controller.h"
 #include "utils/toast.h"
 #include "widget/app_bar.h"
@@ -19,27 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A field of `lines` visible lines at first that grows with its text up to `maxLines`, then scrolls.
-void fit(QPlainTextEdit* field) {
-    if (field->property("fixedHeight").toBool()) return;
-    const int lines = field->property("minLines").toInt();
-    const int maxLines = field->property("maxLines").toInt();
-    const int shown = std::clamp(int(field->document()->lineCount()), lines, maxLines);
-    field->setFixedHeight(shown * field->fontMetrics().lineSpacing() + 2 * Theme::unit + 4);
-}
-
-QPlainTextEdit* textField(const QString& hint, int lines, int maxLines, QWidget* parent) {
-    auto* field = new QPlainTextEdit(parent);
-    field->setPlaceholderText(hint);
-    field->setAccessibleName(hint);
-    field->setTabChangesFocus(true);
-    field->setProperty("minLines", lines);
-    field->setProperty("maxLines", maxLines);
-    fit(field);
-    QObject::connect(field, &QPlainTextEdit::textChanged, field, [field] { fit(field); });
-    return field;
-}
 
 QPushButton* button(const QString& text, QWidget* parent, std::function<void()> clicked) {
     QPushButton* made = makeButton(text, ButtonVariant::Tonal, parent);
@@ -61,8 +41,10 @@ QuickGenerateView::QuickGenerateView(GeneratGroupData* data, QWidget* parent)
     column->setSpacing(Theme::unit);
     QuickGenerateController* controller = _controller;
 
-    _data = textField(QStringLiteral("请输入分类标签HTML"), 12, 50, content);
-    _data->setProperty("fixedHeight", true);
+    _data = new QPlainTextEdit(content);
+    _data->setPlaceholderText(QStringLiteral("请输入分类标签HTML"));
+    _data->setAccessibleName(_data->placeholderText());
+    _data->setTabChangesFocus(true);
     _data->setFixedHeight(300);
     column->addWidget(_data);
     auto* convertRow = new FlowLayout(nullptr, Theme::unit);
@@ -92,24 +74,24 @@ QuickGenerateView::QuickGenerateView(GeneratGroupData* data, QWidget* parent)
     bold.setBold(true);
     heading->setFont(bold);
     column->addWidget(heading);
-    _regExp = textField(QStringLiteral("正则表达式"), 1, 50, content);
+    _regExp = new GrowingField(QStringLiteral("正则表达式"), 1, 50, content);
     column->addWidget(_regExp);
     auto* results = new QHBoxLayout;
-    _matches = textField(QStringLiteral("匹配结果"), 3, 100, content);
-    _subMatches = textField(QStringLiteral("子匹配结果"), 3, 100, content);
+    _matches = new GrowingField(QStringLiteral("匹配结果"), 3, 100, content);
+    _subMatches = new GrowingField(QStringLiteral("子匹配结果"), 3, 100, content);
     _matches->setReadOnly(true);
     _subMatches->setReadOnly(true);
     results->addWidget(_matches);
     results->addWidget(_subMatches);
     column->addLayout(results);
     auto* replaceRow = new QHBoxLayout;
-    _replacement = textField(QStringLiteral("替换数据"), 1, 50, content);
+    _replacement = new GrowingField(QStringLiteral("替换数据"), 1, 50, content);
     replaceRow->addWidget(_replacement, 1);
     replaceRow->addWidget(button(QStringLiteral("分组"), content, [controller] { controller->group(); }));
     replaceRow->addWidget(button(QStringLiteral("替换"), content, [controller] { launch(controller->replace()); }));
     column->addLayout(replaceRow);
 
-    _moreKeys = textField(QStringLiteral("MoreKeys"), 5, 50, content);
+    _moreKeys = new GrowingField(QStringLiteral("MoreKeys"), 5, 50, content);
     column->addWidget(_moreKeys);
     auto* moreKeysRow = new FlowLayout(nullptr, Theme::unit);
     moreKeysRow->addWidget(
@@ -119,7 +101,7 @@ QuickGenerateView::QuickGenerateView(GeneratGroupData* data, QWidget* parent)
     moreKeysRow->addWidget(button(QStringLiteral("清空"), content, [controller] { controller->clearMoreKeys(); }));
     column->addLayout(moreKeysRow);
 
-    _requestCode = textField(QStringLiteral("请求规则"), 5, 50, content);
+    _requestCode = new GrowingField(QStringLiteral("请求规则"), 5, 50, content);
     _requestCode->installEventFilter(this);
     column->addWidget(_requestCode);
     auto* quick = new QWidget(content);
@@ -148,6 +130,7 @@ QuickGenerateView::QuickGenerateView(GeneratGroupData* data, QWidget* parent)
     column->addLayout(requestRow);
     column->addStretch();
     setWidget(content);
+    content->setAutoFillBackground(false);  // the surface under it shows through
 
     refresh();
     connect(_data, &QPlainTextEdit::textChanged, this, [this] { _controller->setData(_data->toPlainText()); });
@@ -161,21 +144,20 @@ QuickGenerateView::QuickGenerateView(GeneratGroupData* data, QWidget* parent)
     connect(_controller, &QuickGenerateController::changed, this, &QuickGenerateView::refresh);
 }
 
-void QuickGenerateView::show(QPlainTextEdit* field, const QString& text) {
+void QuickGenerateView::showText(QPlainTextEdit* field, const QString& text) {
     if (field->toPlainText() == text) return;
     const QSignalBlocker quiet(field);
     field->setPlainText(text);
-    fit(field);
 }
 
 void QuickGenerateView::refresh() {
-    show(_data, _controller->data());
-    show(_regExp, _controller->regExp());
-    show(_matches, _controller->matchResult());
-    show(_subMatches, _controller->subMatchResult());
-    show(_replacement, _controller->replacement());
-    show(_moreKeys, _controller->moreKeys());
-    show(_requestCode, _controller->requestCode());
+    showText(_data, _controller->data());
+    showText(_regExp, _controller->regExp());
+    showText(_matches, _controller->matchResult());
+    showText(_subMatches, _controller->subMatchResult());
+    showText(_replacement, _controller->replacement());
+    showText(_moreKeys, _controller->moreKeys());
+    showText(_requestCode, _controller->requestCode());
     {
         const QSignalBlocker quiet(_json);
         _json->setChecked(_controller->json());
@@ -217,6 +199,8 @@ QuickGenerateView* QuickGenerateGroup::openDialog(QWidget* host) {
     auto* view = new QuickGenerateView(&globalGeneratGroupData(), dialog);
     dialog->body()->addWidget(view, 1);
     dialog->setPlacement([](const QRect& window, const QWidget&) { return window.adjusted(20, 56, -20, -56); });
+    // The panel works on its page's data: it goes with the page.
+    QObject::connect(host, &QObject::destroyed, dialog, [dialog] { dialog->done(Dialog::dismissed); });
     dialog->open();
     return view;
 }

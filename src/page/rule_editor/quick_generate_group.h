@@ -30,7 +30,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void show(QPlainTextEdit* field, const QString& text);
+    void showText(QPlainTextEdit* field, const QString& text);
     void refresh();
 
     QuickGenerateController* _controller;

@@ -106,7 +106,7 @@ RuleFormView::RuleFormView(EditSiteTabController* controller, std::vector<RuleFo
     content->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(15, 20, 15, 20);
+    column->setContentsMargins(15, 20, 15, 240);  // the last rows scroll clear of the floating buttons
     column->setSpacing(0);
     for (size_t i = 0; i < _rows.size(); ++i) {
         QWidget* widget = build(_rows[i]);
@@ -128,6 +128,7 @@ RuleFormView::RuleFormView(EditSiteTabController* controller, std::vector<RuleFo
     }
     column->addStretch();
     setWidget(content);
+    content->setAutoFillBackground(false);  // the surface under it shows through
     connect(controller, &EditSiteTabController::ruleChanged, this, &RuleFormView::refresh);
     refresh();
 }
