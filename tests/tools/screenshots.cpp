@@ -369,7 +369,8 @@ EditSitePage* openEditor(Shell& shell, int tab) {
     auto rule = runTask(SiteRuleManage::findSiteRuleWithId(QStringLiteral("sample-novel")));
     if (!rule) return nullptr;
     rule->loginUrl = QStringLiteral("/login");
-    rule->desc = QStringLiteral("一个名字很长很长的站点简介，用来看它在预览框里是否以省略号收尾而不被截断，再长一些也无妨");
+    rule->desc =
+        QStringLiteral("一个名字很长很长的站点简介，用来看它在预览框里是否以省略号收尾而不被截断，再长一些也无妨");
     shell.navigator()->push(QStringLiteral("/manageSite/editSite"),
                             {{QStringLiteral("siteRule"), QVariant::fromValue(rule->copyWith())}});
     auto* page = qobject_cast<EditSitePage*>(shell.navigator()->currentPage());
@@ -485,7 +486,8 @@ std::vector<Screen> screens() {
          [](Shell& shell) {
              if (EditSitePage* page = openEditor(shell, 1)) {
                  page->controller()->analyzerData() = {
-                     .document = QStringLiteral("<div class=\"book\"><a class=\"title\" href=\"/novel/book/1\">青云志</a></div>"),
+                     .document = QStringLiteral(
+                         "<div class=\"book\"><a class=\"title\" href=\"/novel/book/1\">青云志</a></div>"),
                      .rule = QStringLiteral("div.book a.title@text"),
                      .result = QStringLiteral("青云志")};
                  page->testParse();

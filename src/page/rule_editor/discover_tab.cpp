@@ -136,7 +136,8 @@ DiscoverTab::DiscoverTab(EditSiteTabController* controller, QWidget* parent)
     _list->viewport()->setAutoFillBackground(false);
     _list->installEventFilter(this);
     _list->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    _list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);  // as tall as its rows, scrolling when they are more
+    _list->setSizePolicy(QSizePolicy::Expanding,
+                         QSizePolicy::Maximum);  // as tall as its rows, scrolling when they are more
     _list->setAccessibleName(QStringLiteral("发现页列表"));
     connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { open(index.row()); });
     connect(_list, &QListView::activated, this, [this](const QModelIndex& index) { open(index.row()); });
