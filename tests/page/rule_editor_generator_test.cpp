@@ -101,6 +101,7 @@ TEST(QuickCategories, TheReplacementKeepsItsEscapesAndGroupsAndCannotBreakOutOfT
 }
 
 TEST(QuickCategories, FiltersBecomeMoreKeysAndARequestRule) {
+    ToastSpy toasts;
     QuickGenerateController tool(nullptr);
     tool.setData(QStringLiteral("type\r\n全部::\n动作::1"));
     tool.generateMoreKeys();
@@ -116,11 +117,16 @@ TEST(QuickCategories, FiltersBecomeMoreKeysAndARequestRule) {
               QStringLiteral("@js:\nlet {type,area} = params.filters;\nlet url = `/`;\nreturn {'url': url};\n"));
     EXPECT_EQ(tool.filterKeys(), (QStringList{u"type"_qs, u"area"_qs}));
 
+    EXPECT_TRUE(toasts.messages.isEmpty());
     const QString before = tool.moreKeys();
-    tool.setData(QString());
-    tool.generateMoreKeys();
-    tool.generateRequestCode();
-    EXPECT_EQ(tool.moreKeys(), before) << "an empty text changes nothing";
+    for (const char* text : {"", "type\n动作::1\n\narea\n美国"}) {
+        tool.setData(QString::fromUtf8(text));
+        tool.generateMoreKeys();
+        tool.generateRequestCode();
+        EXPECT_EQ(tool.moreKeys(), before) << "text without filters changes nothing: " << text;
+    }
+    EXPECT_EQ(toasts.messages.size(), 4) << "a failed generation is shown";
+    EXPECT_TRUE(toasts.messages.value(0).startsWith(QStringLiteral("生成失败!")));
     tool.clearMoreKeys();
     EXPECT_TRUE(tool.filterKeys().isEmpty());
 }

@@ -274,14 +274,19 @@ Task<> QuickGenerateController::replace() {
 
 std::optional<ListFilters> QuickGenerateController::parseFilters() const {
     const QString text = QString(_data).remove(u'\r');
-    if (text.isEmpty()) return std::nullopt;
-    try {
-        Json object = Json::object();
-        object["requestFilters"] = text.toStdString();
-        return ListFilters::fromJson(object);
-    } catch (const std::exception&) {
-        return std::nullopt;  // text that holds no filters changes nothing
+    QString problem = QStringLiteral("没有分类数据");
+    if (!text.trimmed().isEmpty()) {
+        try {
+            Json object = Json::object();
+            object["requestFilters"] = text.toStdString();
+            ListFilters filters = ListFilters::fromJson(object);
+            if (!filters.requestFilters.empty()) return filters;
+        } catch (const std::exception& error) {
+            problem = QString::fromUtf8(error.what());
+        }
     }
+    Utils::toast(QStringLiteral("生成失败!") + problem);  // and nothing changes
+    return std::nullopt;
 }
 
 QString QuickGenerateController::moreKeysText(const std::vector<RequestFilters>& filters, const QString& filterText,

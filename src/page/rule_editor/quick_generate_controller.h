@@ -81,6 +81,7 @@ Q_SIGNALS:
 
 private:
     void remember();
+    // The filters of the data text; none, after a toast, when it holds none.
     std::optional<ListFilters> parseFilters() const;
     Task<std::optional<QString>> evaluate(QString script);
 
