@@ -366,6 +366,11 @@ void openCheck(Shell& shell) {
 
 // The rule editor on the sample novel rule, at a tab; a long name and a filled form.
 EditSitePage* openEditor(Shell& shell, int tab) {
+    // Whatever an earlier screen left over the window goes first.
+    for (Dialog* dialog : shell.findChildren<Dialog*>()) dialog->done(Dialog::dismissed);
+    for (SidePanel* panel : shell.findChildren<SidePanel*>())
+        if (panel->isOpen()) panel->closePanel();
+    settle(300);
     auto rule = runTask(SiteRuleManage::findSiteRuleWithId(QStringLiteral("sample-novel")));
     if (!rule) return nullptr;
     rule->loginUrl = QStringLiteral("/login");
