@@ -6,6 +6,7 @@
 #include "page/rule_editor/edit_site_controller.h"
 #include "page/rule_editor/edit_site_page.h"
 #include "page/rule_editor/field_rows.h"
+#include "page/rule_editor/quick_generate_controller.h"
 #include "page/rule_editor/rule_form_view.h"
 
 #include "api/script/js_engine.h"
@@ -255,6 +256,35 @@ TEST_F(RuleEditorPages, TheTestPanelEvaluatesOnItsOwnEngineAndShowsFailures) {
     AnalyzerRuleView again(site, &data);
     EXPECT_EQ(again.resultField()->toPlainText(), QStringLiteral("[一, 二]"));
     EXPECT_EQ(again.ruleField()->toPlainText(), QStringLiteral("li a@text"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RuleEditorPages, PagesAndPanelsCloseSafelyInMidOperation) {
+    // A save under way when the editor goes.
+    EditSitePage* page = open(make({.name = "站"}));
+    page->controller()->markChanged();
+    launch([](EditSitePage* saving) -> Task<> { co_await saving->save(); }(page));
+    navigator.close(page);
+    settleEvents();
+    ASSERT_TRUE(waitUntil([] { return SiteRuleManage::collection()->all().size() == 1; }));
+
+    // An evaluation and a replace under way when their panels go.
+    ensureCompanion();
+    AnalyzerData data{.document = QStringLiteral("x"), .rule = QStringLiteral("@js:while(true){}")};
+    auto* view = new AnalyzerRuleView(make({.name = "站"}), &data);
+    launch(view->evaluate(AnalyzerRuleView::Mode::String));
+    settleEvents();
+    delete view;
+    auto* tool = new QuickGenerateController(nullptr);
+    tool->setData(QStringLiteral("aaaa"));
+    tool->setRegExp(QStringLiteral("(a+)+$"));
+    launch(tool->replace());
+    delete tool;
+    settleEvents();
+    EXPECT_TRUE(data.result.isEmpty());
 }
 
 }  // namespace
