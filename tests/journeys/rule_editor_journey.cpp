@@ -145,7 +145,12 @@ TEST_F(RuleEditorJourney, ANewNovelRuleWrittenInTheFormsFindsABookInGlobalSearch
     editField(QStringLiteral("作者(author)"), QStringLiteral("p.author@text"));
     editField(QStringLiteral("详情地址(detailUrl)"), QStringLiteral("a.title@href"));
     EXPECT_EQ(find<FieldPreview>(QStringLiteral("列表(list)"))->text(), QStringLiteral("div.book-list div.book"));
-    EXPECT_TRUE(find<QWidget>(QStringLiteral("测试请求")));
+    // The search step tried out in the debugger, on the rule as edited, with the editor's parameters.
+    clickText(QStringLiteral("测试请求"));
+    ASSERT_TRUE(
+        waitUntil([&] { return navigator()->currentRouteName() == QStringLiteral("/manageSite/editSite/debug"); }));
+    navigator()->back();
+    ASSERT_TRUE(waitUntil([&] { return navigator()->currentPage() == page; }));
 
     clickText(QStringLiteral("保存"));
     ASSERT_TRUE(waitUntil([&] { return toasts.messages.contains(QStringLiteral("保存成功")); }));
