@@ -2,6 +2,7 @@
 
 #include "page/rule_editor/analyzer_rule_view.h"
 #include "page/rule_editor/edit_site_controller.h"
+#include "page/rule_editor/edit_site_page.h"
 #include "page/rule_editor/floating_buttons.h"
 #include "page/rule_editor/quick_generate_group.h"
 #include "page/rule_editor/rule_form_view.h"
@@ -25,13 +26,7 @@ EditDiscoverPage::EditDiscoverPage(EditSiteTabController* controller, int positi
         frame.content->addWidget(status, 1);
         return;
     }
-    QPushButton* save = makeButton(QStringLiteral("保存"), ButtonVariant::OnAppBar, frame.bar);
-    frame.bar->addWidget(save);
-    connect(save, &QPushButton::clicked, this, [this] {
-        launch([](QPointer<EditSiteTabController> editor) -> Task<> {
-            if (editor) co_await editor->save();
-        }(_controller));
-    });
+    addSaveButton(frame.bar, controller);
     _form = new RuleFormView(controller, RuleForm::discoverRows(position), this);
     frame.content->addWidget(_form, 1);
     auto* floating = new FloatingButtons(_form);

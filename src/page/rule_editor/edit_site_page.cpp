@@ -27,6 +27,16 @@ void openRuleDebugger(EditSiteTabController* controller, int type) {
                          {QStringLiteral("params"), QVariant::fromValue(controller->params())}});
 }
 
+void addSaveButton(AppBar* bar, EditSiteTabController* controller) {
+    QPushButton* save = makeButton(QStringLiteral("保存"), ButtonVariant::OnAppBar, bar);
+    bar->addWidget(save);
+    QObject::connect(save, &QPushButton::clicked, controller, [controller] {
+        launch([](QPointer<EditSiteTabController> editor) -> Task<> {
+            if (editor) co_await editor->save();
+        }(controller));
+    });
+}
+
 EditSitePage::EditSitePage(std::optional<SiteRule> rule, QWidget* parent)
     : Page(parent),
       _controller(new EditSiteTabController(std::move(rule), this)),
@@ -34,13 +44,7 @@ EditSitePage::EditSitePage(std::optional<SiteRule> rule, QWidget* parent)
       _bodies(new QStackedWidget(this)),
       _discover(new DiscoverTab(_controller, this)) {
     const PageFrame frame = makePageFrame(this, QStringLiteral("编辑站点"));
-    QPushButton* saveButton = makeButton(QStringLiteral("保存"), ButtonVariant::OnAppBar, frame.bar);
-    frame.bar->addWidget(saveButton);
-    connect(saveButton, &QPushButton::clicked, this, [this] {
-        launch([](QPointer<EditSitePage> page) -> Task<> {
-            if (page) co_await page->save();
-        }(this));
-    });
+    addSaveButton(frame.bar, _controller);
 
     QFont bold = _tabs->font();
     bold.setBold(true);

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class AppBar;
 class DiscoverTab;
 class EditSiteTabController;
 class FloatingButtons;
@@ -47,6 +48,9 @@ private:
     FloatingButtons* _floating;
     bool _asking = false;
 };
+
+// "保存" on an app bar: stores the editor's working copy, after its checks, with their messages.
+void addSaveButton(AppBar* bar, EditSiteTabController* controller);
 
 // Opens the rule debugger on the working copy at a step; the editor's parameters go along uncopied.
 void openRuleDebugger(EditSiteTabController* controller, int type);
