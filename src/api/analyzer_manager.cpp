@@ -276,6 +276,7 @@ void AnalyzerManager::report(const QString& label, const std::exception_ptr& err
         std::rethrow_exception(error);  // a cancellation is no evaluation error
     }
     debugLog().addError(u'[' + label + u']' + text + u'\n' + stack);
+    if (_onError) _onError(text);
 }
 
 Task<QString> AnalyzerManager::getString(std::optional<QString> rule, QString label) {

@@ -27,6 +27,8 @@ public:
     Task<QStringList> getStringList(std::optional<QString> rule, QString label);
     // Errors reach the caller. The result is a list.
     Task<Json> getElements(std::optional<QString> rule);
+    // Also told of each error that getString and getStringList write to the debug log.
+    void setErrorHandler(std::function<void(const QString&)> handler) { _onError = std::move(handler); }
 
     struct SingleRule {
         std::unique_ptr<Analyzer> analyzer;
@@ -50,4 +52,5 @@ private:
     std::array<std::optional<int>, 2> _contentParsers;  // by AnalyzerSelector::Kind, removed with the manager
     const JsSession* _session;
     const SiteRule* _site;
+    std::function<void(const QString&)> _onError;
 };

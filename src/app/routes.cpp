@@ -17,7 +17,11 @@
 #include "page/manga/manga_page.h"
 #include "page/novel/novel_content_filter_view.h"
 #include "page/novel/novel_page.h"
+#include "page/rule_editor/edit_discover_page.h"
 #include "page/rule_editor/edit_rule_input.h"
+#include "page/rule_editor/edit_site_controller.h"
+#include "page/rule_editor/edit_site_page.h"
+#include "page/rule_editor/quick_generate_group.h"
 #include "page/rules/improt_rule_page.h"
 #include "page/rules/manage_site.h"
 #include "page/search/change_source_page.h"
@@ -80,6 +84,16 @@ void registerRoutes(Navigator& navigator) {
     });
     navigator.addRoute(QStringLiteral("/manageSite/editSite/debug/log"),
                        [](const QVariantMap&) { return new DebugLogPage; });
+    // "siteRule": the rule to edit (a copy of the stored one), or null for a new rule.
+    navigator.addRoute(QStringLiteral("/manageSite/editSite"), [](const QVariantMap& arguments) {
+        const QVariant rule = arguments.value(QStringLiteral("siteRule"));
+        return new EditSitePage(rule.canConvert<SiteRule>() ? std::optional(rule.value<SiteRule>()) : std::nullopt);
+    });
+    // "siteRule", "index": the open editor's working copy and the position of the discover page to edit.
+    navigator.addRoute(QStringLiteral("/manageSite/editSite/editDiscover"), [](const QVariantMap& arguments) {
+        return new EditDiscoverPage(EditSiteTabController::current(), arguments.value(QStringLiteral("index")).toInt());
+    });
+    navigator.addRoute(QStringLiteral("/category"), [](const QVariantMap&) { return new QuickGenerateGroup; });
     // "filePath", "extensionName": the book file and its extension, lower-cased.
     navigator.addRoute(QStringLiteral("/localImprotPage"), [](const QVariantMap& arguments) {
         return new LocalImprotPage(arguments.value(QStringLiteral("filePath")).toString(),

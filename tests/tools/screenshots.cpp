@@ -26,6 +26,8 @@
 #include "page/manga/manga_view.h"
 #include "page/novel/novel_page.h"
 #include "page/novel/novel_view.h"
+#include "page/rule_editor/edit_site_controller.h"
+#include "page/rule_editor/edit_site_page.h"
 #include "page/rules/check_rule_view.h"
 #include "page/rules/manage_site.h"
 #include "page/rules/manage_site_controller.h"
@@ -41,6 +43,7 @@
 #include "support/run_task.h"
 #include "support/scratch.h"
 #include "widget/code_editor.h"
+#include "widget/dialog.h"
 #include "widget/navigation.h"
 #include "widget/navigator.h"
 #include "widget/route_arguments.h"
@@ -361,6 +364,33 @@ void openCheck(Shell& shell) {
     clickButton(shell, QStringLiteral("校验"));
 }
 
+// The rule editor on the sample novel rule, at a tab; a long name and a filled form.
+EditSitePage* openEditor(Shell& shell, int tab) {
+    // Whatever an earlier screen left over the window goes first.
+    for (Dialog* dialog : shell.findChildren<Dialog*>()) dialog->done(Dialog::dismissed);
+    for (SidePanel* panel : shell.findChildren<SidePanel*>())
+        if (panel->isOpen()) panel->closePanel();
+    settle(300);
+    auto rule = runTask(SiteRuleManage::findSiteRuleWithId(QStringLiteral("sample-novel")));
+    if (!rule) return nullptr;
+    rule->loginUrl = QStringLiteral("/login");
+    rule->desc =
+        QStringLiteral("一个名字很长很长的站点简介，用来看它在预览框里是否以省略号收尾而不被截断，再长一些也无妨");
+    shell.navigator()->push(QStringLiteral("/manageSite/editSite"),
+                            {{QStringLiteral("siteRule"), QVariant::fromValue(rule->copyWith())}});
+    auto* page = qobject_cast<EditSitePage*>(shell.navigator()->currentPage());
+    if (page) page->tabs()->setCurrentIndex(tab);
+    return page;
+}
+
+// Leaves the editor without the question, whatever was changed.
+void closeEditor(Shell& shell) {
+    for (Dialog* dialog : shell.findChildren<Dialog*>()) dialog->done(Dialog::dismissed);
+    settle();
+    for (EditSitePage* page : shell.findChildren<EditSitePage*>()) page->controller()->setCanPop(true);
+    while (shell.navigator()->depth() > 1) shell.navigator()->pop();
+}
+
 // A history of the shelf's books, read one after another.
 void fillHistory() {
     std::int64_t read = 1'700'000'000'000;
@@ -441,6 +471,47 @@ std::vector<Screen> screens() {
                  {{QStringLiteral("ruleRowType"), QStringLiteral("requestUrl")},
                   {QStringLiteral("content"), QStringLiteral("/novel/search?q=$keyWord&page=$pageIndex")}});
          }},
+        {QStringLiteral("editSite-basic"), [](Shell& shell) { openEditor(shell, 0); }, closeEditor},
+        {QStringLiteral("editSite-search"), [](Shell& shell) { openEditor(shell, 1); }, closeEditor},
+        {QStringLiteral("editSite-discover"), [](Shell& shell) { openEditor(shell, 2); }, closeEditor},
+        {QStringLiteral("editSite-recommend"), [](Shell& shell) { openEditor(shell, 3); }, closeEditor},
+        {QStringLiteral("editSite-detail"), [](Shell& shell) { openEditor(shell, 4); }, closeEditor},
+        {QStringLiteral("editSite-chapter"), [](Shell& shell) { openEditor(shell, 5); }, closeEditor},
+        {QStringLiteral("editSite-content"), [](Shell& shell) { openEditor(shell, 6); }, closeEditor},
+        {QStringLiteral("editSite-new"), route("/manageSite/editSite"), closeEditor},
+        {QStringLiteral("editSite-leave"),
+         [](Shell& shell) {
+             if (EditSitePage* page = openEditor(shell, 0)) {
+                 page->controller()->markChanged();
+                 shell.navigator()->back();
+             }
+         },
+         closeEditor},
+        {QStringLiteral("editSite-testParse"),
+         [](Shell& shell) {
+             if (EditSitePage* page = openEditor(shell, 1)) {
+                 page->controller()->analyzerData() = {
+                     .document = QStringLiteral(
+                         "<div class=\"book\"><a class=\"title\" href=\"/novel/book/1\">青云志</a></div>"),
+                     .rule = QStringLiteral("div.book a.title@text"),
+                     .result = QStringLiteral("青云志")};
+                 page->testParse();
+             }
+         },
+         closeEditor},
+        {QStringLiteral("editSite-quickCategories"),
+         [](Shell& shell) {
+             if (EditSitePage* page = openEditor(shell, 1)) page->quickCategories();
+         },
+         closeEditor},
+        {QStringLiteral("editDiscover"),
+         [](Shell& shell) {
+             if (openEditor(shell, 2))
+                 shell.navigator()->push(QStringLiteral("/manageSite/editSite/editDiscover"),
+                                         {{QStringLiteral("index"), 0}});
+         },
+         closeEditor},
+        {QStringLiteral("category"), route("/category")},
         {QStringLiteral("localImprotPage"),
          [](Shell& shell) {
              const QString path = QDir::temp().filePath(QStringLiteral("示例本地书.txt"));

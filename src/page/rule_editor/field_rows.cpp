@@ -48,8 +48,13 @@ FieldPreview::FieldPreview(QWidget* parent) : Pressable(parent) {
 
 void FieldPreview::setText(const QString& text) {
     _text = text;
-    setToolTip(text.left(400));
+    setToolTip(_masked ? QString() : text.left(400));
     update();
+}
+
+void FieldPreview::setMasked(bool masked) {
+    _masked = masked;
+    setText(_text);
 }
 
 void FieldPreview::paintEvent(QPaintEvent*) {
@@ -76,7 +81,7 @@ void FieldPreview::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(Theme::color(ColorRole::OnSurface));
     const QRect box(10, 0, width() - 10 - 34, height());
-    const QString line = QString(_text).replace(u'\n', u' ');
+    const QString line = _masked ? QString(_text.size(), QChar(0x2022)) : QString(_text).replace(u'\n', u' ');
     painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(font).elidedText(line, Qt::ElideRight, box.width()));
 }

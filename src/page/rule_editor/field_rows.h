@@ -38,6 +38,8 @@ public:
     explicit FieldPreview(QWidget* parent = nullptr);
     void setText(const QString& text);
     QString text() const { return _text; }
+    // A secret shows one dot per character, and no tool tip.
+    void setMasked(bool masked);
     QSize sizeHint() const override { return {240, 35}; }
 
 protected:
@@ -45,6 +47,7 @@ protected:
 
 private:
     QString _text;
+    bool _masked = false;
 };
 
 class EditBuildItemToEdit : public EditBuildItemCustom {
