@@ -8,6 +8,7 @@
 #include "page/rule_editor/rule_form_view.h"
 #include "utils/toast.h"
 #include "widget/app_bar.h"
+#include "widget/audio_view_page.h"
 #include "widget/buttons.h"
 #include "widget/dialog.h"
 #include "widget/page_frame.h"
@@ -43,6 +44,7 @@ EditSitePage::EditSitePage(std::optional<SiteRule> rule, QWidget* parent)
       _tabs(new QTabBar(this)),
       _bodies(new QStackedWidget(this)),
       _discover(new DiscoverTab(_controller, this)) {
+    new AudioViewPage(this);  // the mini player lies over the page
     const PageFrame frame = makePageFrame(this, QStringLiteral("编辑站点"));
     addSaveButton(frame.bar, _controller);
 
