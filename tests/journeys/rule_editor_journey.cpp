@@ -1,10 +1,14 @@
-// Writing rules as an author does: a new novel rule typed into the editor's forms, saved and found in global
-// search; leaving with unsaved changes; a locked rule asking for its password; categories made with the quick
+// Writing rules as an author does: a new novel rule typed into the editor's forms, each step tried in the
+// debugger with what the last one found (the title script's console line read in the log page), saved and found
+// in global search; leaving with unsaved changes; a locked rule asking for its password; categories made with the quick
 // generator showing as filters on the discover page.
 #include "journey.h"
 
 #include "database/site_rule_manage.h"
 #include "library.h"
+#include "page/debug/debug_log_controller.h"
+#include "page/debug/debug_log_page.h"
+#include "page/debug/debug_site_rule_page.h"
 #include "page/discover/discover_search_page.h"
 #include "page/discover/result_view.h"
 #include "page/rule_editor/edit_discover_page.h"
@@ -21,6 +25,7 @@
 #include "support/run_task.h"
 #include "support/toast_spy.h"
 #include "support/wait_until.h"
+#include "widget/code_editor.h"
 #include "widget/controls.h"
 #include "widget/dialog.h"
 #include "widget/navigator.h"
@@ -141,14 +146,69 @@ TEST_F(RuleEditorJourney, ANewNovelRuleWrittenInTheFormsFindsABookInGlobalSearch
     openTabOf(page, QStringLiteral("搜索页"));
     editField(QStringLiteral("请求信息"), QStringLiteral("/novel/search?q=$keyWord&page=$pageIndex"));
     editField(QStringLiteral("列表(list)"), QStringLiteral("div.book-list div.book"));
-    editField(QStringLiteral("标题(title)"), QStringLiteral("a.title@text"));
+    editField(QStringLiteral("标题(title)"),
+              QStringLiteral("a.title@text@js:console.log('书名:' + result); return result"));
     editField(QStringLiteral("作者(author)"), QStringLiteral("p.author@text"));
     editField(QStringLiteral("详情地址(detailUrl)"), QStringLiteral("a.title@href"));
     EXPECT_EQ(find<FieldPreview>(QStringLiteral("列表(list)"))->text(), QStringLiteral("div.book-list div.book"));
-    // The search step tried out in the debugger, on the rule as edited, with the editor's parameters.
-    clickText(QStringLiteral("测试请求"));
-    ASSERT_TRUE(
-        waitUntil([&] { return navigator()->currentRouteName() == QStringLiteral("/manageSite/editSite/debug"); }));
+
+    // Each step tried in the debugger from its tab, on the rule as edited; what one step found is there for
+    // the next, through the editor's parameters.
+    const auto tryStep = [&](const QString& tab, const QString& parameters = {}) -> DebugSiteRulePage* {
+        openTabOf(page, tab);
+        clickText(QStringLiteral("测试请求"));
+        DebugSiteRulePage* debugger = current<DebugSiteRulePage>();
+        if (!debugger) return nullptr;
+        if (!parameters.isEmpty()) type(debugger->paramEditor(), parameters);
+        clickText(QStringLiteral("请求"));
+        EXPECT_TRUE(waitUntil([&] { return !debugger->resultEditor()->text().isEmpty(); }, 15000)) << tab.toStdString();
+        return debugger;
+    };
+    const QString wanted = Sample::library().books.at(2).title;
+    DebugSiteRulePage* debugger =
+        tryStep(QStringLiteral("搜索页"), QStringLiteral("{\"keyWord\": \"%1\", \"pageIndex\": 1}").arg(wanted));
+    ASSERT_TRUE(debugger);
+    const DebugParams params = page->controller()->params();
+    ASSERT_TRUE(params->contains("queryInfo"));
+    const QString first = QString::fromStdString((*params)["queryInfo"]["title"].get<std::string>());
+    // The title script's console line, in the log page.
+    clickText(QStringLiteral("log"));
+    auto* log = current<DebugLogPage>();
+    ASSERT_TRUE(log);
+    ASSERT_TRUE(waitUntil([&] {
+        for (int row = 0; row < log->list()->model()->rowCount(); ++row)
+            if (log->list()->model()->index(row, 0).data(DebugLogModel::TextRole).toString() ==
+                QStringLiteral("书名:") + first)
+                return true;
+        return false;
+    })) << "no console line for "
+        << first.toStdString();
+    navigator()->back();
+    navigator()->back();
+    ASSERT_TRUE(waitUntil([&] { return navigator()->currentPage() == page; }));
+
+    openTabOf(page, QStringLiteral("详情页"));
+    editField(QStringLiteral("标题(title)"), QStringLiteral("div.detail h1@text"));
+    editField(QStringLiteral("作者(author)"), QStringLiteral("div.detail p.author@text"));
+    ASSERT_TRUE(tryStep(QStringLiteral("详情页")));
+    EXPECT_EQ(QString::fromStdString((*params)["detail"]["title"].get<std::string>()), first);
+    navigator()->back();
+
+    openTabOf(page, QStringLiteral("列表页"));
+    editField(QStringLiteral("请求信息"), QStringLiteral("$result/chapters"));
+    editField(QStringLiteral("列表(list)"), QStringLiteral("ul.chapters li"));
+    editField(QStringLiteral("标题(title)"), QStringLiteral("a@text"));
+    editField(QStringLiteral("结果Url(url)"), QStringLiteral("a@href"));
+    ASSERT_TRUE(tryStep(QStringLiteral("列表页")));
+    ASSERT_TRUE(params->contains("chapter"));
+    navigator()->back();
+
+    openTabOf(page, QStringLiteral("浏览页"));
+    editField(QStringLiteral("正文(content)"), QStringLiteral("#content p@text"));
+    debugger = tryStep(QStringLiteral("浏览页"));
+    ASSERT_TRUE(debugger);
+    EXPECT_GT(debugger->resultEditor()->text().size(), 20);
+    EXPECT_FALSE(debugger->resultEditor()->text().contains(QStringLiteral("解析为空")));
     navigator()->back();
     ASSERT_TRUE(waitUntil([&] { return navigator()->currentPage() == page; }));
 
@@ -160,7 +220,7 @@ TEST_F(RuleEditorJourney, ANewNovelRuleWrittenInTheFormsFindsABookInGlobalSearch
 
     navigator()->push(QStringLiteral("/globalSearch"));
     auto* search = current<GlobalSearchPage>();
-    const QString title = Sample::library().books.at(2).title;
+    const QString title = wanted;
     search->searchBox()->setFocus();
     type(search->searchBox(), title);
     QTest::keyClick(search->searchBox(), Qt::Key_Return);
