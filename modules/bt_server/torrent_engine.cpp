@@ -1,0 +1,204 @@
+#include "torrent_engine.h"
+
+#include <libtorrent/alert_types.hpp>
+#include <libtorrent/magnet_uri.hpp>
+#include <libtorrent/settings_pack.hpp>
+#include <libtorrent/torrent_info.hpp>
+#include <libtorrent/torrent_status.hpp>
+
+#include <algorithm>
+
+namespace BtServer {
+
+namespace {
+
+constexpr int readAhead = 4;  // pieces asked for after the one being read
+
+std::string toHex(const lt::sha1_hash& hash) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const char byte : hash) {
+        text += digits[(std::uint8_t(byte) >> 4) & 0xf];
+        text += digits[std::uint8_t(byte) & 0xf];
+    }
+    return text;
+}
+
+lt::sha1_hash bestHash(const lt::torrent_handle& handle) { return handle.info_hashes().get_best(); }
+
+// The path of a file below the torrent's own folder, as parts: a torrent of many files keeps them in a
+// folder named after it, which is left out here; a torrent of one file is just its name.
+std::vector<std::string> pathParts(const lt::file_storage& files, lt::file_index_t index) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : files.file_path(index)) {
+        if (c == '/' || c == '\\') {
+            if (!part.empty()) parts.push_back(std::move(part));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(std::move(part));
+    if (parts.size() > 1) parts.erase(parts.begin());
+    return parts;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const auto& part : parts) text += (text.empty() ? "" : "/") + part;
+    return text;
+}
+
+bool isPad(const lt::file_storage& files, lt::file_index_t index) {
+    return bool(files.file_flags(index) & lt::file_storage::flag_pad_file);
+}
+
+}  // namespace
+
+TorrentEngine::TorrentEngine(std::string dataFolder)
+    : _dataFolder(std::move(dataFolder)), _session([] {
+          lt::settings_pack pack;
+          pack.set_str(lt::settings_pack::listen_interfaces, "0.0.0.0:0,[::]:0");
+          pack.set_int(lt::settings_pack::alert_mask,
+                       lt::alert_category::error | lt::alert_category::storage | lt::alert_category::status);
+          pack.set_bool(lt::settings_pack::enable_lsd, false);
+          pack.set_bool(lt::settings_pack::enable_upnp, false);
+          pack.set_bool(lt::settings_pack::enable_natpmp, false);
+          pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
+          return lt::session_params(std::move(pack));
+      }()) {
+    _alerts = std::thread([this] { pumpAlerts(); });
+}
+
+TorrentEngine::~TorrentEngine() {
+    _stopping = true;
+    _alerts.join();
+}
+
+void TorrentEngine::addTrackers(const std::vector<std::string>& trackers) {
+    {
+        const std::lock_guard lock(_mutex);
+        for (const auto& tracker : trackers)
+            if (std::find(_trackers.begin(), _trackers.end(), tracker) == _trackers.end()) _trackers.push_back(tracker);
+    }
+    for (const lt::torrent_handle& handle : _session.get_torrents())
+        for (const auto& tracker : trackers) handle.add_tracker(lt::announce_entry(tracker));
+}
+
+std::vector<std::string> TorrentEngine::trackers() const {
+    const std::lock_guard lock(_mutex);
+    return _trackers;
+}
+
+nlohmann::json TorrentEngine::addMagnet(const std::string& link, std::chrono::milliseconds limit) {
+    lt::error_code error;
+    lt::add_torrent_params params = lt::parse_magnet_uri(link, error);
+    if (error) throw EngineError("磁力链接无效: " + error.message());
+    lt::torrent_handle handle = _session.find_torrent(params.info_hashes.get_best());
+    if (!handle.is_valid()) {
+        params.save_path = _dataFolder;
+        for (const auto& tracker : trackers())
+            if (std::find(params.trackers.begin(), params.trackers.end(), tracker) == params.trackers.end())
+                params.trackers.push_back(tracker);
+        handle = _session.add_torrent(std::move(params), error);
+        if (error) throw EngineError("无法添加磁力: " + error.message());
+    }
+
+    const auto until = std::chrono::steady_clock::now() + limit;
+    std::shared_ptr<const lt::torrent_info> info;
+    while (!(info = handle.torrent_file())) {
+        const lt::torrent_status status = handle.status({});
+        if (status.errc) throw EngineError("磁力解析失败: " + status.errc.message());
+        if (std::chrono::steady_clock::now() >= until || _stopping) throw EngineError("获取种子信息超时");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    const lt::file_storage& storage = info->files();
+    nlohmann::json files = nlohmann::json::array();
+    nlohmann::json names = nlohmann::json::array();
+    for (const lt::file_index_t index : storage.file_range()) {
+        if (isPad(storage, index)) continue;
+        const auto parts = pathParts(storage, index);
+        files.push_back({{"Length", storage.file_size(index)}, {"Path", parts}, {"PathUtf8", parts}});
+        names.push_back(joined(parts));
+    }
+    return {{"infoHash", toHex(bestHash(handle))},
+            {"detail", {{"Name", info->name()}, {"Length", storage.total_size()}, {"Files", files}}},
+            {"files", names},
+            {"length", storage.total_size()}};
+}
+
+std::optional<FileSpan> TorrentEngine::findFile(const std::string& infoHashHex, const std::string& name) const {
+    std::string lower = infoHashHex;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const lt::torrent_handle& handle : _session.get_torrents()) {
+        if (toHex(bestHash(handle)) != lower) continue;
+        const auto info = handle.torrent_file();
+        if (!info) return std::nullopt;
+        const lt::file_storage& storage = info->files();
+        for (const lt::file_index_t index : storage.file_range()) {
+            if (isPad(storage, index) || joined(pathParts(storage, index)) != name) continue;
+            return FileSpan{handle, storage.file_offset(index), storage.file_size(index), storage.piece_length(),
+                            storage.num_pieces()};
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<const std::vector<char>> TorrentEngine::readPiece(const FileSpan& file, int piece,
+                                                                   const std::function<bool()>& keepWaiting,
+                                                                   std::chrono::milliseconds limit) {
+    const PieceKey key{bestHash(file.handle).to_string(), piece};
+    std::shared_ptr<PieceWait> wait;
+    {
+        const std::lock_guard lock(_mutex);
+        auto& slot = _waits[key];
+        if (!slot) slot = std::make_shared<PieceWait>();
+        wait = slot;
+    }
+    // The wanted piece first, then the next few of the same file, so that playing runs ahead of the download.
+    file.handle.set_piece_deadline(lt::piece_index_t(piece), 0, lt::torrent_handle::alert_when_available);
+    const int last = int((file.offset + std::max<std::int64_t>(file.size, 1) - 1) / file.pieceLength);
+    for (int next = piece + 1; next <= std::min(last, piece + readAhead); ++next)
+        if (!file.handle.have_piece(lt::piece_index_t(next)))
+            file.handle.set_piece_deadline(lt::piece_index_t(next), 1000 * (next - piece));
+
+    const auto until = std::chrono::steady_clock::now() + limit;
+    std::unique_lock lock(wait->mutex);
+    while (!wait->data && !wait->failed) {
+        if (_stopping || !keepWaiting() || std::chrono::steady_clock::now() >= until) return nullptr;
+        wait->changed.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    return wait->data;
+}
+
+void TorrentEngine::pumpAlerts() {
+    std::vector<lt::alert*> alerts;
+    while (!_stopping) {
+        _session.wait_for_alert(std::chrono::milliseconds(100));
+        _session.pop_alerts(&alerts);
+        for (lt::alert* alert : alerts) {
+            const auto* read = lt::alert_cast<lt::read_piece_alert>(alert);
+            if (!read) continue;
+            std::shared_ptr<PieceWait> wait;
+            {
+                const std::lock_guard lock(_mutex);
+                const auto found = _waits.find({bestHash(read->handle).to_string(), int(read->piece)});
+                if (found == _waits.end()) continue;
+                wait = found->second;
+                _waits.erase(found);
+            }
+            const std::lock_guard lock(wait->mutex);
+            if (read->error)
+                wait->failed = true;
+            else
+                wait->data = std::make_shared<const std::vector<char>>(read->buffer.get(),
+                                                                       read->buffer.get() + read->size);
+            wait->changed.notify_all();
+        }
+    }
+}
+
+}  // namespace BtServer

@@ -1,0 +1,82 @@
+// The libtorrent session of the streaming server: magnets in, torrent metadata and piece data out.
+#pragma once
+#include <libtorrent/session.hpp>
+#include <libtorrent/torrent_handle.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace BtServer {
+
+// A failure whose text goes back to the caller as it is.
+struct EngineError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One file of a torrent, placed in the torrent's byte space.
+struct FileSpan {
+    lt::torrent_handle handle;
+    std::int64_t offset = 0;  // of the file's first byte in the torrent
+    std::int64_t size = 0;
+    int pieceLength = 0;
+    int pieceCount = 0;
+};
+
+class TorrentEngine {
+public:
+    explicit TorrentEngine(std::string dataFolder);
+    ~TorrentEngine();
+    TorrentEngine(const TorrentEngine&) = delete;
+    TorrentEngine& operator=(const TorrentEngine&) = delete;
+
+    void addTrackers(const std::vector<std::string>& trackers);
+
+    // Adds the magnet (or finds it when known) and waits up to `limit` for its metadata; throws EngineError.
+    // The answer: {"infoHash", "detail": {"Name", "Length", "Files": [{"Length", "Path", "PathUtf8"}]},
+    // "files", "length"}, where a Path is the file's path below the torrent's own folder.
+    nlohmann::json addMagnet(const std::string& link, std::chrono::milliseconds limit);
+
+    // The file whose path in the torrent, joined by "/", is `name`; none for an unknown torrent or name.
+    std::optional<FileSpan> findFile(const std::string& infoHashHex, const std::string& name) const;
+
+    // The bytes of one piece, fetched ahead of the others. Waits while `keepWaiting` says so and at most
+    // `limit`; none when given up. Pieces after it are asked for as read-ahead.
+    std::shared_ptr<const std::vector<char>> readPiece(const FileSpan& file, int piece,
+                                                       const std::function<bool()>& keepWaiting,
+                                                       std::chrono::milliseconds limit);
+
+private:
+    struct PieceWait {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::shared_ptr<const std::vector<char>> data;
+        bool failed = false;
+    };
+    using PieceKey = std::pair<std::string, int>;  // info hash bytes, piece index
+
+    void pumpAlerts();
+    std::vector<std::string> trackers() const;
+
+    std::string _dataFolder;
+    lt::session _session;
+    mutable std::mutex _mutex;  // guards the two members below
+    std::vector<std::string> _trackers;
+    std::map<PieceKey, std::shared_ptr<PieceWait>> _waits;
+    std::atomic<bool> _stopping{false};
+    std::thread _alerts;
+};
+
+}  // namespace BtServer
