@@ -117,16 +117,18 @@ nlohmann::json TorrentEngine::addMagnet(const std::string& link, std::chrono::mi
     const lt::file_storage& storage = info->files();
     nlohmann::json files = nlohmann::json::array();
     nlohmann::json names = nlohmann::json::array();
+    std::int64_t total = 0;  // of the files, without the padding between them
     for (const lt::file_index_t index : storage.file_range()) {
         if (isPad(storage, index)) continue;
+        total += storage.file_size(index);
         const auto parts = pathParts(storage, index);
         files.push_back({{"Length", storage.file_size(index)}, {"Path", parts}, {"PathUtf8", parts}});
         names.push_back(joined(parts));
     }
     return {{"infoHash", toHex(bestHash(handle))},
-            {"detail", {{"Name", info->name()}, {"Length", storage.total_size()}, {"Files", files}}},
+            {"detail", {{"Name", info->name()}, {"Length", total}, {"Files", files}}},
             {"files", names},
-            {"length", storage.total_size()}};
+            {"length", total}};
 }
 
 std::optional<FileSpan> TorrentEngine::findFile(const std::string& infoHashHex, const std::string& name) const {
