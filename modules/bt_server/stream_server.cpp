@@ -34,6 +34,7 @@ std::string contentType(const std::string& name) {
 StreamServer::StreamServer(TorrentEngine& engine) : _engine(engine), _server(std::make_unique<httplib::Server>()) {}
 
 StreamServer::~StreamServer() {
+    _engine.stop();
     _server->stop();
     if (_thread.joinable()) _thread.join();
 }

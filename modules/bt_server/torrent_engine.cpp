@@ -98,6 +98,8 @@ nlohmann::json TorrentEngine::addMagnet(const std::string& link, std::chrono::mi
     lt::torrent_handle handle = _session.find_torrent(params.info_hashes.get_best());
     if (!handle.is_valid()) {
         params.save_path = _dataFolder;
+        // Started at once rather than when the session's queue next comes round: someone waits for it.
+        params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
         for (const auto& tracker : trackers())
             if (std::find(params.trackers.begin(), params.trackers.end(), tracker) == params.trackers.end())
                 params.trackers.push_back(tracker);

@@ -44,6 +44,9 @@ public:
 
     void addTrackers(const std::vector<std::string>& trackers);
 
+    // Ends every wait for metadata or pieces soon, so that the HTTP side can shut down.
+    void stop() { _stopping = true; }
+
     // Adds the magnet (or finds it when known) and waits up to `limit` for its metadata; throws EngineError.
     // The answer: {"infoHash", "detail": {"Name", "Length", "Files": [{"Length", "Path", "PathUtf8"}]},
     // "files", "length"}, where a Path is the file's path below the torrent's own folder.

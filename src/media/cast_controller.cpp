@@ -136,13 +136,13 @@ Task<> CastController::stop() {
     _selected.reset();
     _startTime = 0;
     _timer->stop();
+    Q_EMIT castingChanged(false);
+    Q_EMIT castingEnded(_position * 1000);
     try {
         co_await whileAlive(this, _controlPoint->stop(renderer));
     } catch (const std::exception&) {
         // The renderer may be gone; casting is left all the same.
     }
-    Q_EMIT castingChanged(false);
-    Q_EMIT castingEnded(_position * 1000);
 }
 
 Task<> CastController::lose(QString error) {

@@ -51,6 +51,7 @@ public:
         params.ti = std::make_shared<lt::torrent_info>(encoded.data(), int(encoded.size()));
         params.save_path = root.toStdString();
         params.flags |= lt::torrent_flags::seed_mode;
+        params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed);  // seeds at once
         _hash = QString::fromStdString(lt::aux::to_hex(params.ti->info_hashes().get_best()));
         _handle = _session.add_torrent(std::move(params));
         waitUntil([&] { return _session.listen_port() != 0 && _handle.status().state == lt::torrent_status::seeding; });

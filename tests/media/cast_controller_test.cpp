@@ -1,0 +1,142 @@
+// Casting to the real gmediarender on a link of its own: found, given an address, paused, sought, played
+// to the end once, stopped; and a renderer that vanishes ends the cast with its message.
+#include "media/cast_controller.h"
+#include "support/network_namespace.h"
+#include "support/run_task.h"
+#include "support/scratch.h"
+#include "support/toast_spy.h"
+#include "support/wait_until.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <thread>
+
+namespace {
+
+const QString veth = QStringLiteral(
+    "ip link add v0 type veth peer name v1 && ip addr add 10.9.0.1/24 dev v0 && ip link set v0 up && "
+    "ip link set v1 up && ip route add 239.0.0.0/8 dev v0");
+
+// A renderer process and a file server beside it, both inside the namespace.
+class Renderer {
+public:
+    explicit Renderer(const QString& folder) {
+        QProcess::execute(QStringLiteral("ffmpeg"),
+                          {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                           QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("testsrc=duration=12:size=160x120:rate=10"), QStringLiteral("-c:v"),
+                           QStringLiteral("mpeg4"), QStringLiteral("-y"), folder + QStringLiteral("/clip.mp4")});
+        _files.set_mount_point("/", folder.toStdString());
+        _port = _files.bind_to_any_port("10.9.0.1");
+        _serving = std::thread([this] { _files.listen_after_bind(); });
+        start();
+    }
+    ~Renderer() {
+        kill();
+        _files.stop();
+        _serving.join();
+    }
+    void start() {
+        _process.start(QStringLiteral("gmediarender"),
+                       {QStringLiteral("-I"), QStringLiteral("v0"), QStringLiteral("-f"), QStringLiteral("TestTV"),
+                        QStringLiteral("--gstout-audiopipe"), QStringLiteral("fakesink sync=true"),
+                        QStringLiteral("--gstout-videopipe"), QStringLiteral("fakesink sync=true")});
+        _process.waitForStarted();
+    }
+    void kill() {
+        _process.kill();
+        _process.waitForFinished(5000);
+    }
+    // The query's "&" must reach the renderer as text of the XML, escaped.
+    QString address() const { return QStringLiteral("http://10.9.0.1:%1/clip.mp4?a=1&b=%3Cc%3E").arg(_port); }
+
+private:
+    httplib::Server _files;
+    int _port = 0;
+    std::thread _serving;
+    QProcess _process;
+};
+
+std::optional<DlnaRenderer> find(CastController& cast) {
+    cast.search();
+    std::optional<DlnaRenderer> found;
+    waitUntil([&] {
+        for (const auto& renderer : cast.renderers())
+            if (renderer.friendlyName == u"TestTV") found = renderer;
+        return found.has_value();
+    }, 20000);
+    cast.stopSearch();
+    return found;
+}
+
+}  // namespace
+
+TEST(CastController, CastsPausesSeeksCompletesOnceAndStops) {
+    KORVI_IN_NETWORK_NAMESPACE(veth);
+    if (QStandardPaths::findExecutable(QStringLiteral("gmediarender")).isEmpty()) GTEST_SKIP() << "no gmediarender";
+    ScratchFolders scratch;
+    Renderer renderer(scratch.root());
+    CastController cast;
+    const auto found = find(cast);
+    ASSERT_TRUE(found) << "TestTV was not found";
+
+    QSignalSpy completed(&cast, &CastController::episodeCompleted);
+    QSignalSpy ended(&cast, &CastController::castingEnded);
+    runTask(cast.select(*found, renderer.address(), QStringLiteral("第1集 <&> \"'"), 0));
+    ASSERT_TRUE(cast.casting());
+    ASSERT_TRUE(waitUntil([&] { return cast.durationSeconds() >= 2; }, 20000)) << "no duration";
+    EXPECT_EQ(cast.durationSeconds(), 12);
+
+    runTask(cast.pause());
+    EXPECT_FALSE(cast.playing());
+    EXPECT_EQ(runTask(cast.controlPoint().transportState(*found)), QStringLiteral("PAUSED_PLAYBACK"));
+    EXPECT_TRUE(runTask(cast.seek(99'000))) << "the renderer seeks once it knows the duration";
+    EXPECT_EQ(cast.positionSeconds(), 11) << "kept within the duration";
+    EXPECT_TRUE(runTask(cast.seek(4'000)));
+    runTask(cast.resume());
+    ASSERT_TRUE(waitUntil([&] { return cast.positionSeconds() >= 5 || completed.count(); }, 10000));
+    EXPECT_LT(cast.positionSeconds(), 11);
+    // Within 5 s of the end the renderer is paused and the episode is over, once.
+    ASSERT_TRUE(waitUntil([&] { return completed.count() > 0; }, 15000));
+    waitUntil([] { return false; }, 2500);
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_FALSE(cast.playing());
+
+    runTask(cast.stop());
+    EXPECT_FALSE(cast.casting());
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_EQ(ended.at(0).at(0).toLongLong(), 12'000);
+    EXPECT_EQ(runTask(cast.controlPoint().transportState(*found)), QStringLiteral("STOPPED"));
+}
+
+TEST(CastController, ARendererThatVanishesEndsTheCastWithItsMessage) {
+    KORVI_IN_NETWORK_NAMESPACE(veth);
+    if (QStandardPaths::findExecutable(QStringLiteral("gmediarender")).isEmpty()) GTEST_SKIP() << "no gmediarender";
+    ScratchFolders scratch;
+    Renderer renderer(scratch.root());
+    CastController cast;
+    const auto found = find(cast);
+    ASSERT_TRUE(found);
+    runTask(cast.select(*found, renderer.address(), QStringLiteral("x"), 0));
+    ASSERT_TRUE(waitUntil([&] { return cast.durationSeconds() >= 2; }, 20000));
+
+    ToastSpy toasts;
+    QSignalSpy ended(&cast, &CastController::castingEnded);
+    renderer.kill();
+    ASSERT_TRUE(waitUntil([&] { return !cast.casting(); }, 15000));
+    EXPECT_EQ(ended.count(), 1);
+    ASSERT_EQ(toasts.messages.size(), 1);
+    EXPECT_TRUE(toasts.messages[0].startsWith(QStringLiteral("投屏已断开: "))) << toasts.messages[0].toStdString();
+
+    // A failed start leaves no renderer selected.
+    try {
+        runTask(cast.select(*found, renderer.address(), QStringLiteral("x"), 0));
+        ADD_FAILURE() << "cast to a renderer that is gone";
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(cast.casting());
+}
