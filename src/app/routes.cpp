@@ -14,6 +14,9 @@
 #include "page/home/empty_page.h"
 #include "page/local_import/local_improt_page.h"
 #include "page/login/login_page.h"
+#include "page/magnet/file_manager_view.h"
+#include "page/magnet/magnet_select_view.h"
+#include "page/magnet/magnet_view.h"
 #include "page/manga/manga_page.h"
 #include "page/novel/novel_content_filter_view.h"
 #include "page/novel/novel_page.h"
@@ -117,5 +120,19 @@ void registerRoutes(Navigator& navigator) {
         return new SearchOnSitePage(RouteArguments::rule(arguments), keyWord.isValid() && !keyWord.isNull()
                                                                          ? std::optional(keyWord.toString())
                                                                          : std::nullopt);
+    });
+    // "url": a magnet link for the link field, or nothing.
+    navigator.addRoute(QStringLiteral("/btServerView"), [](const QVariantMap& arguments) {
+        const QVariant url = arguments.value(QStringLiteral("url"));
+        return new MagnetView(url.isValid() && !url.isNull() ? std::optional(url.toString()) : std::nullopt);
+    });
+    // "result": the parsed torrent; "returnMode": the page closes with the chosen stream address.
+    navigator.addRoute(QStringLiteral("/magnetSelectView"), [](const QVariantMap& arguments) {
+        return new MagnetSelectView(arguments.value(QStringLiteral("result")).value<TorrentDetailResult>(),
+                                    arguments.value(QStringLiteral("returnMode")).toBool());
+    });
+    // "currentDirPath": the folder to show.
+    navigator.addRoute(QStringLiteral("/fileManagerView"), [](const QVariantMap& arguments) {
+        return new FileManagerView(arguments.value(QStringLiteral("currentDirPath")).toString());
     });
 }

@@ -11,6 +11,7 @@
 #include "widget/buttons.h"
 #include "widget/controls.h"
 #include "widget/dialog.h"
+#include "widget/file_list.h"
 #include "widget/icons.h"
 #include "widget/page_frame.h"
 #include "widget/settings_list.h"
@@ -124,27 +125,6 @@ void BackupPage::pickAndRestore() {
 }
 
 // ---- local backups ----
-
-namespace {
-
-// The lists of backup files: a row's menu opens with a click under the row, or with a right click where it is.
-void setUpFileList(QListView* list, QAbstractItemModel* model, std::function<void(int, const QPoint&)> openMenu) {
-    list->setModel(model);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setIconSize(QSize(32, 32));
-    list->setSpacing(6);
-    list->viewport()->setAutoFillBackground(false);
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(list, &QListView::customContextMenuRequested, list, [list, openMenu](const QPoint& at) {
-        const QModelIndex index = list->indexAt(at);
-        if (index.isValid()) openMenu(index.row(), list->viewport()->mapToGlobal(at));
-    });
-    QObject::connect(list, &QListView::clicked, list, [list, openMenu](const QModelIndex& index) {
-        openMenu(index.row(), list->viewport()->mapToGlobal(list->visualRect(index).bottomLeft()));
-    });
-}
-
-}  // namespace
 
 void BackupFileModel::reload() {
     beginResetModel();
