@@ -14,12 +14,10 @@ constexpr auto pieceLimit = std::chrono::minutes(2);
 
 std::string contentType(const std::string& name) {
     static const std::pair<const char*, const char*> types[] = {
-        {".mp4", "video/mp4"},       {".m4v", "video/mp4"},       {".webm", "video/webm"},
-        {".mkv", "video/x-matroska"}, {".ogg", "video/ogg"},       {".flv", "video/x-flv"},
-        {".mov", "video/quicktime"},  {".ts", "video/mp2t"},       {".3gp", "video/3gpp"},
-        {".avi", "video/x-msvideo"},  {".wmv", "video/x-ms-wmv"},  {".mpeg", "video/mpeg"},
-        {".flac", "audio/flac"},      {".mp3", "audio/mpeg"},      {".wav", "audio/wav"},
-        {".m4a", "audio/mp4"}};
+        {".mp4", "video/mp4"},   {".m4v", "video/mp4"},       {".webm", "video/webm"},     {".mkv", "video/x-matroska"},
+        {".ogg", "video/ogg"},   {".flv", "video/x-flv"},     {".mov", "video/quicktime"}, {".ts", "video/mp2t"},
+        {".3gp", "video/3gpp"},  {".avi", "video/x-msvideo"}, {".wmv", "video/x-ms-wmv"},  {".mpeg", "video/mpeg"},
+        {".flac", "audio/flac"}, {".mp3", "audio/mpeg"},      {".wav", "audio/wav"},       {".m4a", "audio/mp4"}};
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     for (const auto& [suffix, type] : types) {
@@ -76,34 +74,34 @@ int StreamServer::start() {
     });
 
     // The path is decoded before it is matched, so the name may hold "/" and any other character.
-    server.Get(R"(/getData/([0-9A-Fa-f]{40})/(.+))", [this](const httplib::Request& request,
-                                                            httplib::Response& response) {
-        const std::string name = request.matches[2];
-        const std::optional<FileSpan> file = _engine.findFile(request.matches[1], name);
-        if (!file) {
-            response.status = 404;
-            response.set_content("not found", "text/plain");
-            return;
-        }
-        response.set_header("Accept-Ranges", "bytes");
-        response.set_content_provider(
-            std::size_t(file->size), contentType(name),
-            [this, file = *file, cached = std::shared_ptr<const std::vector<char>>(), cachedPiece = -1](
-                std::size_t offset, std::size_t length, httplib::DataSink& sink) mutable {
-                const std::int64_t at = file.offset + std::int64_t(offset);
-                const int piece = int(at / file.pieceLength);
-                if (piece != cachedPiece) {
-                    cached = _engine.readPiece(file, piece, [&sink] { return sink.is_writable(); }, pieceLimit);
-                    if (!cached) return false;
-                    cachedPiece = piece;
-                }
-                const std::int64_t start = at - std::int64_t(piece) * file.pieceLength;
-                const std::int64_t count =
-                    std::min<std::int64_t>(std::int64_t(length), std::int64_t(cached->size()) - start);
-                if (count <= 0) return false;
-                return sink.write(cached->data() + start, std::size_t(count));
-            });
-    });
+    server.Get(
+        R"(/getData/([0-9A-Fa-f]{40})/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+            const std::string name = request.matches[2];
+            const std::optional<FileSpan> file = _engine.findFile(request.matches[1], name);
+            if (!file) {
+                response.status = 404;
+                response.set_content("not found", "text/plain");
+                return;
+            }
+            response.set_header("Accept-Ranges", "bytes");
+            response.set_content_provider(
+                std::size_t(file->size), contentType(name),
+                [this, file = *file, cached = std::shared_ptr<const std::vector<char>>(), cachedPiece = -1](
+                    std::size_t offset, std::size_t length, httplib::DataSink& sink) mutable {
+                    const std::int64_t at = file.offset + std::int64_t(offset);
+                    const int piece = int(at / file.pieceLength);
+                    if (piece != cachedPiece) {
+                        cached = _engine.readPiece(file, piece, [&sink] { return sink.is_writable(); }, pieceLimit);
+                        if (!cached) return false;
+                        cachedPiece = piece;
+                    }
+                    const std::int64_t start = at - std::int64_t(piece) * file.pieceLength;
+                    const std::int64_t count =
+                        std::min<std::int64_t>(std::int64_t(length), std::int64_t(cached->size()) - start);
+                    if (count <= 0) return false;
+                    return sink.write(cached->data() + start, std::size_t(count));
+                });
+        });
 
     _port = server.bind_to_any_port("127.0.0.1");
     if (_port <= 0) return _port = -1;

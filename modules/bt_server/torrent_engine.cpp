@@ -152,8 +152,8 @@ std::optional<FileSpan> TorrentEngine::findFile(const std::string& infoHashHex, 
 }
 
 std::shared_ptr<const std::vector<char>> TorrentEngine::readPiece(const FileSpan& file, int piece,
-                                                                   const std::function<bool()>& keepWaiting,
-                                                                   std::chrono::milliseconds limit) {
+                                                                  const std::function<bool()>& keepWaiting,
+                                                                  std::chrono::milliseconds limit) {
     const PieceKey key{bestHash(file.handle).to_string(), piece};
     std::shared_ptr<PieceWait> wait;
     {
@@ -198,8 +198,8 @@ void TorrentEngine::pumpAlerts() {
             if (read->error)
                 wait->failed = true;
             else
-                wait->data = std::make_shared<const std::vector<char>>(read->buffer.get(),
-                                                                       read->buffer.get() + read->size);
+                wait->data =
+                    std::make_shared<const std::vector<char>>(read->buffer.get(), read->buffer.get() + read->size);
             wait->changed.notify_all();
         }
     }

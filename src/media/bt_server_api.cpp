@@ -7,9 +7,9 @@
 #include "utils/background.h"
 #include "utils/toast.h"
 
-#include <nlohmann/json.hpp>
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
+#include <nlohmann/json.hpp>
 
 #include <QDir>
 #include <QLibrary>
@@ -97,8 +97,10 @@ Task<std::optional<TorrentDetailResult>> BTServerApi::addMagnet(QString link) {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError && status == 0)
         throw std::runtime_error(reply->errorString().toStdString());
-    if (status != 200) throw std::runtime_error(answer.isEmpty() ? reply->errorString().toStdString() : answer.toStdString());
-    const auto json = nlohmann::ordered_json::parse(answer.constData(), answer.constData() + answer.size(), nullptr, false);
+    if (status != 200)
+        throw std::runtime_error(answer.isEmpty() ? reply->errorString().toStdString() : answer.toStdString());
+    const auto json =
+        nlohmann::ordered_json::parse(answer.constData(), answer.constData() + answer.size(), nullptr, false);
     if (!json.is_object()) co_return std::nullopt;
     co_return TorrentDetailResult::fromJson(json);
 }

@@ -44,8 +44,9 @@ TorrentDetailResult TorrentDetailResult::fromJson(const Json& map) {
             read.Files.emplace();
             for (const Json& file : *files) {
                 if (!file.is_object()) continue;
-                read.Files->push_back(
-                    {.Length = integer(file, "Length"), .Path = texts(file, "Path"), .PathUtf8 = texts(file, "PathUtf8")});
+                read.Files->push_back({.Length = integer(file, "Length"),
+                                       .Path = texts(file, "Path"),
+                                       .PathUtf8 = texts(file, "PathUtf8")});
             }
         }
         result.detail = std::move(read);

@@ -92,19 +92,15 @@ Task<> CastController::playAddress(QString address, QString title) {
     Q_EMIT stateChanged();
 }
 
-Task<> CastController::pause() {
-    if (!_selected) co_return;
-    if (auto error = co_await failureOf(whileAlive(this, _controlPoint->pause(*_selected))))
-        co_return co_await lose(*error);
-    _playing = false;
-    Q_EMIT stateChanged();
-}
+Task<> CastController::pause() { co_await setPlaying(false); }
 
-Task<> CastController::resume() {
+Task<> CastController::resume() { co_await setPlaying(true); }
+
+Task<> CastController::setPlaying(bool playing) {
     if (!_selected) co_return;
-    if (auto error = co_await failureOf(whileAlive(this, _controlPoint->play(*_selected))))
-        co_return co_await lose(*error);
-    _playing = true;
+    Task<> request = playing ? _controlPoint->play(*_selected) : _controlPoint->pause(*_selected);
+    if (auto error = co_await failureOf(whileAlive(this, std::move(request)))) co_return co_await lose(*error);
+    _playing = playing;
     Q_EMIT stateChanged();
 }
 

@@ -65,6 +65,7 @@ Q_SIGNALS:
 private:
     void resetTimes();
     Task<> lose(QString error);
+    Task<> setPlaying(bool playing);
     Task<> pollRenderer(DlnaRenderer renderer);
 
     DlnaControlPoint* _controlPoint;
@@ -75,6 +76,6 @@ private:
     bool _completed = false;
     std::int64_t _duration = 0, _position = 0;
     QString _durationText, _positionText;
-    std::int64_t _startTime = 0;               // ms since the epoch when the current address began
-    std::optional<std::int64_t> _pendingStart; // seconds, until the duration is known
+    std::int64_t _startTime = 0;                // ms since the epoch when the current address began
+    std::optional<std::int64_t> _pendingStart;  // seconds, until the duration is known
 };

@@ -3,8 +3,8 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -181,8 +181,9 @@ void DlnaControlPoint::stopDiscovery() {
 
 void DlnaControlPoint::search() {
     if (!_socket) return;
-    const QByteArray request = QByteArrayLiteral("M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\n"
-                                                 "MAN: \"ssdp:discover\"\r\nMX: 2\r\nST: ") +
+    const QByteArray request = QByteArrayLiteral(
+                                   "M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\n"
+                                   "MAN: \"ssdp:discover\"\r\nMX: 2\r\nST: ") +
                                rendererType.toLatin1() + QByteArrayLiteral("\r\n\r\n");
     _socket->writeDatagram(request, ssdpGroup, ssdpPort);
 }
@@ -219,8 +220,8 @@ Task<> DlnaControlPoint::describe(QUrl location, QString key) {
     }
     if (!description.renderer || description.avTransport.isEmpty()) co_return;
     DlnaRenderer renderer{key, description.friendlyName, description.avTransport, description.renderingControl};
-    const auto known = std::find_if(_renderers.begin(), _renderers.end(),
-                                    [&](const DlnaRenderer& entry) { return entry.key == key; });
+    const auto known =
+        std::find_if(_renderers.begin(), _renderers.end(), [&](const DlnaRenderer& entry) { return entry.key == key; });
     if (known != _renderers.end()) {
         if (*known == renderer) co_return;
         *known = std::move(renderer);
@@ -231,14 +232,13 @@ Task<> DlnaControlPoint::describe(QUrl location, QString key) {
 }
 
 Task<QMap<QString, QString>> DlnaControlPoint::action(QUrl control, QString service, QString name,
-                                                       QList<QPair<QString, QString>> arguments) {
+                                                      QList<QPair<QString, QString>> arguments) {
     QString body = QStringLiteral(
                        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
                        "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body><u:%1 xmlns:u=\"%2\">")
                        .arg(name, service);
-    for (const auto& [key, value] : arguments)
-        body += QStringLiteral("<%1>%2</%1>").arg(key, xmlEscaped(value));
+    for (const auto& [key, value] : arguments) body += QStringLiteral("<%1>%2</%1>").arg(key, xmlEscaped(value));
     body += QStringLiteral("</u:%1></s:Body></s:Envelope>").arg(name);
 
     QNetworkRequest request(control);
@@ -289,8 +289,9 @@ Task<> DlnaControlPoint::setTransportUri(DlnaRenderer renderer, QString address,
 }
 
 Task<> DlnaControlPoint::play(DlnaRenderer renderer) {
-    co_await action(renderer.avTransport, avTransportType, QStringLiteral("Play"),
-                    {{QStringLiteral("InstanceID"), QStringLiteral("0")}, {QStringLiteral("Speed"), QStringLiteral("1")}});
+    co_await action(
+        renderer.avTransport, avTransportType, QStringLiteral("Play"),
+        {{QStringLiteral("InstanceID"), QStringLiteral("0")}, {QStringLiteral("Speed"), QStringLiteral("1")}});
 }
 
 Task<> DlnaControlPoint::pause(DlnaRenderer renderer) {

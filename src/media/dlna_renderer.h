@@ -5,10 +5,10 @@
 #include <cstdint>
 
 struct DlnaRenderer {
-    QString key;           // its unique service name, or its description's address
-    QString friendlyName;  // from its description, shown to the user
-    QUrl avTransport;      // control address of the AVTransport service
-    QUrl renderingControl; // control address of the RenderingControl service; may be empty
+    QString key;            // its unique service name, or its description's address
+    QString friendlyName;   // from its description, shown to the user
+    QUrl avTransport;       // control address of the AVTransport service
+    QUrl renderingControl;  // control address of the RenderingControl service; may be empty
 
     bool operator==(const DlnaRenderer&) const = default;
 };
@@ -20,7 +20,8 @@ struct DlnaPositionInfo {
 
 namespace DlnaTime {
 // Seconds of a renderer's "h:mm:ss" text: each part times 60 to the power of its distance from the last;
-// a fraction of the seconds is cut; an empty text and "NOT_IMPLEMENTED" are 0. Throws std::runtime_error for any other text.
+// a fraction of the seconds is cut; an empty text and "NOT_IMPLEMENTED" are 0. Throws std::runtime_error for any other
+// text.
 std::int64_t toSeconds(const QString& text);
 // "h:mm:ss" of whole seconds, as a seek target.
 QString fromSeconds(std::int64_t seconds);

@@ -19,4 +19,3 @@ void setUpFileList(QListView* list, QAbstractItemModel* model, std::function<voi
         openMenu(index.row(), list->viewport()->mapToGlobal(list->visualRect(index).bottomLeft()));
     });
 }
-

@@ -1,7 +1,7 @@
 // The torrent bridge on the real module: a magnet from a local seeder is parsed and its file streamed and
 // sought; a magnet nobody seeds ends in its message.
-#include "database/magnet_config_item.h"
 #include "media/bt_server_api.h"
+#include "database/magnet_config_item.h"
 #include "media/magnet_files.h"
 #include "support/network_namespace.h"
 #include "support/run_task.h"

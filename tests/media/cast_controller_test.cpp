@@ -25,11 +25,11 @@ const QString veth = QStringLiteral(
 class Renderer {
 public:
     explicit Renderer(const QString& folder) {
-        QProcess::execute(QStringLiteral("ffmpeg"),
-                          {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
-                           QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("testsrc=duration=12:size=160x120:rate=10"), QStringLiteral("-c:v"),
-                           QStringLiteral("mpeg4"), QStringLiteral("-y"), folder + QStringLiteral("/clip.mp4")});
+        QProcess::execute(
+            QStringLiteral("ffmpeg"),
+            {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+             QStringLiteral("-i"), QStringLiteral("testsrc=duration=12:size=160x120:rate=10"), QStringLiteral("-c:v"),
+             QStringLiteral("mpeg4"), QStringLiteral("-y"), folder + QStringLiteral("/clip.mp4")});
         _files.set_mount_point("/", folder.toStdString());
         _port = _files.bind_to_any_port("10.9.0.1");
         _serving = std::thread([this] { _files.listen_after_bind(); });
@@ -64,24 +64,34 @@ private:
 std::optional<DlnaRenderer> find(CastController& cast) {
     cast.search();
     std::optional<DlnaRenderer> found;
-    waitUntil([&] {
-        for (const auto& renderer : cast.renderers())
-            if (renderer.friendlyName == u"TestTV") found = renderer;
-        return found.has_value();
-    }, 20000);
+    waitUntil(
+        [&] {
+            for (const auto& renderer : cast.renderers())
+                if (renderer.friendlyName == u"TestTV") found = renderer;
+            return found.has_value();
+        },
+        20000);
     cast.stopSearch();
     return found;
 }
+
+// A renderer found by a cast controller, in scratch folders.
+struct Stage {
+    ScratchFolders scratch;
+    Renderer renderer{scratch.root()};
+    CastController cast;
+    std::optional<DlnaRenderer> found = find(cast);
+};
+
+bool noRenderer() { return QStandardPaths::findExecutable(QStringLiteral("gmediarender")).isEmpty(); }
 
 }  // namespace
 
 TEST(CastController, CastsPausesSeeksCompletesOnceAndStops) {
     KORVI_IN_NETWORK_NAMESPACE(veth);
-    if (QStandardPaths::findExecutable(QStringLiteral("gmediarender")).isEmpty()) GTEST_SKIP() << "no gmediarender";
-    ScratchFolders scratch;
-    Renderer renderer(scratch.root());
-    CastController cast;
-    const auto found = find(cast);
+    if (noRenderer()) GTEST_SKIP() << "no gmediarender";
+    Stage stage;
+    auto& [scratch, renderer, cast, found] = stage;
     ASSERT_TRUE(found) << "TestTV was not found";
 
     QSignalSpy completed(&cast, &CastController::episodeCompleted);
@@ -115,12 +125,10 @@ TEST(CastController, CastsPausesSeeksCompletesOnceAndStops) {
 
 TEST(CastController, ARendererThatVanishesEndsTheCastWithItsMessage) {
     KORVI_IN_NETWORK_NAMESPACE(veth);
-    if (QStandardPaths::findExecutable(QStringLiteral("gmediarender")).isEmpty()) GTEST_SKIP() << "no gmediarender";
-    ScratchFolders scratch;
-    Renderer renderer(scratch.root());
-    CastController cast;
-    const auto found = find(cast);
-    ASSERT_TRUE(found);
+    if (noRenderer()) GTEST_SKIP() << "no gmediarender";
+    Stage stage;
+    auto& [scratch, renderer, cast, found] = stage;
+    ASSERT_TRUE(found) << "TestTV was not found";
     runTask(cast.select(*found, renderer.address(), QStringLiteral("x"), 0));
     ASSERT_TRUE(waitUntil([&] { return cast.durationSeconds() >= 2; }, 20000));
 

@@ -7,8 +7,8 @@ TEST(DlnaTime, ReadsPartsFractionsAndEmptyTexts) {
     const struct {
         const char* text;
         std::int64_t seconds;
-    } cases[] = {{"1:23:44", 5024}, {"00:00:05.500", 5}, {"0:01:02.999", 62}, {"", 0},
-                 {"NOT_IMPLEMENTED", 0}, {"42", 42}, {"2:03", 123}};
+    } cases[] = {{"1:23:44", 5024},      {"00:00:05.500", 5}, {"0:01:02.999", 62}, {"", 0},
+                 {"NOT_IMPLEMENTED", 0}, {"42", 42},          {"2:03", 123}};
     for (const auto& [text, seconds] : cases)
         EXPECT_EQ(DlnaTime::toSeconds(QString::fromLatin1(text)), seconds) << text;
     for (const char* unreadable : {"1:xx:00", "-1:00:00", "1::0"})

@@ -1,6 +1,6 @@
 // The magnet picker's entries, their order and stream addresses, and how a server answer is read.
-#include "media/bt_torrent_detail.h"
 #include "media/magnet_files.h"
+#include "media/bt_torrent_detail.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -33,7 +33,9 @@ TEST(MagnetFiles, MediaComeFirstEachKindByNameAndFoldersKeepTheirWholePath) {
          {"Season 1/e01.mp4", "Season 1/e02.mp4", "null"},
          {20, 10, std::nullopt}},
         // Without a metainfo list, each listed name has the whole torrent's size.
-        {R"({"detail":{"Files":[]},"files":["c.flac","b","a.wav"],"length":42})", {"a.wav", "c.flac", "b"}, {42, 42, 42}},
+        {R"({"detail":{"Files":[]},"files":["c.flac","b","a.wav"],"length":42})",
+         {"a.wav", "c.flac", "b"},
+         {42, 42, 42}},
         {R"({"files":"no list","length":"7"})", {}, {}},
     };
     for (const auto& [json, order, lengths] : cases) {
@@ -46,7 +48,8 @@ TEST(MagnetFiles, MediaComeFirstEachKindByNameAndFoldersKeepTheirWholePath) {
 }
 
 TEST(MagnetFiles, AValueOfAnotherTypeLeavesItsFieldUnset) {
-    const auto result = read(R"({"infoHash":5,"length":1.5,"files":["a",2],"detail":{"Files":[{"Length":"1","Path":"a"}]}})");
+    const auto result =
+        read(R"({"infoHash":5,"length":1.5,"files":["a",2],"detail":{"Files":[{"Length":"1","Path":"a"}]}})");
     EXPECT_FALSE(result.infoHash);
     EXPECT_FALSE(result.length);
     EXPECT_FALSE(result.files);

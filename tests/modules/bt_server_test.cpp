@@ -32,8 +32,9 @@ std::string encoded(const QString& name) { return QUrl::toPercentEncoding(name).
 TEST(BtServerModule, ServesTheWholePathOfAFileByRangeAndRefusesForeignPages) {
     KORVI_IN_NETWORK_NAMESPACE(QString());
     ScratchFolders scratch;
-    const TorrentSeeder seeder(scratch.root() + QStringLiteral("/seed"), QStringLiteral("pack"),
-                               {{QStringLiteral("video/clip one.mp4"), 1'500'000}, {QStringLiteral("read me.txt"), 700}});
+    const TorrentSeeder seeder(
+        scratch.root() + QStringLiteral("/seed"), QStringLiteral("pack"),
+        {{QStringLiteral("video/clip one.mp4"), 1'500'000}, {QStringLiteral("read me.txt"), 700}});
     Module module;
     ASSERT_TRUE(module.start && module.addTrackers) << module.library.errorString().toStdString();
     char error[256] = {};
@@ -62,7 +63,8 @@ TEST(BtServerModule, ServesTheWholePathOfAFileByRangeAndRefusesForeignPages) {
     }
     EXPECT_EQ(sizes, (std::map<std::string, std::int64_t>{{"read me.txt", 700}, {"video/clip one.mp4", 1'500'000}}));
 
-    const std::string clip = "/getData/" + seeder.infoHash().toStdString() + "/" + encoded(QStringLiteral("video/clip one.mp4"));
+    const std::string clip =
+        "/getData/" + seeder.infoHash().toStdString() + "/" + encoded(QStringLiteral("video/clip one.mp4"));
     const QByteArray& bytes = seeder.bytes(QStringLiteral("video/clip one.mp4"));
     // A seek far into the file before the rest has come: the wanted pieces are fetched first.
     const auto sought = client.Get(clip, {{"Range", "bytes=1200000-1200999"}});
@@ -90,7 +92,8 @@ TEST(BtServerModule, ServesTheWholePathOfAFileByRangeAndRefusesForeignPages) {
                  {{{"Host", "evil.example:" + std::to_string(port)}}, 403},
                  {{{"Origin", "http://127.0.0.1:" + std::to_string(port)}}, 200}};
     for (const auto& [headers, status] : cases) {
-        const auto posted = client.Post("/magnet", headers, seeder.magnet(QStringLiteral("pack")).toStdString(), "text/plain");
+        const auto posted =
+            client.Post("/magnet", headers, seeder.magnet(QStringLiteral("pack")).toStdString(), "text/plain");
         ASSERT_TRUE(posted);
         EXPECT_EQ(posted->status, status) << headers.begin()->second;
         const auto read = client.Get(clip, headers);

@@ -72,7 +72,8 @@ protected:
 
 TEST_F(MagnetPages, TheBrowserListsFoldersFirstAndDeletesOnlyWhatItShows) {
     const QString root = scratch.root() + QStringLiteral("/browse");
-    for (const char* file : {"b.txt", "a.txt", "A/inner.txt", "C/deep/x.bin"}) touch(root + u'/' + QString::fromLatin1(file));
+    for (const char* file : {"b.txt", "a.txt", "A/inner.txt", "C/deep/x.bin"})
+        touch(root + u'/' + QString::fromLatin1(file));
     touch(scratch.root() + QStringLiteral("/kept/precious.txt"));
     QFile::link(scratch.root() + QStringLiteral("/kept"), root + QStringLiteral("/link"));
 
@@ -129,7 +130,8 @@ TEST_F(MagnetPages, AMagnetIsParsedOnceIntoHistoryAndItsFilePlaysAsAMagnetWork) 
     EXPECT_FALSE(picker->canGoBack());
     ASSERT_EQ(picker->model()->rowCount(), 2);
     EXPECT_EQ(picker->model()->entry(0).name, QStringLiteral("S1/e1.mkv"));
-    EXPECT_EQ(picker->model()->data(picker->model()->index(0), Qt::UserRole).toString(), QStringLiteral("文件大小:68.36K"));
+    EXPECT_EQ(picker->model()->data(picker->model()->index(0), Qt::UserRole).toString(),
+              QStringLiteral("文件大小:68.36K"));
 
     picker->play(0);
     ASSERT_EQ(played.size(), 1);

@@ -56,12 +56,12 @@ inline Outcome runInside(const QString& setup) {
 }  // namespace NetworkNamespace
 
 // Outside the namespace: runs the test inside one and returns with its outcome. Inside: goes on.
-#define KORVI_IN_NETWORK_NAMESPACE(setup)                                                            \
-    do {                                                                                            \
-        if (!NetworkNamespace::inside()) {                                                          \
-            const NetworkNamespace::Outcome outcome = NetworkNamespace::runInside(setup);           \
+#define KORVI_IN_NETWORK_NAMESPACE(setup)                                                             \
+    do {                                                                                              \
+        if (!NetworkNamespace::inside()) {                                                            \
+            const NetworkNamespace::Outcome outcome = NetworkNamespace::runInside(setup);             \
             if (outcome.unavailable || outcome.skipped) GTEST_SKIP() << outcome.output.toStdString(); \
-            EXPECT_EQ(outcome.exitCode, 0) << outcome.output.toStdString();                         \
-            return;                                                                                 \
-        }                                                                                           \
+            EXPECT_EQ(outcome.exitCode, 0) << outcome.output.toStdString();                           \
+            return;                                                                                   \
+        }                                                                                             \
     } while (false)

@@ -13,6 +13,7 @@
 #include "database/site_rule_manage.h"
 #include "library.h"
 #include "media/audio_handler.h"
+#include "media/cast_controller.h"
 #include "media/player_instance.h"
 #include "page/debug/debug_site_rule_model.h"
 #include "page/debug/debug_site_rule_page.h"
@@ -24,6 +25,8 @@
 #include "page/manga/manga_page.h"
 #include "page/manga/manga_page_model.h"
 #include "page/manga/manga_view.h"
+#include "page/magnet/cast_device_dialog.h"
+#include "page/magnet/magnet_select_view.h"
 #include "page/novel/novel_page.h"
 #include "page/novel/novel_view.h"
 #include "page/rule_editor/edit_site_controller.h"
@@ -391,6 +394,25 @@ void closeEditor(Shell& shell) {
     while (shell.navigator()->depth() > 1) shell.navigator()->pop();
 }
 
+// A torrent of a folder with long Chinese names, as the picker shows it.
+TorrentDetailResult sampleTorrent() {
+    return TorrentDetailResult::fromJson(Json::parse(R"({"infoHash":"0123456789abcdef0123456789abcdef01234567",
+        "detail":{"Files":[{"Length":734003200,"Path":["第一季","第01集 一个名字很长很长很长很长很长的故事.mkv"]},
+                           {"Length":698351616,"Path":["第一季","第02集 风起.mkv"]},{"Length":2048,"Path":["说明.txt"]}]}})"));
+}
+
+// A folder of a few files and folders, as the server's data folder looks.
+QString sampleFolder() {
+    const QString root = QDir::temp().filePath(QStringLiteral("bt-server-data"));
+    for (const char* name : {"第一季/第01集.mkv", "第二季/第01集.mkv", "一个名字很长很长很长很长很长很长的文件.mp4", "notes.txt"}) {
+        const QString path = QDir(root).filePath(QString::fromUtf8(name));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(4096, 'x'));
+    }
+    return root;
+}
+
 // A history of the shelf's books, read one after another.
 void fillHistory() {
     std::int64_t read = 1'700'000'000'000;
@@ -665,6 +687,34 @@ std::vector<Screen> screens() {
          [](Shell& shell) {
              clickButton(shell, QStringLiteral("退出"));
              while (shell.navigator()->depth() > 1) shell.navigator()->pop();
+         }},
+        {QStringLiteral("btServerView"),
+         [](Shell& shell) {
+             shell.navigator()->push(QStringLiteral("/btServerView"),
+                                     {{QStringLiteral("url"), QStringLiteral("magnet:?xt=urn:btih:0123456789abcdef0123")}});
+         }},
+        {QStringLiteral("magnetSelectView"),
+         [](Shell& shell) {
+             shell.navigator()->push(QStringLiteral("/magnetSelectView"),
+                                     {{QStringLiteral("result"), QVariant::fromValue(sampleTorrent())}});
+         }},
+        {QStringLiteral("fileManagerView"),
+         [](Shell& shell) {
+             shell.navigator()->push(QStringLiteral("/fileManagerView"),
+                                     {{QStringLiteral("currentDirPath"), sampleFolder()}});
+         }},
+        {QStringLiteral("cast-device-dialog"),
+         [](Shell& shell) {
+             auto* cast = new CastController(&shell);
+             cast->setObjectName(QStringLiteral("screenshotCast"));
+             launch([](QWidget* host, CastController* controller) -> Task<> {
+                 co_await CastDeviceDialog::exec(host, controller);
+             }(shell.navigator()->currentPage(), cast));
+         },
+         [](Shell& shell) {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &shell, Qt::Key_Escape);
+             settle();
+             delete shell.findChild<CastController*>(QStringLiteral("screenshotCast"));
          }},
         {QStringLiteral("clear-cache-dialog"),
          [](Shell& shell) {

@@ -26,6 +26,7 @@ Task<std::optional<DlnaRenderer>> exec(QWidget* host, CastController* cast) {
     auto* list = new QListWidget(dialog);
     list->setFrameShape(QFrame::NoFrame);
     list->setSpacing(4);
+    list->viewport()->setAutoFillBackground(false);
     dialog->body()->addWidget(list, 1);
     std::vector<DlnaRenderer> shown;
     const auto refresh = [list, &shown, controller] {

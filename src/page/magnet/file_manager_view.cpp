@@ -18,7 +18,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-FileManagerModel::FileManagerModel(QString folder, QObject* parent) : QAbstractListModel(parent), _folder(std::move(folder)) {}
+FileManagerModel::FileManagerModel(QString folder, QObject* parent)
+    : QAbstractListModel(parent), _folder(std::move(folder)) {}
 
 void FileManagerModel::reload() {
     // An empty path would be read as the working folder.
@@ -26,7 +27,8 @@ void FileManagerModel::reload() {
     const QDir dir(_folder);
     if (!dir.exists() || !dir.isReadable()) return;
     std::vector<QFileInfo> folders, files;
-    for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (info.isDir())
             folders.push_back(info);
         else if (info.isFile())
@@ -121,6 +123,7 @@ void FileManagerView::deleteRow(int row) {
 }
 
 void FileManagerView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Delete && _list->currentIndex().isValid()) return deleteRow(_list->currentIndex().row());
+    if (event->key() == Qt::Key_Delete && _list->currentIndex().isValid())
+        return deleteRow(_list->currentIndex().row());
     Page::keyPressEvent(event);
 }

@@ -9,7 +9,8 @@
 #include "utils/toast.h"
 
 MagnetController::MagnetController(QObject* parent) : QObject(parent) {
-    eventBus().listen<MagnetUpdateEvent>(this, [this](const MagnetUpdateEvent& event) { Q_EMIT linkReceived(event.url); });
+    eventBus().listen<MagnetUpdateEvent>(this,
+                                         [this](const MagnetUpdateEvent& event) { Q_EMIT linkReceived(event.url); });
     connect(&BTServerApi::instance(), &BTServerApi::runningChanged, this, &MagnetController::setParseEnabled);
 }
 

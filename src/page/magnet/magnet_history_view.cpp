@@ -26,7 +26,8 @@ QVariant MagnetHistoryModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole: {
             const QFontMetrics metrics(Theme::font(TextStyle::Body));
             return metrics.elidedText(link, Qt::ElideRight, 2 * 480) + u'\n' +
-                   QDateTime::fromMSecsSinceEpoch(item.time.value_or(0)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+                   QDateTime::fromMSecsSinceEpoch(item.time.value_or(0))
+                       .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
         }
         case Qt::ToolTipRole: return link;
         case Qt::DecorationRole: return Icons::icon(QStringLiteral("history"), ColorRole::Primary);

@@ -15,8 +15,8 @@
 #include <QListView>
 #include <QPainter>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -60,7 +60,8 @@ public:
                           index.data(Qt::UserRole).toString());
         painter->setPen(Theme::color(ColorRole::Primary));
         painter->setFont(action);
-        painter->drawText(QRect(box.right() - actionWidth, box.top(), actionWidth, box.height()), Qt::AlignCenter, play);
+        painter->drawText(QRect(box.right() - actionWidth, box.top(), actionWidth, box.height()), Qt::AlignCenter,
+                          play);
         painter->restore();
     }
 };
@@ -119,9 +120,9 @@ void MagnetSelectView::play(int row) {
     const QString address = addressOf(row);
     if (_returnMode) return Navigator::main()->close(this, address);
     // The picker stays beneath, so that another file can be chosen after the video page closes.
-    Navigator::main()->push(QStringLiteral("/video"),
-                            RouteArguments::ofWork(SiteRule::magnetRule(name, address), MagnetController::work(name, address)),
-                            true);
+    Navigator::main()->push(
+        QStringLiteral("/video"),
+        RouteArguments::ofWork(SiteRule::magnetRule(name, address), MagnetController::work(name, address)), true);
 }
 
 Task<std::optional<QString>> MagnetSelectView::chooseStreamAddress(TorrentDetailResult result) {

@@ -33,6 +33,8 @@ QPlainTextEdit* makeLinesField(const QString& hint, QWidget* parent) {
 MagnetView::MagnetView(std::optional<QString> url, QWidget* parent)
     : Page(parent), _controller(new MagnetController(this)) {
     const PageFrame frame = makePageFrame(this, QStringLiteral("磁力解析"), true, true);
+    frame.content->setContentsMargins(2 * Theme::unit, 2 * Theme::unit, 2 * Theme::unit, 2 * Theme::unit);
+    frame.content->setSpacing(Theme::unit);
     auto* history = makeButton(QStringLiteral("历史"), ButtonVariant::OnAppBar, frame.bar);
     frame.bar->addWidget(history);
     connect(history, &QPushButton::clicked, this, &MagnetView::openHistory);
@@ -91,10 +93,11 @@ void MagnetView::parse() {
 void MagnetView::openHistory() {
     launch([](QPointer<MagnetView> self) -> Task<> {
         const QPointer<MagnetController> controller = self->_controller;
-        const auto chosen = co_await MagnetHistoryView::exec(
-            self, controller->history(), [controller](std::vector<MagnetHistoryItem> remaining) {
-                if (controller) controller->setHistory(std::move(remaining));
-            });
+        const auto chosen = co_await MagnetHistoryView::exec(self, controller->history(),
+                                                             [controller](std::vector<MagnetHistoryItem> remaining) {
+                                                                 if (controller)
+                                                                     controller->setHistory(std::move(remaining));
+                                                             });
         if (self && chosen) self->_link->setPlainText(chosen->value.value_or(QString()));
     }(this));
 }
