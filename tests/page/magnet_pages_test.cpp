@@ -6,6 +6,7 @@
 #include "page/magnet/magnet_controller.h"
 #include "page/magnet/magnet_select_view.h"
 #include "page/magnet/magnet_view.h"
+#include "platform/wake_lock.h"
 #include "support/network_namespace.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
@@ -116,6 +117,7 @@ TEST_F(MagnetPages, AMagnetIsParsedOnceIntoHistoryAndItsFilePlaysAsAMagnetWork) 
     navigator.pushPage(view, QStringLiteral("/btServerView"));
     ASSERT_TRUE(waitUntil([] { return BTServerApi::instance().running(); }, 20000));
     EXPECT_TRUE(view->parseButton()->isEnabled());
+    EXPECT_TRUE(WakeLock::held()) << "the display stays on while the page is open";
     view->parse();
     settleEvents();
     EXPECT_EQ(toasts.messages, QStringList{QStringLiteral("请输入磁力链接")});

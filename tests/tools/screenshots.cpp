@@ -22,11 +22,11 @@
 #include "page/favorite/favorite_controller.h"
 #include "page/favorite/favorite_page.h"
 #include "page/home/home_page.h"
+#include "page/magnet/cast_device_dialog.h"
+#include "page/magnet/magnet_select_view.h"
 #include "page/manga/manga_page.h"
 #include "page/manga/manga_page_model.h"
 #include "page/manga/manga_view.h"
-#include "page/magnet/cast_device_dialog.h"
-#include "page/magnet/magnet_select_view.h"
 #include "page/novel/novel_page.h"
 #include "page/novel/novel_view.h"
 #include "page/rule_editor/edit_site_controller.h"
@@ -404,7 +404,8 @@ TorrentDetailResult sampleTorrent() {
 // A folder of a few files and folders, as the server's data folder looks.
 QString sampleFolder() {
     const QString root = QDir::temp().filePath(QStringLiteral("bt-server-data"));
-    for (const char* name : {"第一季/第01集.mkv", "第二季/第01集.mkv", "一个名字很长很长很长很长很长很长的文件.mp4", "notes.txt"}) {
+    for (const char* name :
+         {"第一季/第01集.mkv", "第二季/第01集.mkv", "一个名字很长很长很长很长很长很长的文件.mp4", "notes.txt"}) {
         const QString path = QDir(root).filePath(QString::fromUtf8(name));
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
@@ -690,8 +691,9 @@ std::vector<Screen> screens() {
          }},
         {QStringLiteral("btServerView"),
          [](Shell& shell) {
-             shell.navigator()->push(QStringLiteral("/btServerView"),
-                                     {{QStringLiteral("url"), QStringLiteral("magnet:?xt=urn:btih:0123456789abcdef0123")}});
+             shell.navigator()->push(
+                 QStringLiteral("/btServerView"),
+                 {{QStringLiteral("url"), QStringLiteral("magnet:?xt=urn:btih:0123456789abcdef0123")}});
          }},
         {QStringLiteral("magnetSelectView"),
          [](Shell& shell) {

@@ -1,6 +1,7 @@
 // The magnet page: a link parsed by the local streaming server into files to play, with the server's
 // trackers, its time-out, the history of links and its data folder.
 #pragma once
+#include "platform/wake_lock.h"
 #include "widget/navigator.h"
 
 #include <optional>
@@ -28,4 +29,5 @@ private:
     QLineEdit* _timeOut;
     QPlainTextEdit* _trackers;
     QPushButton* _parse;
+    WakeLock _keepOn;  // the display stays on while the page is open
 };
