@@ -40,6 +40,13 @@ BTServerApi& BTServerApi::instance() {
 BTServerApi::BTServerApi(QObject* parent) : QObject(parent), _network(new QNetworkAccessManager(this)) {
     // The server is on this machine: no proxy stands between.
     _network->setProxy(QNetworkProxy::NoProxy);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &BTServerApi::abortRequests);
+}
+
+BTServerApi::~BTServerApi() { abortRequests(); }
+
+void BTServerApi::abortRequests() {
+    for (QNetworkReply* reply : _network->findChildren<QNetworkReply*>()) reply->abort();
 }
 
 Task<> BTServerApi::initServer() {

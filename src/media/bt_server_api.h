@@ -16,6 +16,7 @@ class BTServerApi : public QObject {
 public:
     // Made on first use; lives until the process ends.
     static BTServerApi& instance();
+    ~BTServerApi() override;
 
     // Once per process while it succeeds: the data folder is $BTSERVER_DATA or "bt-server-data" among the
     // support files; the module is loaded and started on it, and the stored trackers are handed over.
@@ -35,6 +36,9 @@ public:
     // Blank entries are dropped; nothing happens before the module is loaded. On success the list becomes
     // the stored tracker list.
     void addTracker(QStringList list, bool showToast = true);
+
+    // Ends the requests still waiting, so that no waiter stays suspended; runs when the program quits.
+    void abortRequests();
 
     // Tests shorten the least time the bridge waits for the server's answer.
     void setLeastWait(std::chrono::milliseconds wait) { _leastWait = wait; }

@@ -155,7 +155,10 @@ DlnaControlPoint::DlnaControlPoint(QObject* parent)
     connect(_searchTimer, &QTimer::timeout, this, &DlnaControlPoint::search);
 }
 
-DlnaControlPoint::~DlnaControlPoint() = default;
+// Requests still waiting end now, so that their waiters resume rather than stay suspended for good.
+DlnaControlPoint::~DlnaControlPoint() {
+    for (QNetworkReply* reply : _network->findChildren<QNetworkReply*>()) reply->abort();
+}
 
 void DlnaControlPoint::startDiscovery() {
     stopDiscovery();

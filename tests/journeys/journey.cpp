@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "database/data_base.h"
 #include "media/audio_handler.h"
+#include "media/bt_server_api.h"
 #include "page/home/home_page.h"
 #include "support/wait_until.h"
 #include "widget/navigator.h"
@@ -33,6 +34,7 @@ Shell* Journey::launch(const QStringList& items) {
 
 void Journey::quit() {
     if (!_shell) return;
+    BTServerApi::instance().abortRequests();  // as the program's end does
     _shell->close();
     waitUntil([this] { return _shell.isNull(); });
     // What closes with the process: the database and the rules' script engines. A journey's next launch is

@@ -40,7 +40,7 @@ Task<std::optional<DlnaRenderer>> exec(QWidget* host, CastController* cast) {
         }
     };
     refresh();
-    QObject::connect(cast, &CastController::renderersChanged, list, refresh);
+    const QMetaObject::Connection following = QObject::connect(cast, &CastController::renderersChanged, list, refresh);
     std::optional<DlnaRenderer> chosen;
     QObject::connect(list, &QListWidget::itemClicked, dialog, [list, dialog, &shown, &chosen](QListWidgetItem* item) {
         const int row = list->row(item);
@@ -49,6 +49,8 @@ Task<std::optional<DlnaRenderer>> exec(QWidget* host, CastController* cast) {
     });
     dialog->addButton(QStringLiteral("取消"), ButtonVariant::Text, Dialog::dismissed);
     co_await dialog->exec();
+    // The list may outlive this frame by a turn of the event loop: it no longer follows the search.
+    QObject::disconnect(following);
     if (controller) controller->stopSearch();
     co_return chosen;
 }
