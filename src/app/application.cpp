@@ -3,6 +3,8 @@
 #include "app/shell.h"
 #include "media/audio_handler.h"
 #include "media/video_adapter.h"
+#include "page/magnet/magnet_select_view.h"
+#include "page/video/video_player_model.h"
 #include "utils/task.h"
 #include "utils/toast.h"
 #include "widget/icons.h"
@@ -34,6 +36,8 @@ void setUp(QApplication& app) {
         if (AudioPlayerHandler* handler = MyAudioService::handler()) launch(handler->clear());
     });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { MyAudioService::install(nullptr); });
+    // A magnet content of a rule plays the file the user picks from the torrent.
+    VideoPlayerModel::setMagnetResolver(&MagnetSelectView::resolveMagnet);
 }
 
 Shell* start(const QStringList& items) {

@@ -176,6 +176,14 @@ TEST_F(MagnetPages, AMagnetIsParsedOnceIntoHistoryAndItsFilePlaysAsAMagnetWork) 
         EXPECT_EQ(runTask(std::move(chosen)), choose ? std::optional(address) : std::nullopt);
     }
     EXPECT_EQ(played.size(), 1);
+    // A rule's magnet content on the video page: the server runs, so only the parse is reported.
+    QStringList lines;
+    auto resolved = MagnetSelectView::resolveMagnet(seeder.magnet(QStringLiteral("show")),
+                                                    [&lines](const QString& line) { lines << line; });
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<MagnetSelectView*>(navigator.currentPage()); }, 30000));
+    qobject_cast<MagnetSelectView*>(navigator.currentPage())->play(0);
+    EXPECT_EQ(runTask(std::move(resolved)), address);
+    EXPECT_EQ(lines, QStringList{QStringLiteral("正在解析磁力...")});
 
     view->controller()->setTimeOutText(QStringLiteral("5"));
     view->controller()->setTimeOutText(QStringLiteral("五"));

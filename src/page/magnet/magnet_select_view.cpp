@@ -132,3 +132,16 @@ Task<std::optional<QString>> MagnetSelectView::chooseStreamAddress(TorrentDetail
     if (!chosen.isValid() || chosen.isNull()) co_return std::nullopt;
     co_return chosen.toString();
 }
+
+Task<QString> MagnetSelectView::resolveMagnet(QString link, std::function<void(const QString&)> line) {
+    BTServerApi& server = BTServerApi::instance();
+    if (!server.running()) line(QStringLiteral("正在启动磁力服务..."));
+    co_await server.initServer();
+    if (!server.running()) throw std::runtime_error("磁力服务未启动");
+    line(QStringLiteral("正在解析磁力..."));
+    const std::optional<TorrentDetailResult> result = co_await server.addMagnet(link);
+    if (!result) throw std::runtime_error("解析结果为空");
+    const std::optional<QString> address = co_await chooseStreamAddress(*result);
+    if (!address) throw std::runtime_error("未选择播放文件");
+    co_return *address;
+}

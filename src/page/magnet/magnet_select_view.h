@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 #include <QMetaType>
+#include <functional>
 #include <optional>
 
 Q_DECLARE_METATYPE(TorrentDetailResult)
@@ -34,6 +35,9 @@ public:
 
     // Opens the picker in return mode: the chosen file's stream address, or none after "退出".
     static Task<std::optional<QString>> chooseStreamAddress(TorrentDetailResult result);
+    // What the video page plays for a magnet content: the server started if need be, the link parsed, and
+    // the stream address of the file the user picks; progress goes to `line`. Fails when none is picked.
+    static Task<QString> resolveMagnet(QString link, std::function<void(const QString&)> line);
 
     // Back leaves only by "退出".
     bool canGoBack() override { return false; }
