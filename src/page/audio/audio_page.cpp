@@ -162,6 +162,12 @@ AudioPage::AudioPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* p
     launch(_controller->start());
 }
 
+AudioPage::~AudioPage() {
+    if (AudioPlayerHandler* handler = _controller->handler()) handler->disconnect(this);
+    _controller->disconnect(this);
+    delete _controller;
+}
+
 void AudioPage::showWork() {
     const SearchItem& work = *_controller->work();
     _cover->setCover(work.cover);

@@ -21,6 +21,8 @@ class AudioPage : public Page {
     Q_OBJECT
 public:
     AudioPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* parent = nullptr);
+    // The handler's signals stop reaching the page before its controller lets the handler go.
+    ~AudioPage() override;
 
     AudioPageController* controller() const { return _controller; }
 
