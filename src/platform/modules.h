@@ -1,4 +1,4 @@
-// Where the shared libraries that ship with Korvi lie: beside the program.
+// Where the shared libraries that ship with Korvi lie: in lib/korvi beside the program's bin/ folder.
 #pragma once
 #include <QString>
 
