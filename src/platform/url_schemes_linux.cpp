@@ -1,4 +1,4 @@
-// Linux: a desktop entry that names the schemes, made their default in the user's mimeapps.list.
+// Linux: the program's desktop entry, naming the schemes, made their default in the user's mimeapps.list.
 #include "platform/url_schemes.h"
 
 #include "platform/folders.h"
@@ -73,14 +73,12 @@ namespace UrlSchemes {
 bool registerHandler(const QStringList& schemes, const QString& program) {
     QString mimeTypes;
     for (const QString& scheme : schemes) mimeTypes += QStringLiteral("x-scheme-handler/") + scheme + u';';
-    const QString entry = QStringLiteral(
-                              "[Desktop Entry]\n"
-                              "Type=Application\n"
-                              "Name=Korvi\n"
-                              "NoDisplay=true\n"
-                              "Exec=%1 %u\n"
-                              "MimeType=%2\n")
-                              .arg(execArgument(program), mimeTypes);
+    // The same entry as an installed prefix holds, so that either may stand in for the other.
+    QFile source(QStringLiteral(":/platform/korvi.desktop.in"));
+    if (!source.open(QIODevice::ReadOnly)) return false;
+    const QString entry = QString::fromUtf8(source.readAll())
+                              .replace(QStringLiteral("@KORVI_PROGRAM@"), execArgument(program))
+                              .replace(QStringLiteral("@KORVI_MIME_TYPES@"), mimeTypes);
     const QString applications = Folders::standard(QStandardPaths::ApplicationsLocation);
     if (!write(QDir(applications).filePath(entryName), entry.toUtf8())) return false;
 
