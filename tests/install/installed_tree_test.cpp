@@ -6,12 +6,11 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLibrary>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 #include <memory>
 
 namespace {
@@ -19,16 +18,6 @@ namespace {
 QString read(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool waitFor(const std::function<bool()>& condition, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms) return false;
-        QThread::msleep(50);
-    }
-    return true;
 }
 
 // The modules of a folder, by file name.
@@ -90,7 +79,7 @@ TEST_F(InstalledTree, TheProgramStartsFromThePrefixWithItsModulesAndRegistersThe
     ASSERT_TRUE(program.waitForStarted());
     // The program registers its entry once its home screen stands, after it has loaded the companion.
     const QString registered = home.filePath(QStringLiteral("data/applications/korvi.desktop"));
-    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(registered); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(registered); }, 30000));
     const QString maps = read(QStringLiteral("/proc/%1/maps").arg(program.processId()));
     EXPECT_TRUE(maps.contains(moduleFolder() + QStringLiteral("/rust_lib_korvi.so"))) << maps.toStdString();
     EXPECT_EQ(read(registered), entry);
