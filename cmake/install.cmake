@@ -20,7 +20,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/icon.svg DESTINATION ${CMAKE_INSTALL_
 # The desktop entry names the program by its full path, which is known only when installing (--prefix).
 install(CODE "
   set(KORVI_ENTRY_TEMPLATE \"${PROJECT_SOURCE_DIR}/assets/korvi.desktop.in\")
-  set(KORVI_ENTRY_OUTPUT \"${PROJECT_BINARY_DIR}/install/korvi.desktop\")
+  set(KORVI_ENTRY_FOLDER \"${PROJECT_BINARY_DIR}/install\")
   set(KORVI_ENTRY_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   set(KORVI_ENTRY_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
   include(\"${PROJECT_SOURCE_DIR}/cmake/install_desktop_entry.cmake\")

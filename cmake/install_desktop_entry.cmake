@@ -9,6 +9,10 @@ string(REPLACE "%" "%%" program "${program}")
 string(REPLACE "\\" "\\\\" program "${program}")
 set(KORVI_PROGRAM "\"${program}\"")
 set(KORVI_MIME_TYPES "x-scheme-handler/korvi;x-scheme-handler/magnet;")
-configure_file("${KORVI_ENTRY_TEMPLATE}" "${KORVI_ENTRY_OUTPUT}" @ONLY)
+# A folder of its own for each destination: installs into two prefixes may run at once.
+string(SHA1 destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(entry "${KORVI_ENTRY_FOLDER}/${destination}/korvi.desktop")
+configure_file("${KORVI_ENTRY_TEMPLATE}" "${entry}" @ONLY)
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${KORVI_ENTRY_DATADIR}/applications" TYPE FILE
-     FILES "${KORVI_ENTRY_OUTPUT}")
+     FILES "${entry}")
+file(REMOVE_RECURSE "${KORVI_ENTRY_FOLDER}/${destination}")
