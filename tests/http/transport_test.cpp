@@ -66,10 +66,13 @@ struct Peers {
 };
 
 Peers* peersOnce() {
-    static Peers* all = [] {
+    static Peers* all = nullptr;
+    if (!all) {
         if (!RustLib::instance().isInitialised()) runTask(RustLib::instance().init());
-        return new Peers;  // lives to the end of the program, like the processes it started
-    }();
+        all = new Peers;
+        // The peers end with the application, before the companion library shuts down; none outlives the test.
+        qAddPostRoutine([] { delete std::exchange(all, nullptr); });
+    }
     return all;
 }
 
