@@ -19,8 +19,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <nlohmann/json.hpp>
 
@@ -115,9 +117,19 @@ TEST_F(DiscoverJourney, SigningInOnTheLoginPageOpensTheShelf) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(_shell));
     // The web view takes input in the widget it hands the focus to.
     QWidget* input = web->focusProxy() ? web->focusProxy() : web;
-    click(input, QPoint(input->width() / 2, input->height() - 20));  // into the page, below the form
-    input->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return input->hasFocus(); }));
+    // Into the page, below the form; typing waits until the page itself has seen the click, as the keys
+    // after it must reach the page and not the window before the page takes them.
+    // A click that came before the page could take input is given again, as a hand would.
+    QSignalSpy pressed(login->findChild<WebPageView*>(), &WebPageView::pointer);
+    QElapsedTimer paced;
+    ASSERT_TRUE(waitUntil([&] {
+        if (pressed.count() < 2 && (!paced.isValid() || paced.elapsed() > 500)) {
+            paced.start();
+            click(input, QPoint(input->width() / 2, input->height() - 20));
+            input->setFocus();
+        }
+        return input->hasFocus() && pressed.count() >= 2;
+    }));
     // Tab goes past the site's link to the name, then to the password.
     for (const auto& [tabs, text] : {std::pair{2, SampleSite::user}, std::pair{1, SampleSite::password}}) {
         for (int i = 0; i < tabs; ++i) QTest::keyClick(input, Qt::Key_Tab);
@@ -140,6 +152,11 @@ TEST_F(DiscoverJourney, SigningInOnTheLoginPageOpensTheShelf) {
     ASSERT_TRUE(waitUntil([&] {
         const auto stored = runTask(SiteRuleManage::findSiteRuleWithId(QStringLiteral("sample-novel")));
         return stored && stored->httpHeaders.value_or(QString()).contains(QStringLiteral("sample_session=signed-in"));
+    }));
+    // The page takes the signed-in rule once its store write has come back.
+    ASSERT_TRUE(waitUntil([&] {
+        return page->controller()->siteRule().httpHeaders.value_or(QString()).contains(
+            QStringLiteral("sample_session=signed-in"));
     }));
     shelf->refreshable()->refresh();
     ASSERT_TRUE(waitUntil([&] { return shelf->works()->model()->rowCount() == 7; }));
