@@ -1,6 +1,7 @@
 // Casting to the real gmediarender on a link of its own: found, given an address, paused, sought, played
 // to the end once, stopped; and a renderer that vanishes ends the cast with its message.
 #include "media/cast_controller.h"
+#include "support/media_renderer.h"
 #include "support/network_namespace.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
@@ -10,16 +11,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <thread>
 
 namespace {
-
-const QString veth = QStringLiteral(
-    "ip link add v0 type veth peer name v1 && ip addr add 10.9.0.1/24 dev v0 && ip link set v0 up && "
-    "ip link set v1 up && ip route add 239.0.0.0/8 dev v0");
 
 // A renderer process and a file server beside it, both inside the namespace.
 class Renderer {
@@ -33,24 +28,13 @@ public:
         _files.set_mount_point("/", folder.toStdString());
         _port = _files.bind_to_any_port("10.9.0.1");
         _serving = std::thread([this] { _files.listen_after_bind(); });
-        start();
     }
     ~Renderer() {
         kill();
         _files.stop();
         _serving.join();
     }
-    void start() {
-        _process.start(QStringLiteral("gmediarender"),
-                       {QStringLiteral("-I"), QStringLiteral("v0"), QStringLiteral("-f"), QStringLiteral("TestTV"),
-                        QStringLiteral("--gstout-audiopipe"), QStringLiteral("fakesink sync=true"),
-                        QStringLiteral("--gstout-videopipe"), QStringLiteral("fakesink sync=true")});
-        _process.waitForStarted();
-    }
-    void kill() {
-        _process.kill();
-        _process.waitForFinished(5000);
-    }
+    void kill() { _process.kill(); }
     // The query's "&" must reach the renderer as text of the XML, escaped.
     QString address() const { return QStringLiteral("http://10.9.0.1:%1/clip.mp4?a=1&b=%3Cc%3E").arg(_port); }
 
@@ -58,38 +42,22 @@ private:
     httplib::Server _files;
     int _port = 0;
     std::thread _serving;
-    QProcess _process;
+    MediaRenderer::Process _process;
 };
-
-std::optional<DlnaRenderer> find(CastController& cast) {
-    cast.search();
-    std::optional<DlnaRenderer> found;
-    waitUntil(
-        [&] {
-            for (const auto& renderer : cast.renderers())
-                if (renderer.friendlyName == u"TestTV") found = renderer;
-            return found.has_value();
-        },
-        20000);
-    cast.stopSearch();
-    return found;
-}
 
 // A renderer found by a cast controller, in scratch folders.
 struct Stage {
     ScratchFolders scratch;
     Renderer renderer{scratch.root()};
     CastController cast;
-    std::optional<DlnaRenderer> found = find(cast);
+    std::optional<DlnaRenderer> found = MediaRenderer::find(cast);
 };
-
-bool noRenderer() { return QStandardPaths::findExecutable(QStringLiteral("gmediarender")).isEmpty(); }
 
 }  // namespace
 
 TEST(CastController, CastsPausesSeeksCompletesOnceAndStops) {
-    KORVI_IN_NETWORK_NAMESPACE(veth);
-    if (noRenderer()) GTEST_SKIP() << "no gmediarender";
+    KORVI_IN_NETWORK_NAMESPACE(MediaRenderer::link);
+    if (MediaRenderer::missing()) GTEST_SKIP() << "no gmediarender";
     Stage stage;
     auto& [scratch, renderer, cast, found] = stage;
     ASSERT_TRUE(found) << "TestTV was not found";
@@ -124,8 +92,8 @@ TEST(CastController, CastsPausesSeeksCompletesOnceAndStops) {
 }
 
 TEST(CastController, ARendererThatVanishesEndsTheCastWithItsMessage) {
-    KORVI_IN_NETWORK_NAMESPACE(veth);
-    if (noRenderer()) GTEST_SKIP() << "no gmediarender";
+    KORVI_IN_NETWORK_NAMESPACE(MediaRenderer::link);
+    if (MediaRenderer::missing()) GTEST_SKIP() << "no gmediarender";
     Stage stage;
     auto& [scratch, renderer, cast, found] = stage;
     ASSERT_TRUE(found) << "TestTV was not found";

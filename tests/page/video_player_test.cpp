@@ -1,6 +1,6 @@
 // The video page on the sample site with the real media library: the controls' rules (speed, zoom, long press,
 // lock), roads and their switch, the episode labels, the favourite button that leaves the episode alone, and the
-// recommendations.
+// recommendations; casting to a renderer that fails and to the real gmediarender.
 #include "page/video/video_controls.h"
 #include "page/video/video_player_model.h"
 #include "page/video/video_player_page.h"
@@ -15,18 +15,24 @@
 #include "database/site_rule_manage.h"
 #include "http/decrypt_dispatcher.h"
 #include "library.h"
+#include "media/cast_controller.h"
 #include "media/player_instance.h"
 #include "sample_site.h"
+#include "support/media_renderer.h"
+#include "support/network_namespace.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
 #include "support/toast_spy.h"
 #include "support/wait_until.h"
+#include "widget/seek_bar.h"
 #include "widget/work_list_view.h"
 
 #include <gtest/gtest.h>
+#include <QHostAddress>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTcpServer>
 #include <QTest>
 #include <nlohmann/json.hpp>
 
@@ -321,3 +327,88 @@ TEST_F(VideoPage, EncipheredCoversGoThroughTheRulesScriptWhileThePageLives) {
 }
 
 }  // namespace
+
+TEST_F(VideoPage, AFailedCastSaysWhyAndLeavesTheLocalPlayer) {
+    auto page = open(work());
+    VideoPlayerModel* model = page->model();
+    ASSERT_TRUE(playing(model));
+    // A renderer whose control address answers nothing: the port was free a moment ago.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    const DlnaRenderer gone{.key = QStringLiteral("gone"),
+                            .friendlyName = QStringLiteral("不在了"),
+                            .avTransport = QUrl(QStringLiteral("http://127.0.0.1:%1/control").arg(port))};
+    ToastSpy toasts;
+    runTask(model->castTo(gone));
+    EXPECT_FALSE(model->casting());
+    ASSERT_EQ(toasts.messages.size(), 1);
+    EXPECT_TRUE(toasts.messages[0].startsWith(QStringLiteral("投屏失败."))) << toasts.messages[0].toStdString();
+    EXPECT_GT(toasts.messages[0].size(), QStringLiteral("投屏失败.").size()) << "the reason follows";
+    EXPECT_FALSE(page->player()->castPlaceholder()->isVisible());
+    EXPECT_FALSE(page->player()->exitCastButton()->isVisible());
+    // The page goes on: the local player resumes at a click.
+    model->playOrPause();
+    EXPECT_TRUE(waitUntil([&] { return model->player()->getIsPlaying(); }));
+}
+
+TEST_F(VideoPage, AnEpisodeIsCastToTheRealRendererPausedSoughtAndLeft) {
+    KORVI_IN_NETWORK_NAMESPACE(MediaRenderer::link);
+    if (MediaRenderer::missing()) GTEST_SKIP() << "no gmediarender";
+    MediaRenderer::Process renderer;
+    auto item = work();
+    item->chapters = ChapterList(roads({2}));
+    auto page = open(item);
+    VideoPlayerModel* model = page->model();
+    VideoPlayerView* view = page->player();
+    ASSERT_TRUE(playing(model));
+    const std::optional<DlnaRenderer> found = MediaRenderer::find(*model->cast());
+    ASSERT_TRUE(found) << "TestTV was not found";
+
+    runTask(model->castTo(*found));
+    ASSERT_TRUE(model->casting());
+    EXPECT_FALSE(model->player()->getIsPlaying()) << "the local player pauses";
+    EXPECT_TRUE(view->castPlaceholder()->isVisible());
+    EXPECT_TRUE(view->exitCastButton()->isVisible());
+    CastController* cast = model->cast();
+    ASSERT_TRUE(waitUntil([&] { return cast->durationSeconds() >= 2; }, 20000)) << "no duration";
+    EXPECT_EQ(cast->durationSeconds(), 20);
+
+    // A mouse move over the placeholder brings the casting bar; its button pauses the renderer.
+    model->hideController();
+    QTest::mouseMove(view->surface(), view->surface()->rect().center() + QPoint(3, 3));
+    QTest::mouseMove(view->surface(), view->surface()->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return view->castBar()->isVisible(); }, 2000));
+    EXPECT_FALSE(view->controls()->isVisible());
+    view->castBar()->playButton()->click();
+    EXPECT_FALSE(cast->playing());
+    EXPECT_TRUE(
+        waitUntil([&] { return runTask(cast->controlPoint().transportState(*found)) == u"PAUSED_PLAYBACK"; }, 5000));
+
+    // A drag that ends on the seek bar moves the renderer, not the local player.
+    Q_EMIT view->castBar()->seekBar()->changeEnded(8'000);
+    ASSERT_TRUE(waitUntil([&] { return cast->positionSeconds() == 8; }, 5000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return DlnaTime::toSeconds(runTask(cast->controlPoint().positionInfo(*found)).relTime) == 8; }, 5000));
+    EXPECT_LT(model->position(), 5'000);
+
+    // The next episode starts locally, pauses there and goes to the renderer, which learns its duration anew.
+    view->castBar()->nextButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return model->currentIndex() == 1 && model->isLoading() == false; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return cast->durationSeconds() >= 2 && cast->playing(); }, 20000));
+    EXPECT_TRUE(model->casting());
+    EXPECT_FALSE(model->player()->getIsPlaying());
+    QTest::keyClick(view, Qt::Key_Space);  // Space drives the renderer while casting
+    EXPECT_FALSE(cast->playing());
+    model->seekTo(8'000);
+    ASSERT_TRUE(waitUntil([&] { return cast->positionSeconds() == 8; }, 5000));
+
+    // Leaving puts the local player where the renderer was, paused.
+    view->exitCastButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !model->casting(); }, 5000));
+    EXPECT_FALSE(view->castPlaceholder()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return std::abs(model->position() - 8'000) < 1'000; }, 5000)) << model->position();
+    EXPECT_FALSE(model->player()->getIsPlaying());
+    EXPECT_TRUE(waitUntil([&] { return runTask(cast->controlPoint().transportState(*found)) == u"STOPPED"; }, 5000));
+}

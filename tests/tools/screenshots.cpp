@@ -22,7 +22,6 @@
 #include "page/favorite/favorite_controller.h"
 #include "page/favorite/favorite_page.h"
 #include "page/home/home_page.h"
-#include "page/magnet/cast_device_dialog.h"
 #include "page/magnet/magnet_select_view.h"
 #include "page/manga/manga_page.h"
 #include "page/manga/manga_page_model.h"
@@ -43,8 +42,10 @@
 #include "page/video/video_player_view.h"
 #include "page/video/video_surface.h"
 #include "sample_site.h"
+#include "support/loopback_server.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
+#include "widget/cast_device_dialog.h"
 #include "widget/code_editor.h"
 #include "widget/dialog.h"
 #include "widget/navigation.h"
@@ -276,6 +277,36 @@ void openVideo(Shell& shell, bool gone = false) {
         page->model()->player()->pause();
         page->model()->hideController();
     }
+}
+
+// A renderer on loopback that takes every request and plays at 0:08:12 of 0:20:00, for the casting state.
+std::unique_ptr<LoopbackServer>& castRenderer() {
+    static std::unique_ptr<LoopbackServer> server;
+    return server;
+}
+
+void castVideo(Shell& shell) {
+    openVideo(shell);
+    VideoPlayerPage* page = video(shell);
+    if (!page) return;
+    castRenderer() = std::make_unique<LoopbackServer>();
+    castRenderer()->routes().Post("/control", [](const httplib::Request& request, httplib::Response& response) {
+        const std::string action = request.get_header_value("SOAPACTION");  // "service#Name"
+        const size_t hash = action.find('#');
+        const std::string name = hash == std::string::npos ? action : action.substr(hash + 1, action.size() - hash - 2);
+        response.set_content("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><u:" + name +
+                                 "Response xmlns:u=\"urn:schemas-upnp-org:service:AVTransport:1\">"
+                                 "<CurrentTransportState>PLAYING</CurrentTransportState>"
+                                 "<TrackDuration>0:20:00</TrackDuration><RelTime>0:08:12</RelTime></u:" +
+                                 name + "Response></s:Body></s:Envelope>",
+                             "text/xml");
+    });
+    castRenderer()->start();
+    runTask(page->model()->castTo({.key = QStringLiteral("stand-in"),
+                                   .friendlyName = QStringLiteral("客厅电视"),
+                                   .avTransport = QUrl(castRenderer()->url(QStringLiteral("/control")))}));
+    waitUntil([page] { return page->model()->casting() && page->model()->cast()->positionSeconds() > 0; }, 8000);
+    page->model()->displayController();
 }
 
 // The sample site's first audio show, playing its first episode, then paused; the handler keeps it for the
@@ -612,6 +643,12 @@ std::vector<Screen> screens() {
              while (shell.navigator()->depth() > 1) shell.navigator()->pop();
          }},
         {QStringLiteral("video-gone"), [](Shell& shell) { openVideo(shell, true); }},
+        {QStringLiteral("video-casting"), [](Shell& shell) { castVideo(shell); },
+         [](Shell& shell) {
+             if (VideoPlayerPage* page = video(shell); page && page->model()->casting())
+                 runTask(page->model()->cast()->stop());
+             castRenderer().reset();
+         }},
         {QStringLiteral("video-episodes"),
          [](Shell& shell) {
              openVideo(shell);

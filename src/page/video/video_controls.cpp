@@ -1,11 +1,14 @@
 #include "page/video/video_controls.h"
 
+#include "media/cast_controller.h"
 #include "page/video/video_player_model.h"
+#include "utils/formats.h"
 #include "widget/icons.h"
 #include "widget/seek_bar.h"
 #include "widget/theme.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSlider>
@@ -146,10 +149,72 @@ void VideoControlBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
-void VideoControlBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    QLinearGradient shade(0, 0, 0, height());
+namespace {
+
+// Black at the bottom, clear at the top.
+void paintBottomShade(QWidget* widget) {
+    QPainter painter(widget);
+    QLinearGradient shade(0, 0, 0, widget->height());
     shade.setColorAt(0, QColor(0, 0, 0, 0));
     shade.setColorAt(1, QColor(0, 0, 0, 200));
-    painter.fillRect(rect(), shade);
+    painter.fillRect(widget->rect(), shade);
 }
+
+}  // namespace
+
+void VideoControlBar::paintEvent(QPaintEvent*) { paintBottomShade(this); }
+
+CastControlBar::CastControlBar(VideoPlayerModel* model, QWidget* parent)
+    : QWidget(parent),
+      _model(model),
+      _play(new MediaButton(QStringLiteral("play_arrow"), QStringLiteral("播放"), 25, this)),
+      _next(new MediaButton(QStringLiteral("skip_next"), QStringLiteral("下一集"), 25, this)),
+      _seek(new SeekBar(this)),
+      _time(new QLabel(this)) {
+    _seek->setOverMedia(true);
+    _seek->setFocusPolicy(Qt::NoFocus);
+    QFont small = font();
+    small.setPixelSize(10);
+    small.setBold(true);
+    _time->setFont(small);
+    _time->setTextFormat(Qt::PlainText);
+    _time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette palette = _time->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    _time->setPalette(palette);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(Theme::unit, Theme::unit, Theme::unit * 2, Theme::unit / 2);
+    row->setSpacing(Theme::unit);
+    row->addWidget(_play);
+    row->addWidget(_next);
+    row->addWidget(_seek, 1);
+    row->addWidget(_time);
+
+    connect(_play, &QAbstractButton::clicked, model, &VideoPlayerModel::playOrPause);
+    connect(_next, &QAbstractButton::clicked, model, [model] { launch(model->playVideo(model->currentIndex() + 1)); });
+    connect(_seek, &SeekBar::changed, model, [model](std::int64_t ms) {
+        model->displayController();
+        if (model->casting())
+            model->setTipsText(Utils::formatDuration(std::chrono::milliseconds(ms)) + u'/' +
+                               model->cast()->durationText());
+    });
+    connect(_seek, &SeekBar::changeEnded, model, [model](std::int64_t ms) { model->seekTo(ms); });
+    connect(model, &VideoPlayerModel::castStateChanged, this, &CastControlBar::showState);
+    connect(model, &VideoPlayerModel::castingChanged, this, &CastControlBar::showState);
+    showState();
+}
+
+void CastControlBar::showState() {
+    if (!_model->casting()) return;
+    const CastController* cast = _model->cast();
+    const bool playing = cast->playing();
+    _play->setIconName(playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"));
+    _play->setToolTip(playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
+    if (!_seek->dragValue()) {
+        _seek->setDuration(cast->durationSeconds() * 1000);
+        _seek->setPosition(cast->positionSeconds() * 1000);
+    }
+    _time->setText(cast->positionText() + QStringLiteral(" / ") + cast->durationText());
+}
+
+void CastControlBar::paintEvent(QPaintEvent*) { paintBottomShade(this); }

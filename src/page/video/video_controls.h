@@ -1,10 +1,11 @@
-// The controls laid over the picture: light icon buttons, and the bottom bar with play and pause, the seek bar
-// with both times, the volume and full screen.
+// The controls laid over the picture: light icon buttons, the bottom bar with play and pause, the seek bar
+// with both times, the volume and full screen, and the casting bar that drives a renderer instead.
 #pragma once
 #include <QAbstractButton>
 #include <QWidget>
 #include <cstdint>
 
+class QLabel;
 class QSlider;
 class SeekBar;
 class VideoPlayerModel;
@@ -57,4 +58,28 @@ private:
     QSlider* _volume;
     MediaButton* _fullScreen;
     int _volumeBefore = 100;  // what unmuting returns to
+};
+
+// While casting: play and pause of the renderer, the next episode, its seek bar and its times.
+class CastControlBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit CastControlBar(VideoPlayerModel* model, QWidget* parent = nullptr);
+
+    MediaButton* playButton() const { return _play; }
+    MediaButton* nextButton() const { return _next; }
+    SeekBar* seekBar() const { return _seek; }
+    QLabel* timeLabel() const { return _time; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showState();
+
+    VideoPlayerModel* _model;
+    MediaButton* _play;
+    MediaButton* _next;
+    SeekBar* _seek;
+    QLabel* _time;
 };

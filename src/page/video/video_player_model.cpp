@@ -8,6 +8,7 @@
 #include "http/decrypt_dispatcher.h"
 #include "http/exception_message.h"
 #include "http/http_settings.h"
+#include "media/cast_controller.h"
 #include "media/video_address.h"
 #include "utils/clock.h"
 #include "utils/toast.h"
@@ -49,6 +50,10 @@ VideoPlayerModel::VideoPlayerModel(SiteRule rule, std::shared_ptr<SearchItem> wo
 VideoPlayerModel::~VideoPlayerModel() {
     if (_decryptId) DecryptDispatcher::unregister(*_decryptId);
     ++_playGeneration;
+    if (_cast) {
+        _cast->stopSearch();
+        delete _cast;  // its poll ends; the renderer goes on playing
+    }
     savePosition();
     _player->dispose();
 }
@@ -161,6 +166,7 @@ Task<> VideoPlayerModel::playVideo(std::optional<std::int64_t> index) {
     }
     // A later call supersedes this one: each step below checks that it is still the latest.
     const quint64 generation = ++_playGeneration;
+    if (casting()) launch(_cast->pause());
     setLoading(true);
     _loadingInfo = {QStringLiteral("开始解析...")};
     Q_EMIT loadingInfoChanged();
@@ -262,6 +268,10 @@ void VideoPlayerModel::updateController() {
     updateVideoHeight();
     savePosition();
     autoController();
+    if (casting() && _playUrl) {
+        _player->pause();
+        launch(_cast->playAddress(*_playUrl, _videoTitle));
+    }
     Q_EMIT loadingInfoChanged();
     Q_EMIT loadingChanged();
 }
@@ -398,7 +408,7 @@ void VideoPlayerModel::setTipsText(const QString& text) {
 }
 
 void VideoPlayerModel::onLongPress() {
-    if (_player->getIsPlaying()) _player->setSpeed(2.0);
+    if (!casting() && _player->getIsPlaying()) _player->setSpeed(2.0);
 }
 
 void VideoPlayerModel::onLongPressEnd() {
@@ -406,20 +416,71 @@ void VideoPlayerModel::onLongPressEnd() {
 }
 
 void VideoPlayerModel::playOrPause() {
-    if (_player->getIsPlaying())
+    if (casting())
+        _cast->playOrPause();
+    else if (_player->getIsPlaying())
         _player->pause();
     else
         _player->replay();
     displayController();
 }
 
-void VideoPlayerModel::seekBy(std::int64_t deltaMs) { seekTo(position() + deltaMs); }
+void VideoPlayerModel::seekBy(std::int64_t deltaMs) {
+    seekTo((casting() ? _cast->positionSeconds() * 1000 : position()) + deltaMs);
+}
 
 void VideoPlayerModel::seekTo(std::int64_t ms) {
+    if (casting())
+        launch(castSeek(ms));
+    else
+        seekLocal(ms);
+    displayController();
+}
+
+void VideoPlayerModel::seekLocal(std::int64_t ms) {
     if (!_player->current()) return;
     const std::int64_t length = maxLength();
     _player->seek(std::clamp<std::int64_t>(ms, 0, length > 0 ? length : std::max<std::int64_t>(ms, 0)));
-    displayController();
+}
+
+// ---- casting ----
+
+CastController* VideoPlayerModel::cast() {
+    if (_cast) return _cast;
+    _cast = new CastController(this);
+    connect(_cast, &CastController::castingChanged, this, [this] {
+        displayController();
+        Q_EMIT castingChanged();
+    });
+    connect(_cast, &CastController::stateChanged, this, &VideoPlayerModel::castStateChanged);
+    connect(_cast, &CastController::episodeCompleted, this, &VideoPlayerModel::doPlayCompleted);
+    connect(_cast, &CastController::castingEnded, this, [this](std::int64_t ms) {
+        seekLocal(ms);
+        _player->pause();
+    });
+    return _cast;
+}
+
+bool VideoPlayerModel::casting() const { return _cast && _cast->casting(); }
+
+Task<> VideoPlayerModel::castTo(DlnaRenderer renderer) {
+    if (!_playUrl) co_return;
+    _player->pause();
+    const std::int64_t startMs = position();
+    std::optional<QString> failure;
+    try {
+        co_await whileAlive(this, cast()->select(std::move(renderer), *_playUrl, _videoTitle, startMs));
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const std::exception& error) {
+        failure = Utils::getExceptionMessage(error);
+    }
+    if (failure) Utils::toast(QStringLiteral("投屏失败.") + *failure);
+}
+
+Task<> VideoPlayerModel::castSeek(std::int64_t ms) {
+    if (casting() && co_await whileAlive(this, _cast->seek(ms))) co_return;
+    seekLocal(ms);
 }
 
 void VideoPlayerModel::setVolume(double volume) { _player->setVolume(volume); }

@@ -2,6 +2,7 @@
 // adapter, the overlays of the player region (controls, tips, speed panel, display mode, mirror, full screen),
 // the saved position, and the recommendations.
 #pragma once
+#include "media/dlna_renderer.h"
 #include "media/video_adapter.h"
 #include "model/chapter_road.h"
 #include "model/search_item.h"
@@ -17,6 +18,8 @@
 #include <optional>
 #include <span>
 #include <vector>
+
+class CastController;
 
 class VideoPlayerModel : public QObject {
     Q_OBJECT
@@ -114,6 +117,15 @@ public:
     void seekTo(std::int64_t ms);
     void setVolume(double volume);
 
+    // Casting: the controller is made on the first cast and goes with the page; the renderer is not stopped then.
+    CastController* cast();
+    bool casting() const;
+    // Hands the current address to `renderer`, which goes to the local position; the local player pauses. A
+    // failure shows "投屏失败." and its text, and leaves no renderer selected.
+    Task<> castTo(DlnaRenderer renderer);
+    // Seeks the renderer while it knows a duration, else the local player.
+    Task<> castSeek(std::int64_t ms);
+
     Task<> loadMoreRecommendItems();
     // The information list scrolled: near its end the next page of recommendations loads.
     void onRecommendScrolled(int value, int maximum);
@@ -135,6 +147,8 @@ Q_SIGNALS:
     void flipChanged();
     void controllerChanged();  // shown, locked
     void fullScreenChanged();
+    void castingChanged();    // a renderer selected or left
+    void castStateChanged();  // the renderer's playing state or times
 
 private:
     static MagnetResolver& magnetResolver();
@@ -146,6 +160,7 @@ private:
     void updateVideoHeight();
     void parseRoads();
     void savePosition();
+    void seekLocal(std::int64_t ms);
     void setLoading(std::optional<bool> loading);
     void addLoadingInfo(const QString& line);
     Task<> loadRecommendItems();
@@ -154,6 +169,7 @@ private:
     std::shared_ptr<SearchItem> _work;
     std::optional<QString> _decryptId;
     KorviKitPlayer* _player;
+    CastController* _cast = nullptr;
     std::vector<ChapterItem> _roadSource;  // what _roads views
     std::vector<ChapterRoad> _roads;
     bool _isInitChapters = false;

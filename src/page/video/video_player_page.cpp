@@ -1,5 +1,6 @@
 #include "page/video/video_player_page.h"
 
+#include "http/exception_message.h"
 #include "page/detail/detail_controller.h"
 #include "page/detail/group_dialogs.h"
 #include "page/video/episode_list.h"
@@ -9,6 +10,7 @@
 #include "utils/toast.h"
 #include "widget/button_menu.h"
 #include "widget/buttons.h"
+#include "widget/cast_device_dialog.h"
 #include "widget/dialog.h"
 #include "widget/icons.h"
 #include "widget/route_arguments.h"
@@ -188,7 +190,7 @@ QWidget* VideoPlayerPage::buildInformation() {
             [this] { launch(GroupDialogs::toggleFavorite(this, _favorites)); });
     connect(road, &QAbstractButton::clicked, this, &VideoPlayerPage::openRoadMenu);
     connect(speed, &QAbstractButton::clicked, this, &VideoPlayerPage::openSpeedMenu);
-    connect(cast, &QAbstractButton::clicked, this, [] { Utils::toast(QStringLiteral("投屏将随投屏功能一同提供")); });
+    connect(cast, &QAbstractButton::clicked, this, [this] { launch(openCast()); });
     connect(share, &QAbstractButton::clicked, this, &VideoPlayerPage::share);
 
     _episodesHeader = new QWidget(body);
@@ -378,6 +380,21 @@ void VideoPlayerPage::openEpisodesSheet() {
     _sheets.push_back(panel);
     panel->openPanel();
     grid->showCurrent();
+}
+
+Task<> VideoPlayerPage::openCast() {
+    if (!_model->playUrl()) co_return;
+    std::optional<DlnaRenderer> renderer;
+    std::optional<QString> failure;
+    try {
+        renderer = co_await whileAlive(this, CastDeviceDialog::exec(this, _model->cast()));
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const std::exception& error) {
+        failure = Utils::getExceptionMessage(error);
+    }
+    if (failure) Utils::toast(QStringLiteral("投屏失败.") + *failure);
+    if (renderer) co_await whileAlive(this, _model->castTo(*renderer));
 }
 
 void VideoPlayerPage::share() {

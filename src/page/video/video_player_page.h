@@ -4,6 +4,7 @@
 #pragma once
 #include "model/search_item.h"
 #include "model/site_rule.h"
+#include "utils/task.h"
 #include "widget/navigator.h"
 
 #include <QPointer>
@@ -51,6 +52,8 @@ public:
     void openSpeedMenu();
     void openEpisodesSheet();
     void share();
+    // The device picker, then a cast of the current episode to the chosen renderer.
+    Task<> openCast();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,8 +1,10 @@
 #include "page/video/video_player_view.h"
 
+#include "media/cast_controller.h"
 #include "page/video/video_controls.h"
 #include "page/video/video_player_model.h"
 #include "page/video/video_surface.h"
+#include "widget/icons.h"
 #include "widget/status_view.h"
 #include "widget/theme.h"
 
@@ -128,6 +130,32 @@ private:
     VideoPlayerModel* _model;
 };
 
+// Over the paused picture while casting: a cast icon over "正在投屏播放". Mouse events reach the surface
+// below, so that a move or a click shows the controls.
+class CastPlaceholder : public QWidget {
+public:
+    explicit CastPlaceholder(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        painter.setPen(Qt::white);
+        const int icon = 48;
+        const QFont text = Theme::font(TextStyle::Body);
+        const int textHeight = QFontMetrics(text).height();
+        const int top = (height() - icon - Theme::unit - textHeight) / 2;
+        painter.setFont(Icons::font(Icons::Shape::Filled, icon));
+        painter.drawText(QRect(0, top, width(), icon), Qt::AlignCenter, QStringLiteral("cast"));
+        painter.setFont(text);
+        painter.drawText(QRect(0, top + icon + Theme::unit, width(), textHeight), Qt::AlignCenter,
+                         QStringLiteral("正在投屏播放"));
+    }
+};
+
 // The top bar's shade: dark at the top, gone at the bottom.
 class TopBar : public QWidget {
 public:
@@ -155,7 +183,9 @@ VideoPlayerView::VideoPlayerView(VideoPlayerModel* model, QWidget* parent)
       _tip(new TipBubble(this)),
       _topBar(new TopBar(this)),
       _controls(new VideoControlBar(model, this)),
-      _speedPanel(new SpeedPanel(model, this)) {
+      _speedPanel(new SpeedPanel(model, this)),
+      _castPlaceholder(new CastPlaceholder(this)),
+      _castBar(new CastControlBar(model, this)) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -172,14 +202,16 @@ VideoPlayerView::VideoPlayerView(VideoPlayerModel* model, QWidget* parent)
     title->setMinimumHeight(QFontMetrics(titleFont).height());
     auto* speed = new MediaButton(QStringLiteral("倍速"), _topBar);
     _mirror = new MediaButton(QStringLiteral("flip"), QStringLiteral("镜像"), 20, _topBar);
-    auto* refresh = new MediaButton(QStringLiteral("refresh"), QStringLiteral("刷新视频地址"), 20, _topBar);
-    auto* zoom = new MediaButton(QStringLiteral("zoom_out_map"), QStringLiteral("缩放"), 20, _topBar);
+    _refresh = new MediaButton(QStringLiteral("refresh"), QStringLiteral("刷新视频地址"), 20, _topBar);
+    _zoom = new MediaButton(QStringLiteral("zoom_out_map"), QStringLiteral("缩放"), 20, _topBar);
+    _exitCast = new MediaButton(QStringLiteral("power_settings_new"), QStringLiteral("退出投屏"), 20, _topBar);
     row->addWidget(back);
     row->addWidget(title, 1);
+    row->addWidget(_exitCast);
     row->addWidget(speed);
     row->addWidget(_mirror);
-    row->addWidget(refresh);
-    row->addWidget(zoom);
+    row->addWidget(_refresh);
+    row->addWidget(_zoom);
 
     connect(back, &QAbstractButton::clicked, this, [this] {
         if (_model->fullScreen())
@@ -189,8 +221,11 @@ VideoPlayerView::VideoPlayerView(VideoPlayerModel* model, QWidget* parent)
     });
     connect(speed, &QAbstractButton::clicked, model, &VideoPlayerModel::openSpeedPanel);
     connect(_mirror, &QAbstractButton::clicked, model, [model] { model->setFlipVideo(!model->flipVideo()); });
-    connect(refresh, &QAbstractButton::clicked, model, [model] { launch(model->refreshContentUrl()); });
-    connect(zoom, &QAbstractButton::clicked, model, &VideoPlayerModel::zoom);
+    connect(_refresh, &QAbstractButton::clicked, model, [model] { launch(model->refreshContentUrl()); });
+    connect(_zoom, &QAbstractButton::clicked, model, &VideoPlayerModel::zoom);
+    connect(_exitCast, &QAbstractButton::clicked, model, [model] {
+        if (model->casting()) launch(model->cast()->stop());
+    });
     connect(_lock, &QAbstractButton::clicked, model, &VideoPlayerModel::toggleLock);
 
     connect(_surface, &VideoSurface::activity, model, &VideoPlayerModel::displayController);
@@ -213,6 +248,7 @@ VideoPlayerView::VideoPlayerView(VideoPlayerModel* model, QWidget* parent)
     connect(model, &VideoPlayerModel::speedChanged, _speedPanel, qOverload<>(&QWidget::update));
     connect(model, &VideoPlayerModel::fullScreenChanged, this, &VideoPlayerView::showLayers);
     connect(model, &VideoPlayerModel::playStateChanged, this, &VideoPlayerView::showLayers);
+    connect(model, &VideoPlayerModel::castingChanged, this, &VideoPlayerView::showLayers);
     connect(model->player(), &KorviKitPlayer::progressChanged, _progressLine, qOverload<>(&QWidget::update));
     connect(model, &VideoPlayerModel::playerUpdated, this, [this] {
         _surface->setMirrored(_model->flipVideo());
@@ -247,6 +283,10 @@ void VideoPlayerView::placeLayers() {
     _topBar->setGeometry(side, 0, width() - 2 * side, _topBar->sizeHint().height() + Theme::unit * 2);
     const int controlsHeight = _controls->sizeHint().height();
     _controls->setGeometry(0, height() - controlsHeight, width(), controlsHeight);
+    _castPlaceholder->setGeometry(area);
+    const int castHeight = _model->fullScreen() ? 80 : 50;
+    const int castSide = _model->fullScreen() ? Theme::unit * 3 : 0;
+    _castBar->setGeometry(castSide, height() - castHeight, width() - 2 * castSide, castHeight);
     _speedPanel->setGeometry(width() - 200, 0, 200, height());
     _tip->move(area.center() - QPoint(_tip->width() / 2, _tip->height() / 2));
 }
@@ -257,19 +297,26 @@ void VideoPlayerView::showLayers() {
     const bool locked = _model->controllerLocked();
     _spinner->setVisible(_model->showSpinner());
     _loadingText->setVisible(loading != false);
-    _progressLine->setVisible(loading != true && !_model->fullScreen() && (!shown || locked));
+    const bool casting = _model->casting();
+    _castPlaceholder->setVisible(casting);
+    _exitCast->setVisible(casting);
+    _refresh->setVisible(!casting);
+    _zoom->setVisible(!casting);
+    _progressLine->setVisible(!casting && loading != true && !_model->fullScreen() && (!shown || locked));
     _lock->setVisible(shown);
     _lock->setIconName(locked ? QStringLiteral("lock") : QStringLiteral("lock_open"));
     _lock->setToolTip(locked ? QStringLiteral("解锁") : QStringLiteral("锁定"));
-    _controls->setVisible(shown && !locked && loading == false);
+    _controls->setVisible(!casting && shown && !locked && loading == false);
+    _castBar->setVisible(casting && shown && !locked && loading == false);
     _topBar->setVisible(!locked && (!_model->fullScreen() || shown || loading != false));
     _speedPanel->setVisible(_model->showSpeed());
     if (const auto& tip = _model->tipsText()) static_cast<TipBubble*>(_tip)->setText(*tip);
     _tip->setVisible(_model->tipsText().has_value());
     setCursor(_model->fullScreen() && !shown ? Qt::BlankCursor : Qt::ArrowCursor);
     placeLayers();
-    for (QWidget* layer : {static_cast<QWidget*>(_spinner), _progressLine, _loadingText, _tip, _topBar,
-                           static_cast<QWidget*>(_controls), static_cast<QWidget*>(_lock), _speedPanel})
+    for (QWidget* layer :
+         {_castPlaceholder, static_cast<QWidget*>(_spinner), _progressLine, _loadingText, _tip, _topBar,
+          static_cast<QWidget*>(_controls), static_cast<QWidget*>(_castBar), static_cast<QWidget*>(_lock), _speedPanel})
         layer->raise();
 }
 

@@ -1,9 +1,10 @@
 // The player region: the picture, and over it the spinner, the loading text, the tip, the lock, the thin
-// progress line, the top bar, the bottom controls and the speed panel. Space, the arrow keys and the mouse
-// drive it.
+// progress line, the top bar, the bottom controls and the speed panel; while casting a placeholder, the exit
+// button and the casting bar. Space, the arrow keys and the mouse drive it.
 #pragma once
 #include <QWidget>
 
+class CastControlBar;
 class MediaButton;
 class Spinner;
 class VideoControlBar;
@@ -24,6 +25,9 @@ public:
     Spinner* spinner() const { return _spinner; }
     MediaButton* lockButton() const { return _lock; }
     QWidget* progressLine() const { return _progressLine; }
+    QWidget* castPlaceholder() const { return _castPlaceholder; }
+    MediaButton* exitCastButton() const { return _exitCast; }
+    CastControlBar* castBar() const { return _castBar; }
     // The speed panel's entry of that speed, in the panel's coordinates.
     QRect speedEntryRect(int index) const;
 
@@ -49,6 +53,11 @@ private:
     QWidget* _tip;
     QWidget* _topBar;
     MediaButton* _mirror;
+    MediaButton* _refresh;
+    MediaButton* _zoom;
+    MediaButton* _exitCast;
     VideoControlBar* _controls;
     QWidget* _speedPanel;
+    QWidget* _castPlaceholder;
+    CastControlBar* _castBar;
 };

@@ -1,4 +1,4 @@
-#include "page/magnet/cast_device_dialog.h"
+#include "widget/cast_device_dialog.h"
 
 #include "media/cast_controller.h"
 #include "widget/dialog.h"
