@@ -305,7 +305,7 @@ void castVideo(Shell& shell) {
     runTask(page->model()->castTo({.key = QStringLiteral("stand-in"),
                                    .friendlyName = QStringLiteral("客厅电视"),
                                    .avTransport = QUrl(castRenderer()->url(QStringLiteral("/control")))}));
-    waitUntil([page] { return page->model()->casting() && page->model()->cast()->positionSeconds() > 0; }, 8000);
+    waitUntil([page] { return page->model()->casting() && page->model()->cast()->positionText() != u"-:-"; }, 8000);
     page->model()->displayController();
 }
 
