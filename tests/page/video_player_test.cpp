@@ -411,4 +411,11 @@ TEST_F(VideoPage, AnEpisodeIsCastToTheRealRendererPausedSoughtAndLeft) {
     EXPECT_TRUE(waitUntil([&] { return std::abs(model->position() - 8'000) < 1'000; }, 5000)) << model->position();
     EXPECT_FALSE(model->player()->getIsPlaying());
     EXPECT_TRUE(waitUntil([&] { return runTask(cast->controlPoint().transportState(*found)) == u"STOPPED"; }, 5000));
+
+    // Closing the page in mid-cast ends the poll and leaves the renderer playing.
+    runTask(model->castTo(*found));
+    ASSERT_TRUE(model->casting());
+    page.reset();
+    DlnaControlPoint bystander;
+    EXPECT_TRUE(waitUntil([&] { return runTask(bystander.transportState(*found)) == u"PLAYING"; }, 5000));
 }
