@@ -142,7 +142,9 @@ private:
     void act(int number) {
         QWidget* top = window();
         const int roll = below(100);
-        if (roll < 12) return key(number, top, Qt::Key_Escape);
+        // Going back is a little more likely than any other single step, so that the walk does not stay deep.
+        const bool deep = Navigator::main() && Navigator::main()->depth() > 1;
+        if (roll < (deep || top != _shell ? 9 : 1)) return key(number, top, Qt::Key_Escape);
         if (roll < 22) {
             static constexpr Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Up,       Qt::Key_Down, Qt::Key_Left,
                                                Qt::Key_Right,  Qt::Key_PageDown, Qt::Key_Tab,  Qt::Key_F5};
@@ -151,6 +153,7 @@ private:
         if (auto* menu = qobject_cast<QMenu*>(top)) return chooseInMenu(number, menu);
 
         std::vector<QWidget*> targets;
+        std::vector<std::pair<QWidget*, QPoint>> rows;
         for (QWidget* widget : top->findChildren<QWidget*>()) {
             if (!usable(widget)) continue;
             if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -160,10 +163,21 @@ private:
                        qobject_cast<NavigationBase*>(widget)) {
                 targets.push_back(widget);
             } else if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && usable(view->viewport())) {
+                // Rows are what a person clicks in a list: each shown row counts as a target of its own.
+                const QRect shown = view->viewport()->rect();
+                QAbstractItemModel* model = view->model();
+                for (int row = 0; model && row < std::min(model->rowCount(view->rootIndex()), 60); ++row)
+                    if (const QRect at = view->visualRect(model->index(row, 0, view->rootIndex()));
+                        shown.intersects(at))
+                        rows.push_back({view->viewport(), at.intersected(shown).center()});
                 targets.push_back(view->viewport());
             }
         }
         if (targets.empty()) return key(number, top, Qt::Key_Escape);
+        if (!rows.empty() && below(3) == 0) {
+            const auto& [viewport, at] = rows[size_t(below(int(rows.size())))];
+            return click(number, viewport, roll < 26 ? Qt::RightButton : Qt::LeftButton, at);
+        }
         QWidget* target = targets[size_t(below(int(targets.size())))];
         if (roll < 30) return click(number, target, Qt::RightButton);
         if (qobject_cast<QLineEdit*>(target) || qobject_cast<QTextEdit*>(target) ||
@@ -282,7 +296,11 @@ protected:
     // Pages that would create a web view open as an empty page in the walk.
     void keepWebViewsOut() {
         for (const char* route : {"/login", "/rss"})
-            navigator()->addRoute(QString::fromLatin1(route), [](const QVariantMap&) { return new Page; });
+            navigator()->addRoute(QString::fromLatin1(route), [](const QVariantMap&) {
+                auto* page = new Page;
+                QTimer::singleShot(0, page, [page] { Navigator::main()->close(page); });
+                return page;
+            });
     }
 
     const unsigned seed = envNumber("KORVI_WALK_SEED", 20261229);
