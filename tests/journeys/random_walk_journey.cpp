@@ -151,6 +151,12 @@ private:
             return key(number, top, keys[below(int(std::size(keys)))]);
         }
         if (auto* menu = qobject_cast<QMenu*>(top)) return chooseInMenu(number, menu);
+        // From the home screen the shelf is chosen now and then: its works lead to the readers and players.
+        if (!deep && top == _shell && roll >= 90)
+            for (NavigationBase* navigation : _shell->findChildren<NavigationBase*>())
+                if (const QRect at = navigation->destinationRect(QStringLiteral("收藏"));
+                    usable(navigation) && at.isValid())
+                    return click(number, navigation, Qt::LeftButton, at.center());
 
         std::vector<QWidget*> targets;
         std::vector<std::pair<QWidget*, QPoint>> rows;
@@ -343,9 +349,14 @@ TEST_F(RandomWalkJourney, FiveThousandClicksAndKeysAgainstAHostileSiteLeaveTheWi
 
     // The window still answers: back to the home screen, and a tab opens.
     ASSERT_TRUE(_shell && _shell->isVisible());
+    // A page that holds unsaved work asks before it goes; it is closed without asking here.
     for (int n = 0; n < 40 && navigator()->depth() > 1; ++n) {
-        navigator()->back();
+        navigator()->close(navigator()->currentPage());
         waitUntil([] { return false; }, 50);
+        for (QWidget* open = QApplication::activeModalWidget(); open; open = QApplication::activeModalWidget()) {
+            open->close();
+            waitUntil([] { return false; }, 20);
+        }
     }
     EXPECT_EQ(navigator()->depth(), 1) << navigator()->currentRouteName().toStdString();
     openTab(QStringLiteral("我的"));
