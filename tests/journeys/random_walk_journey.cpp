@@ -180,7 +180,7 @@ private:
             }
         }
         if (targets.empty()) return key(number, top, Qt::Key_Escape);
-        if (!rows.empty() && below(3) == 0) {
+        if (!rows.empty() && below(2) == 0) {
             const auto& [viewport, at] = rows[size_t(below(int(rows.size())))];
             return click(number, viewport, roll < 26 ? Qt::RightButton : Qt::LeftButton, at);
         }
