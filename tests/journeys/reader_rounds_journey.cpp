@@ -34,6 +34,14 @@ namespace {
 #endif
 #endif
 
+// Under the sanitizers a round is many times slower, and freed memory is held back, so only threads and pages
+// left behind are compared there, over fewer rounds.
+#ifdef KORVI_QUARANTINED_FREES
+constexpr int rounds = 30;
+#else
+constexpr int rounds = 100;
+#endif
+
 struct Usage {
     std::int64_t residentKb = 0;
     int threads = 0;
@@ -118,7 +126,7 @@ TEST_F(ReaderRoundsJourney, OpeningAndClosingEachReaderAHundredTimesGrowsNeither
             SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QString::fromLatin1(reader.siteId)))));
         runTask(SiteRuleManage::update(rule));
         Usage settled;
-        for (int n = 1; n <= 100; ++n) {
+        for (int n = 1; n <= rounds; ++n) {
             round(reader, rule);
             if (HasFatalFailure()) return;
             if (n == 10) settled = usage();
@@ -128,16 +136,16 @@ TEST_F(ReaderRoundsJourney, OpeningAndClosingEachReaderAHundredTimesGrowsNeither
         for (QWidget* widget : QApplication::allWidgets())
             pagesLeft += widget->metaObject()->className() == QByteArrayView(reader.pageClass) ? 1 : 0;
         EXPECT_EQ(pagesLeft, 0) << reader.route;
-        std::printf("%s: %lld kB and %d threads after 10 rounds, %lld kB and %d threads after 100\n", reader.route,
+        std::printf("%s: %lld kB and %d threads after 10 rounds, %lld kB and %d threads after %d\n", reader.route,
                     static_cast<long long>(settled.residentKb), settled.threads,
-                    static_cast<long long>(last.residentKb), last.threads);
-        // A thread kept per page would add 90; pools that grow on demand may add a few.
+                    static_cast<long long>(last.residentKb), last.threads, rounds);
+        // A thread kept per page would add one a round; pools that grow on demand may add a few.
         EXPECT_LE(last.threads, settled.threads + 4) << reader.route;
 #ifndef KORVI_QUARANTINED_FREES
-        // One page kept per round keeps its widgets, its chapter and its pictures or player: well over 200 kB,
-        // so 90 of them exceed 16 MB, which the allocator's and the image cache's own growth stays below.
-        EXPECT_LE(last.residentKb, settled.residentKb + 16 * 1024) << reader.route;
+        // A page kept alive is counted above. What a closed page may leave outside itself (a player with its
+        // frames, a chapter's pictures or laid-out text) is 400 kB and more, 36 MB over 90 rounds; the growth
+        // seen without any leak, from the allocator and the caches filling, stays below 15 MB.
+        EXPECT_LE(last.residentKb, settled.residentKb + 32 * 1024) << reader.route;
 #endif
-        // The sanitizer holds freed memory back on purpose, so only the threads are compared there.
     }
 }
