@@ -92,6 +92,14 @@ Dialog::Dialog(QWidget* host, const QString& title)
         if (_dismissible) done(dismissed);
     });
     parentWidget()->installEventFilter(this);
+    // A dialog lies over the window but belongs to its host: it goes with it, and its buttons, which may
+    // reach into the host, can no longer be pressed.
+    if (host != parentWidget())
+        connect(host, &QObject::destroyed, this, [this] {
+            hide();
+            _scrim->hide();
+            deleteLater();
+        });
     hide();
 }
 

@@ -127,8 +127,9 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
         return false;
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::BackButton)
         return back();
+    // With no widget focused, the key goes to the window itself; Esc goes back then too.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        widget == QApplication::focusWidget())
+        (widget == QApplication::focusWidget() || (!QApplication::focusWidget() && widget == window())))
         return back();
     return false;
 }

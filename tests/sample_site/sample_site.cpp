@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QUrlQuery>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <thread>
 
 #ifndef KORVI_SAMPLE_MEDIA
@@ -18,6 +20,27 @@
 
 struct SiteThread {
     std::thread thread;
+};
+
+// The server answers on several threads; they draw from one generator in turn.
+struct Hostility {
+    enum class Fault { none, delay, cut, truncate, wrongBytes };
+    explicit Hostility(unsigned seed) : random(seed) {}
+    Fault draw() {
+        const std::lock_guard lock(mutex);
+        const int roll = std::uniform_int_distribution(0, 99)(random);
+        return roll < 25   ? Fault::delay
+               : roll < 35 ? Fault::cut
+               : roll < 42 ? Fault::truncate
+               : roll < 50 ? Fault::wrongBytes
+                           : Fault::none;
+    }
+    int below(int bound) {
+        const std::lock_guard lock(mutex);
+        return std::uniform_int_distribution(0, std::max(0, bound - 1))(random);
+    }
+    std::mutex mutex;
+    std::mt19937 random;
 };
 
 namespace {
@@ -103,6 +126,8 @@ SampleSite::SampleSite() : _server(std::make_unique<httplib::Server>()) { addRou
 
 SampleSite::~SampleSite() { stop(); }
 
+void SampleSite::setHostile(unsigned seed) { _hostile = std::make_unique<Hostility>(seed); }
+
 void SampleSite::start(int port) {
     _port = port ? (_server->bind_to_port("127.0.0.1", port) ? port : -1) : _server->bind_to_any_port("127.0.0.1");
     if (_port <= 0) throw std::runtime_error("sample site: no port");
@@ -170,6 +195,36 @@ void SampleSite::addRoutes() {
         response.status = 503;
         response.set_content("down for maintenance", "text/plain");
         return httplib::Server::HandlerResponse::Handled;
+    });
+    s.set_post_routing_handler([this](const Request&, Response& response) {
+        if (!_hostile) return;
+        switch (_hostile->draw()) {
+            case Hostility::Fault::none: return;
+            case Hostility::Fault::delay:
+                std::this_thread::sleep_for(std::chrono::milliseconds(50 + _hostile->below(400)));
+                return;
+            case Hostility::Fault::truncate:
+                response.body.resize(size_t(_hostile->below(int(response.body.size()))));
+                return;
+            case Hostility::Fault::wrongBytes:
+                for (int n = 0; n < 8 && !response.body.empty(); ++n)
+                    response.body[size_t(_hostile->below(int(response.body.size())))] = char(_hostile->below(256));
+                return;
+            case Hostility::Fault::cut: {
+                // The full length is announced, part is sent, then the connection drops.
+                if (response.body.empty()) return;
+                auto body = std::make_shared<std::string>(std::move(response.body));
+                response.body.clear();
+                const size_t sent = size_t(_hostile->below(int(body->size())));
+                const std::string type = response.get_header_value("Content-Type");
+                response.set_content_provider(body->size(), type,
+                                              [body, sent](size_t, size_t, httplib::DataSink& sink) {
+                                                  if (sent) sink.write(body->data(), sent);
+                                                  return false;
+                                              });
+                return;
+            }
+        }
     });
 
     s.Get("/rules.kvz", [this](const Request&, Response& response) {

@@ -35,6 +35,9 @@ public:
     // Faults for tests: every answer becomes 503, or waits first.
     void setDown(bool down) { _down = down; }
     void setDelayMs(int ms) { _delayMs = ms; }
+    // Hostile answers, drawn from `seed`: some wait, some are cut off mid-answer, some come back garbled
+    // (truncated or with wrong bytes). Which answer gets which depends on the order requests arrive in.
+    void setHostile(unsigned seed);
 
     // The cookie that logging in sets, and the one account that logs in.
     static constexpr const char* sessionCookie = "sample_session";
@@ -48,4 +51,5 @@ private:
     int _port = 0;
     std::atomic<bool> _down{false};
     std::atomic<int> _delayMs{0};
+    std::unique_ptr<struct Hostility> _hostile;
 };

@@ -240,3 +240,25 @@ TEST_F(Dialogs, ToastsStandWhereTheyAreAsked) {
     const int column = top->geometry().bottom() - middle->y();
     EXPECT_NEAR(middle->y() + column / 2, 100 + (600 - 100) / 2, 2);
 }
+
+TEST_F(Dialogs, ADialogGoesWithItsHostAndItsWaiterLearnsItWasDismissed) {
+    auto* host = new QWidget(&window);
+    auto* dialog = new Dialog(host, QStringLiteral("删除全部规则"));
+    bool pressed = false;
+    QPushButton* confirm = dialog->addButton(QStringLiteral("确定"), ButtonVariant::Danger, 1, [&pressed] {
+        pressed = true;
+        return true;
+    });
+    std::optional<int> answer;
+    launch([](Dialog* open, std::optional<int>* out) -> Task<> { *out = co_await open->exec(); }(dialog, &answer));
+    ASSERT_TRUE(confirm->isVisible());
+    EXPECT_EQ(Scrim::openCount(), 1);
+
+    const QPointer<Dialog> left(dialog);
+    delete host;
+    EXPECT_FALSE(confirm->isVisible()) << "the button of a closed page can still be pressed";
+    EXPECT_EQ(Scrim::openCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return left.isNull() && answer.has_value(); }));
+    EXPECT_EQ(*answer, Dialog::dismissed);
+    EXPECT_FALSE(pressed);
+}
