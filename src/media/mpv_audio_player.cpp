@@ -5,6 +5,7 @@
 #include "media/video_address.h"
 
 #include <stdexcept>
+#include <utility>
 
 MpvAudioPlayer::~MpvAudioPlayer() { release(); }
 
@@ -12,11 +13,7 @@ void MpvAudioPlayer::release() {
     if (_opening) _opening->fail(std::make_exception_ptr(Cancelled{}));  // another address took its place
     _opening.reset();
     if (!_current) return;
-    PlayerInstance* old = _current;
-    _current = nullptr;
-    old->disconnect(this);
-    old->setPaused(true);
-    old->deleteLater();
+    PlayerInstance::retire(std::exchange(_current, nullptr), this);
     updatePlaying();
 }
 

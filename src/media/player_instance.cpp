@@ -209,6 +209,12 @@ void PlayerInstance::drain() {
     Q_EMIT frameDue();
 }
 
+void PlayerInstance::retire(PlayerInstance* player, const QObject* owner) {
+    player->disconnect(owner);
+    player->setPaused(true);
+    player->deleteLater();
+}
+
 void PlayerInstance::setPaused(bool paused) {
     // Known at once; the library's own report of it changes nothing then.
     _paused = paused;

@@ -61,6 +61,10 @@ public:
     // whether it drew.
     bool render(QImage& target, bool force = false);
 
+    // Ends an instance that its owner replaces or drops: silenced for `owner` and paused at once, freed
+    // once its own signal (which may have led here) has returned.
+    static void retire(PlayerInstance* player, const QObject* owner);
+
 Q_SIGNALS:
     void videoParamsChanged();
     void startedChanged();  // playback started or restarted after a seek

@@ -111,12 +111,7 @@ void KorviKitPlayer::play(PlayRequest request) {
 
 void KorviKitPlayer::disposeCurrent() {
     if (!_current) return;
-    // Silenced at once, freed once its own signal (which may have led here) has returned.
-    PlayerInstance* old = _current;
-    _current = nullptr;
-    old->disconnect(this);
-    old->setPaused(true);
-    old->deleteLater();
+    PlayerInstance::retire(std::exchange(_current, nullptr), this);
     Q_EMIT instanceChanged();
 }
 
