@@ -17,7 +17,7 @@ constexpr int readAhead = 4;  // pieces asked for after the one being read
 std::string toHex(const lt::sha1_hash& hash) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string text;
-    for (const char byte : hash) {
+    for (const auto byte : hash) {
         text += digits[(std::uint8_t(byte) >> 4) & 0xf];
         text += digits[std::uint8_t(byte) & 0xf];
     }

@@ -10,10 +10,13 @@ namespace Companion {
 namespace {
 
 // One converter per direction, opened on first use; OpenCC's converters are not shared between threads.
+// The library's own "no converter" value.
+const opencc_t failed = opencc_t(-1);  // NOLINT(performance-no-int-to-ptr)
+
 struct Converter {
     explicit Converter(const char* file) : config(file) {}
     const char* config;
-    opencc_t handle = opencc_t(-1);
+    opencc_t handle = failed;
     std::mutex mutex;
 };
 
@@ -25,9 +28,9 @@ Converter toTraditional{"s2tw.json"};
 std::string convertChinese(const std::string& text, ConvType target) {
     Converter& converter = target == ConvType::zhCn ? toSimplified : toTraditional;
     const std::lock_guard lock(converter.mutex);
-    if (converter.handle == opencc_t(-1)) {
+    if (converter.handle == failed) {
         converter.handle = opencc_open(converter.config);
-        if (converter.handle == opencc_t(-1)) throw CallError(std::string("OpenCC: ") + opencc_error());
+        if (converter.handle == failed) throw CallError(std::string("OpenCC: ") + opencc_error());
     }
     char* out = opencc_convert_utf8(converter.handle, text.data(), text.size());
     if (!out) throw CallError(std::string("OpenCC: ") + opencc_error());

@@ -417,7 +417,7 @@ bool Matcher::matchesComplex(const Node* element, const ComplexSelector& selecto
             }
         }
     }
-    _memo[&selector][slot] = result;
+    _memo[&selector][slot] = static_cast<signed char>(result);
     return result;
 }
 
@@ -453,6 +453,7 @@ bool Matcher::matchesCompound(const Node* element, const Compound& compound) {
                      value.compare(value.size() - wanted.size(), wanted.size(), wanted) == 0;
                 break;
             case '*': ok = !wanted.empty() && value.find(wanted) != std::string::npos; break;
+            default: break;
         }
         if (!ok) return false;
     }

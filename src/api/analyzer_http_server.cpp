@@ -13,7 +13,7 @@
 
 namespace {
 // Requests are a line and a few headers; anything longer is no client of ours.
-constexpr qsizetype maxRequest = 64 * 1024;
+constexpr qsizetype maxRequest = qsizetype(64) * 1024;
 }  // namespace
 
 void AnalyzerHttpServer::HttpItem::updateUseTime() { lastUseTime = Clock::nowMs(); }

@@ -67,10 +67,11 @@ AnalyzerManager::AnalyzerManager(Json content, const JsSession* session, const S
     : _content(std::make_shared<const Json>(std::move(content))), _session(session), _site(site) {}
 
 AnalyzerManager::~AnalyzerManager() {
-    for (size_t kind = 0; kind < _contentParsers.size(); ++kind) {
-        if (!_contentParsers[kind]) continue;
+    for (const auto kind : {AnalyzerSelector::Kind::Css, AnalyzerSelector::Kind::XPath}) {
+        const std::optional<int>& parser = _contentParsers[size_t(kind)];
+        if (!parser) continue;
         try {
-            AnalyzerSelector::removeParser(AnalyzerSelector::Kind(kind), *_contentParsers[kind]);
+            AnalyzerSelector::removeParser(kind, *parser);
         } catch (...) {
             // A parser the library no longer knows is already gone.
         }

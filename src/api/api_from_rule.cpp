@@ -564,11 +564,11 @@ std::optional<QString> APIFromRule::nextUrl(const QString& siteId, const QString
 }
 
 void APIFromRule::setNextUrl(const QString& siteId, const QString& key, std::optional<QString> url) {
-    paging().nextUrls.insert(pagingKey(siteId, key), std::move(url));
+    paging().nextUrls.insert(pagingKey(siteId, key), url);
 }
 
 QString APIFromRule::getRealUri(const HttpResponse& response) {
-    const QString address = response.request.url.toString();
+    QString address = response.request.url.toString();
     const RequestOptions& request = response.request;
     if (request.location && request.originalUrl && request.originalUrl->toString() == address)
         return request.location->toString();
@@ -674,10 +674,10 @@ Task<DetailResult> APIFromRule::detail(Json query) const { return runDetail(_sit
 
 Task<ChaptersResult> APIFromRule::chapter(Json query, std::optional<double> checkMaxPage) const {
     if (!_site.chapterRule) return []() -> Task<ChaptersResult> { co_return ChaptersResult{}; }();
-    return runPages<std::vector<ChapterItem>>(_site, std::move(query), std::move(checkMaxPage), true);
+    return runPages<std::vector<ChapterItem>>(_site, std::move(query), checkMaxPage, true);
 }
 
 Task<ContentResult> APIFromRule::content(Json query, std::optional<double> checkMaxPage) const {
     if (!_site.contentRule) return []() -> Task<ContentResult> { co_return ContentResult{}; }();
-    return runPages<QStringList>(_site, std::move(query), std::move(checkMaxPage), false);
+    return runPages<QStringList>(_site, std::move(query), checkMaxPage, false);
 }

@@ -102,7 +102,7 @@ std::optional<EcmaRegex::Match> EcmaRegex::find(QStringView text, qsizetype from
     if (from > text.size()) return std::nullopt;
     RegexContext& context = regexContext();
     context.prepare();
-    std::vector<std::uint8_t*> capture(std::max(size_t(_allocCount), 2 * size_t(_groupCount + 1)), nullptr);
+    std::vector<std::uint8_t*> capture(std::max(size_t(_allocCount), 2 * (size_t(_groupCount) + 1)), nullptr);
     static const char16_t emptyText = 0;
     const auto* base = reinterpret_cast<const std::uint8_t*>(text.isEmpty() ? &emptyText : text.utf16());
     const int result =

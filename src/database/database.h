@@ -317,6 +317,7 @@ private:
 
     static std::vector<QString> indexValues(const CollectionSpec& spec, const void* record) {
         std::vector<QString> values;
+        values.reserve(spec.indexes.size());
         for (const auto& column : spec.indexes) values.push_back(column.value(record));
         return values;
     }
@@ -473,9 +474,7 @@ template <class V>
 void collectEmbedded(std::vector<std::pair<std::string, std::vector<std::string_view>>>& out) {
     if constexpr (isDeferred<V>)
         collectEmbedded<typename V::Value>(out);
-    else if constexpr (isOptional<V>)
-        collectEmbedded<typename V::value_type>(out);
-    else if constexpr (isVector<V>)
+    else if constexpr (isOptional<V> || isVector<V>)
         collectEmbedded<typename V::value_type>(out);
     else if constexpr (Record<V>)
         collectSchema<V>(out);

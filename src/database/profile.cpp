@@ -146,7 +146,7 @@ void Profile::setNovelFontFamily(QString family) {
 
 AreaTap Profile::novelAreaTap() const { return valueOf(&AppDataUnique::novelAreaTap); }
 void Profile::setNovelAreaTap(AreaTap grid) {
-    record().novelAreaTap = std::move(grid);
+    record().novelAreaTap = grid;
     save(true);
 }
 

@@ -175,11 +175,10 @@ Task<bool> restore(QByteArray zip, bool onlyRules) {
     for (const Entry& entry : entries) {
         // An entry's base name decides, wherever it stands in the archive.
         const QString name = entry.name.section(u'/', -1);
+        if (onlyRules && name != u"rule.json") continue;
         std::int64_t restored = 0;
         if (name == u"rule.json")
             restored = co_await SiteRuleManage::restore(entry.bytes);
-        else if (onlyRules)
-            continue;
         else if (name == u"history.json")
             restored = co_await HistoryManage::restore(entry.bytes);
         else if (name == u"favorite.json")

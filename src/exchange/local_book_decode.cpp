@@ -11,7 +11,7 @@ namespace AutoDecode {
 namespace {
 
 // How much of the file past its first non-ASCII byte the judgement reads.
-constexpr qsizetype judged = 64 * 1024;
+constexpr qsizetype judged = qsizetype(64) * 1024;
 
 bool continuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 

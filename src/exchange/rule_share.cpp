@@ -32,7 +32,7 @@ Task<QString> write(std::vector<SiteRule> rules, bool encrypt) {
     const QString base = rules.size() == 1 ? safeFileName(rules.front().siteName.value_or(QStringLiteral("空")))
                                            : QStringLiteral("kvSource");
     const QString path = QDir(folder()).filePath(base + QStringLiteral(".kvz"));
-    co_return co_await inBackground([source, path, encrypt] {
+    co_return co_await inBackground([source, path, encrypt]() mutable {
         const QByteArray bytes = RuleFile::write(source, RuleFile::formFor(source, encrypt));
         if (!QDir().mkpath(QFileInfo(path).absolutePath())) throw std::runtime_error("无法创建分享文件夹");
         QSaveFile file(path);

@@ -77,7 +77,7 @@ QString fileExtension(const std::optional<QString>& contentType) {
 }
 
 qint64 freshSeconds(const std::optional<QString>& cacheControl) {
-    qint64 age = 7 * 24 * 3600;
+    qint64 age = qint64(7) * 24 * 3600;
     if (!cacheControl) return age;
     for (const QString& raw : cacheControl->split(u',')) {
         const QString part = raw.trimmed().toLower();

@@ -112,6 +112,7 @@ void ImageStore::remove(const QString& url) {
 
 std::vector<QString> ImageStore::takeAllFiles() {
     std::vector<QString> files;
+    files.reserve(_entries.size());
     for (const auto& [url, entry] : _entries) files.push_back(pathFor(url));
     _entries.clear();
     changed();

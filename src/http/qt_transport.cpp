@@ -86,7 +86,8 @@ Task<TransportResponse> QtTransport::fetch(RequestOptions options) {
     bool sent = false;
     std::optional<Kind> timedOut;
     bool certificateRefused = false;
-    const HttpSettings settings = Http::settings();
+    // A copy: the request keeps the settings it began with, whatever the settings page does meanwhile.
+    const HttpSettings settings = Http::settings();  // NOLINT(performance-unnecessary-copy-initialization)
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, reply, [&] {

@@ -163,7 +163,7 @@ Task<bool> MyAudioPlayerHandlerWindows::initChapter(std::shared_ptr<SearchItem> 
             const ChaptersResult result = co_await whileAlive(this, APIFromRule(*rule).chapter(work->toJsonParse()));
             if (result.data && !result.data->empty()) {
                 work->updateTime = Clock::nowMs();
-                work->chapters = ChapterList(*result.data);
+                work->chapters = result.data;
                 work->chaptersCount = std::int64_t(result.data->size());
             } else {
                 listed = false;

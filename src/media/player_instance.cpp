@@ -109,6 +109,7 @@ void PlayerInstance::setOptionList(const char* name, const QStringList& values) 
     std::vector<QByteArray> bytes;
     for (const QString& value : values) bytes.push_back(value.toUtf8());
     std::vector<const char*> pointers;
+    pointers.reserve(bytes.size());
     for (const QByteArray& value : bytes) pointers.push_back(value.constData());
     _api->set_list(_player, name, pointers.data(), pointers.size());
 }

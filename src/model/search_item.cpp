@@ -48,7 +48,7 @@ SearchItem SearchItem::create(SearchItem fields) {
 
 SearchItem SearchItem::copyWith(const Changes& changes) const {
     SearchItem copy = *this;
-    if (changes.chapters) copy.chapters = ChapterList(*changes.chapters);
+    if (changes.chapters) copy.chapters = changes.chapters;
     if (changes.chaptersCount) copy.chaptersCount = changes.chaptersCount;
     if (changes.createTime) copy.createTime = changes.createTime;
     if (changes.durChapterIndex) copy.durChapterIndex = changes.durChapterIndex;

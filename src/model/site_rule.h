@@ -17,7 +17,7 @@ public:
 // What the six sub-rules share: a copy, and the JSON form of their table
 // without null values and empty texts, read leniently.
 template <class Rule>
-struct SubRule {
+struct SubRule {  // NOLINT(bugprone-crtp-constructor-accessibility): the sub-rules are built as aggregates
     Rule copyWith() const { return static_cast<const Rule&>(*this); }
     Json toJson() const;
     static Rule fromJson(const Json& object);

@@ -99,12 +99,12 @@ void DecodeBody::writeGbk(QString& buffer, QByteArrayView bytes) {
         }
         const std::uint8_t next = in[i + 1];
         const int t = trailIndices[next];
-        if (b == 0x80 || b == 0xff) {
-            ++i;  // a stray high byte; the byte after it is read on its own
-        } else if (t >= 0) {
+        // 0x80 and 0xff lead nothing: a stray high byte, and the byte after it is read on its own.
+        const bool lead = b != 0x80 && b != 0xff;
+        if (lead && t >= 0) {
             *out++ = table[(b - 0x81) * GbTable::trailCount + t];
             i += 2;
-        } else if (isDigit(next) && i + 3 < n && in[i + 2] >= 0x81 && in[i + 2] != 0xff && isDigit(in[i + 3])) {
+        } else if (lead && isDigit(next) && i + 3 < n && in[i + 2] >= 0x81 && in[i + 2] != 0xff && isDigit(in[i + 3])) {
             i += 4;  // a four-byte sequence, which the table does not cover
         } else {
             ++i;

@@ -34,7 +34,8 @@ char16_t convert(iconv_t converter, std::uint8_t lead, std::uint8_t trail) {
 std::array<char16_t, size> build() {
     std::array<char16_t, size> table{};
     iconv_t converter = iconv_open("UTF-16LE", "GB18030");
-    if (converter == iconv_t(-1)) throw std::runtime_error("GB18030 converter is not installed");
+    if (converter == iconv_t(-1))  // NOLINT(performance-no-int-to-ptr): the library's own failure value
+        throw std::runtime_error("GB18030 converter is not installed");
     for (int l = 0; l < leadCount; ++l) {
         for (int t = 0; t < trailCount; ++t) {
             const int trail = t < 63 ? 0x40 + t : 0x41 + t;

@@ -20,7 +20,7 @@ QColor faded(QColor color, qreal alpha) {
 Switch::Switch(QWidget* parent) : QAbstractButton(parent), _slide(new QVariantAnimation(this)) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFixedSize(sizeHint());
+    setFixedSize(Switch::sizeHint());
     _slide->setDuration(150);
     _slide->setStartValue(0.0);
     _slide->setEndValue(1.0);

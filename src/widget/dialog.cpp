@@ -2,6 +2,7 @@
 
 #include "widget/theme.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,6 +16,21 @@ namespace {
 int& openScrims() {
     static int count = 0;
     return count;
+}
+
+// Tab and Shift+Tab stay inside an overlay: the page under its shade can be neither seen nor reached.
+bool focusWithin(QWidget* overlay, bool next) {
+    QWidget* focused = QApplication::focusWidget();
+    QWidget* const start = focused && overlay->isAncestorOf(focused) ? focused : overlay;
+    for (QWidget* candidate = start;;) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == start) return true;
+        if ((candidate == overlay || overlay->isAncestorOf(candidate)) && candidate->isVisibleTo(overlay) &&
+            candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
 }
 }  // namespace
 
@@ -193,6 +209,8 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+bool Dialog::focusNextPrevChild(bool next) { return focusWithin(this, next); }
+
 bool Dialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) place();
     return false;
@@ -294,6 +312,8 @@ bool SidePanel::eventFilter(QObject* watched, QEvent* event) {
         setGeometry(targetGeometry(_open ? 1.0 : 0.0));
     return false;
 }
+
+bool SidePanel::focusNextPrevChild(bool next) { return focusWithin(this, next); }
 
 void SidePanel::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {

@@ -7,7 +7,7 @@ FlowLayout::FlowLayout(QWidget* parent, int spacing) : QLayout(parent), _gap(spa
 }
 
 FlowLayout::~FlowLayout() {
-    while (QLayoutItem* item = takeAt(0)) delete item;
+    while (QLayoutItem* item = FlowLayout::takeAt(0)) delete item;
 }
 
 void FlowLayout::addItem(QLayoutItem* item) { _items.append(item); }

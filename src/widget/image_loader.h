@@ -65,6 +65,6 @@ private:
         QElapsedTimer lastTold;
     };
     QHash<QString, Pending> _pending;
-    QCache<QString, ImageState> _done{96 * 1024};  // cost in KiB of pixels
-    QHash<QString, QString> _latest;               // identity → key of its last picture, shown while a new size loads
+    QCache<QString, ImageState> _done{qsizetype(96) * 1024};  // cost in KiB of pixels
+    QHash<QString, QString> _latest;  // identity → key of its last picture, shown while a new size loads
 };

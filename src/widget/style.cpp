@@ -132,7 +132,7 @@ int KorviStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, cons
         case PM_SmallIconSize: return 20;
         case PM_ButtonIconSize: return 18;
         case PM_ToolBarIconSize: return 24;
-        case PM_SliderThickness: return 20;
+        case PM_SliderThickness:
         case PM_SliderLength: return 20;
         case PM_TabBarTabHSpace: return 32;
         case PM_TabBarTabVSpace: return 24;
@@ -414,7 +414,7 @@ void KorviStyle::drawControl(ControlElement element, const QStyleOption* option,
             fillRounded(painter, rect, 2, Theme::color(ColorRole::Primary));
             return;
         }
-        case CE_ProgressBarLabel: return;
+        case CE_ProgressBarLabel:
         case CE_ShapedFrame: return;
         default: break;
     }

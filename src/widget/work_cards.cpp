@@ -164,8 +164,8 @@ CompactLayout compactLayout(const WorkCardText& text, int width) {
     layout.title = linesOf(text.name, titleFont(true), layout.titleWidth, 2);
     const QString below = text.shelf ? text.progress : text.description.simplified();
     layout.text = linesOf(below, smallFont(), inner, 5);
-    const qreal titleHeight = std::max<qreal>(1, layout.title.size()) * lineHeight(titleFont(true));
-    const qreal textHeight = layout.text.size() * lineHeight(smallFont());
+    const qreal titleHeight = std::max<qreal>(1, qreal(layout.title.size())) * lineHeight(titleFont(true));
+    const qreal textHeight = qreal(layout.text.size()) * lineHeight(smallFont());
     layout.height = int(std::ceil(padY + titleHeight + gap + 200 + gap + textHeight + padY + 1));
     return layout;
 }

@@ -11,8 +11,11 @@
 #include "platform/launcher.h"
 #include "sample_site.h"
 #include "support/run_task.h"
+#include "widget/dialog.h"
 #include "widget/navigation.h"
 #include "widget/navigator.h"
+#include "widget/route_arguments.h"
+#include "widget/toast_overlay.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -29,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
@@ -100,7 +104,9 @@ private:
 // does not stop the walk.
 class Walker : public QObject {
 public:
-    Walker(Shell* shell, unsigned seed, int steps) : _shell(shell), _random(seed), _steps(steps) {}
+    // `openWork(n)` opens the detail page of the n-th of `works` works, as a click on the shelf would.
+    Walker(Shell* shell, unsigned seed, int steps, int works, std::function<void(int)> openWork)
+        : _shell(shell), _random(seed), _steps(steps), _works(works), _openWork(std::move(openWork)) {}
 
     void start() {
         QTimer::singleShot(0, this, [this] { step(); });
@@ -114,7 +120,19 @@ private:
     QWidget* window() const {
         if (QWidget* popup = QApplication::activePopupWidget()) return popup;
         if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+        if (QWidget* overlay = topOverlay()) return overlay;
         return _shell;
+    }
+
+    // The dialog or panel that lies uppermost over the window; what lies under its shade is out of reach.
+    QWidget* topOverlay() const {
+        if (!_shell || Scrim::openCount() == 0) return nullptr;
+        const QObjectList& children = _shell->children();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            if (auto* widget = qobject_cast<QWidget*>(*child);
+                widget && widget->isVisible() && (qobject_cast<Dialog*>(widget) || qobject_cast<SidePanel*>(widget)))
+                return widget;
+        return nullptr;
     }
 
     static bool usable(const QWidget* widget) {
@@ -129,6 +147,14 @@ private:
                                                                   : QApplication::activeModalWidget()) {
                 open->close();
                 QTimer::singleShot(20, this, [this] { step(); });
+                return;
+            }
+            if (QWidget* overlay = topOverlay()) {
+                if (auto* dialog = qobject_cast<Dialog*>(overlay))
+                    dialog->done(Dialog::dismissed);
+                else
+                    static_cast<SidePanel*>(overlay)->closePanel();
+                QTimer::singleShot(300, this, [this] { step(); });
                 return;
             }
             _done = true;
@@ -151,6 +177,13 @@ private:
             return key(number, top, keys[below(int(std::size(keys)))]);
         }
         if (auto* menu = qobject_cast<QMenu*>(top)) return chooseInMenu(number, menu);
+        // The walk empties the shelf sooner or later; now and then a work is opened anyway, so that every stretch
+        // of the walk reaches the readers and players.
+        if (!deep && top == _shell && Scrim::openCount() == 0 && roll >= 60 && roll < 90 && _works > 0) {
+            const int which = below(_works);
+            log(number, QStringLiteral("opens work %1 as from the shelf").arg(which));
+            return _openWork(which);
+        }
         // From the home screen the shelf is chosen now and then: its works lead to the readers and players.
         if (!deep && top == _shell && roll >= 90)
             for (NavigationBase* navigation : _shell->findChildren<NavigationBase*>())
@@ -158,6 +191,10 @@ private:
                     usable(navigation) && at.isValid())
                     return click(number, navigation, Qt::LeftButton, at.center());
 
+        // A toast lets every click through to what lies under it, but it hides that from `visibleRegion`.
+        std::vector<QPointer<QWidget>> toasts;
+        for (QWidget* overlay : top->findChildren<ToastOverlay*>(Qt::FindDirectChildrenOnly))
+            if (overlay->isVisible()) toasts.emplace_back(overlay)->hide();
         std::vector<QWidget*> targets;
         std::vector<std::pair<QWidget*, QPoint>> rows;
         for (QWidget* widget : top->findChildren<QWidget*>()) {
@@ -179,6 +216,8 @@ private:
                 targets.push_back(view->viewport());
             }
         }
+        for (const QPointer<QWidget>& overlay : toasts)
+            if (overlay) overlay->show();
         if (targets.empty()) return key(number, top, Qt::Key_Escape);
         if (!rows.empty() && below(2) == 0) {
             const auto& [viewport, at] = rows[size_t(below(int(rows.size())))];
@@ -263,6 +302,8 @@ private:
     QPointer<Shell> _shell;
     std::mt19937 _random;
     int _steps;
+    int _works;
+    std::function<void(int)> _openWork;
     bool _done = false;
 };
 
@@ -281,13 +322,16 @@ protected:
                 runTask(SiteRuleManage::update(SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(id))))));
         // One work of each kind on the shelf, so that the walk reaches every reader and player.
         const auto& library = Sample::library();
-        const auto shelve = [](const char* site, const char* siteId, const QString& name, const QString& url,
-                               std::int64_t type) {
-            runTask(FavoriteManage::update(SearchItem::create({.siteName = QString::fromUtf8(site),
-                                                               .siteId = QString::fromLatin1(siteId),
-                                                               .name = name,
-                                                               .url = url,
-                                                               .siteType = type})));
+        const auto shelve = [this](const char* site, const char* siteId, const QString& name, const QString& url,
+                                   std::int64_t type) {
+            SearchItem work = SearchItem::create({.siteName = QString::fromUtf8(site),
+                                                  .siteId = QString::fromLatin1(siteId),
+                                                  .name = name,
+                                                  .url = url,
+                                                  .siteType = type});
+            runTask(FavoriteManage::update(work));
+            rules.push_back(*runTask(SiteRuleManage::findSiteRuleWithId(work.siteId)));
+            works.push_back(std::move(work));
         };
         shelve("示例书屋", "sample-novel", library.books.at(0).title,
                QStringLiteral("/novel/book/%1").arg(library.books.at(0).id), SiteType::novel);
@@ -309,6 +353,15 @@ protected:
             });
     }
 
+    // Opens the detail page of one of the works put on the shelf, with a copy of the work as the shelf would.
+    void openWork(int which) {
+        navigator()->push(
+            QStringLiteral("/detail"),
+            RouteArguments::ofWork(rules.at(size_t(which)), std::make_shared<SearchItem>(works.at(size_t(which)))));
+    }
+
+    std::vector<SearchItem> works;
+    std::vector<SiteRule> rules;  // the rule of each work, read before the walk
     const unsigned seed = envNumber("KORVI_WALK_SEED", 20261229);
     const int steps = int(envNumber("KORVI_WALK_STEPS", defaultSteps));
     SampleSite site;
@@ -323,7 +376,7 @@ TEST_F(RandomWalkJourney, FiveThousandClicksAndKeysAgainstAHostileSiteLeaveTheWi
     keepWebViewsOut();
     importRules();
 
-    Walker walker(_shell, seed, steps);
+    Walker walker(_shell, seed, steps, int(works.size()), [this](int which) { openWork(which); });
     // A step that never returns is a hang: it ends the process with the step that hung.
     std::atomic<bool> finished{false};
     std::thread watchdog([&] {

@@ -10,11 +10,14 @@
 #include "widget/wait_dialog.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <list>
+#include <set>
 
 namespace {
 
@@ -261,4 +264,38 @@ TEST_F(Dialogs, ADialogGoesWithItsHostAndItsWaiterLearnsItWasDismissed) {
     ASSERT_TRUE(waitUntil([&] { return left.isNull() && answer.has_value(); }));
     EXPECT_EQ(*answer, Dialog::dismissed);
     EXPECT_FALSE(pressed);
+}
+
+TEST_F(Dialogs, TabStaysInsideTheOpenOverlay) {
+    // The page under the shade holds focusable widgets before and after the overlay's in the focus chain.
+    auto* below = new QPushButton(QStringLiteral("页面按钮"), first);
+    below->setFocusPolicy(Qt::StrongFocus);
+    first->show();
+    QApplication::setActiveWindow(&window);
+
+    auto* dialog = new Dialog(first, QStringLiteral("布局管理"));
+    QPushButton* cancel = dialog->addButton(QStringLiteral("取消"), ButtonVariant::Text, 0);
+    QPushButton* confirm = dialog->addButton(QStringLiteral("确定"), ButtonVariant::Filled, 1);
+    auto* panel = new SidePanel(second, SidePanel::Edge::Right, 300);
+    auto* field = new QLineEdit(panel);
+    panel->content()->addWidget(field);
+
+    const auto reached = [&](QWidget* overlay, bool backwards) {
+        std::set<QWidget*> seen;
+        for (int press = 0; press < 8; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            seen.insert(QApplication::focusWidget());
+        }
+        for (QWidget* widget : seen)
+            EXPECT_TRUE(widget == overlay || overlay->isAncestorOf(widget)) << widget->metaObject()->className();
+        return seen;
+    };
+    dialog->open();
+    for (const bool backwards : {false, true}) {
+        const auto seen = reached(dialog, backwards);
+        EXPECT_TRUE(seen.contains(cancel) && seen.contains(confirm));
+    }
+    dialog->done(Dialog::dismissed);
+    panel->openPanel();
+    EXPECT_TRUE(reached(panel, false).contains(field));
 }

@@ -32,7 +32,7 @@ struct Converter {
                 if (!std::isfinite(number)) return nullptr;
                 return number;
             }
-            case JS_TAG_STRING: return toUtf8(context, value);
+            case JS_TAG_STRING:
             case JS_TAG_BIG_INT: return toUtf8(context, value);
             case JS_TAG_OBJECT: return object(value, depth);
             default: return nullptr;
@@ -103,7 +103,7 @@ JSValue fromJson(JSContext* context, const Json& value) {
         case Json::value_t::discarded: return JS_NULL;
         case Json::value_t::boolean: return JS_NewBool(context, value.get<bool>());
         case Json::value_t::number_integer: return JS_NewInt64(context, value.get<std::int64_t>());
-        case Json::value_t::number_unsigned: return JS_NewFloat64(context, value.get<double>());
+        case Json::value_t::number_unsigned:
         case Json::value_t::number_float: return JS_NewFloat64(context, value.get<double>());
         case Json::value_t::string: {
             const auto& text = value.get_ref<const std::string&>();

@@ -274,7 +274,7 @@ Task<> DetailController::getList(bool force) {
                 co_await whileAlive(this, APIFromRule(*_siteRule).chapter(_work->toJsonParse()));
             if (result.data && !result.data->empty()) {
                 std::vector<ChapterItem> before = _work->chapterList();
-                _work->chapters = ChapterList(*result.data);
+                _work->chapters = result.data;
                 _work->chapterUrl = result.lastPageUrl;
                 _work->chaptersCount = std::int64_t(result.data->size());
                 _work->updateTime = Clock::nowMs();
@@ -485,7 +485,7 @@ Task<SearchItem> DetailController::switchSource(SearchItem work, SearchItem chos
     }
     const ChaptersResult chapters = co_await api.chapter(next.toJsonParse());
     if (!chapters.data || chapters.data->empty()) throw std::runtime_error("新的来源没有章节");
-    next.chapters = ChapterList(*chapters.data);
+    next.chapters = chapters.data;
     next.chaptersCount = std::int64_t(chapters.data->size());
     next.chapterUrl = chapters.lastPageUrl;
     next.updateTime = Clock::nowMs();
@@ -537,7 +537,7 @@ std::optional<QUrl> DetailController::webAddress() const {
         if (!_siteRule || blank(_work->url)) return std::nullopt;
         address = AnalyzeUrl::urlFix(*_work->url, _siteRule->host.value_or(QString()));
     }
-    const QUrl url(address);
+    QUrl url(address);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()) return std::nullopt;
     return url;

@@ -324,7 +324,8 @@ void DetailPage::showSelectionMenu(QLabel* label, const QPoint& at) {
     if (!selection.isEmpty()) {
         const QString shown = selection.size() > 5 ? selection.left(5) + QStringLiteral("...") : selection;
         menu->addAction(QStringLiteral("搜索「") + shown + QStringLiteral("」"), this, [this, selection] {
-            launch([](QPointer<DetailPage> page, QString siteId, QString keyword) -> Task<> {
+            launch([](QPointer<DetailPage> page, QString siteId,
+                      QString keyword) -> Task<> {
                 const auto rule = co_await SiteRuleManage::findSiteRuleWithId(siteId);
                 if (!rule) {
                     Utils::toast(QStringLiteral("规则不存在"));
@@ -335,7 +336,10 @@ void DetailPage::showSelectionMenu(QLabel* label, const QPoint& at) {
                     navigator->push(QStringLiteral("/discover/searchOnSite"),
                                     {{QStringLiteral("siteRule"), QVariant::fromValue(*rule)},
                                      {QStringLiteral("searchKeyWord"), keyword}});
-            }(this, _controller->searchItem()->siteId.value_or(QString()), selection));
+            }(this,
+                                       _controller->searchItem()->siteId.value_or(
+                                           QString()),  // NOLINT(clang-analyzer-core.NullDereference)
+                                       selection));
         });
         menu->addAction(QStringLiteral("复制"), this,
                         [selection] { QGuiApplication::clipboard()->setText(selection); });

@@ -72,7 +72,7 @@ Task<> RSSModel::initChapter() {
         if (!fresh) {
             const ChaptersResult result = co_await whileAlive(this, APIFromRule(_rule).chapter(_work->toJsonParse()));
             if (!result.data || result.data->empty()) co_return;
-            _work->chapters = ChapterList(*result.data);
+            _work->chapters = result.data;
             _work->chaptersCount = std::int64_t(result.data->size());
             _work->updateTime = Clock::nowMs();
         }

@@ -111,6 +111,7 @@ Task<PullResult> MangaPageModel::getContent(int index, bool isClear) {
     const auto& chapters = _work->chapterList();
     const QString name = chapters[size_t(index)].name.value_or(QString());
     std::vector<GroupList> made;
+    made.reserve(size_t(pages.size()));
     const int start = isClear ? 0 : int(_images.size());
     const int end = start + int(pages.size());
     for (int i = 0; i < int(pages.size()); ++i)

@@ -107,7 +107,7 @@ int NovelView::pageCount() const {
 
 QString NovelView::progressText() const {
     const int count = _controller->chapterCount();
-    const QString chapters = count ? QStringLiteral("%1/%2章").arg(_chapter + 1).arg(count) : QString();
+    QString chapters = count ? QStringLiteral("%1/%2章").arg(_chapter + 1).arg(count) : QString();
     const auto found = _laid.find(_chapter);
     if (found == _laid.end()) return chapters;
     if (!_scrolls) return QStringLiteral("%1/%2  ").arg(_page + 1).arg(found->second.pages().size()) + chapters;

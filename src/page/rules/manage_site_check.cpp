@@ -8,10 +8,11 @@
 
 void ManageSiteController::initCheckRule() {
     _checkList.clear();
-    for (const auto& [id, on] : _selection) {
-        if (!on) continue;
+    for (const auto& entry : _selection) {
+        if (!entry.second) continue;
+        const QString& id = entry.first;
         const auto found =
-            std::find_if(_found.begin(), _found.end(), [&](const SiteRule& rule) { return keyOf(rule) == id; });
+            std::find_if(_found.begin(), _found.end(), [&id](const SiteRule& rule) { return keyOf(rule) == id; });
         if (found != _found.end()) _checkList.push_back(*found);
     }
     _checkTotal = int(_checkList.size());

@@ -232,7 +232,8 @@ Task<> GlobalSearchController::searchRule(QPointer<GlobalSearchController> self,
     // The page closed, or another search began, while the request ran.
     if (!self || self->_searchGeneration != generation) co_return;
     if (!failure) self->addSearchResult(&rule, std::move(works), keyWord);
-    self->finishRule(!failure, std::move(failure));
+    const bool succeeded = !failure;
+    self->finishRule(succeeded, std::move(failure));
 }
 
 void GlobalSearchController::finishRule(bool succeeded, std::optional<RuleFailure> failure) {
@@ -298,6 +299,7 @@ void GlobalSearchController::addSearchResult(const SiteRule* rule, std::vector<S
                               });
     const int row = int(at - _filteredResults.begin());
     std::vector<std::shared_ptr<SearchItem>> rows;
+    rows.reserve(passed.size());
     for (const SearchResultItem& hit : passed) rows.push_back(hit.searchItem);
     _filteredResults.insert(at, std::make_move_iterator(passed.begin()), std::make_move_iterator(passed.end()));
     _model->insert(row, std::move(rows));

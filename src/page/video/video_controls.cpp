@@ -19,7 +19,7 @@ MediaButton::MediaButton(const QString& iconName, const QString& toolTip, int ic
     setAccessibleName(toolTip);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);  // the keys belong to the player
-    setFixedSize(sizeHint());
+    setFixedSize(MediaButton::sizeHint());
 }
 
 MediaButton::MediaButton(const QString& text, QWidget* parent) : MediaButton(QString(), text, 0, parent) {
