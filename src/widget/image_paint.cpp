@@ -200,6 +200,7 @@ void paintState(QPainter& painter, const QRectF& box, const ImageState& state, c
     painter.save();
     painter.setOpacity(painter.opacity() * (1.0 - double(age) / fadeOutMs));
     ImageState loading;
+    loading.fraction = 1.0;  // what fades is the finished load, not a new one
     fillPlaceholder(painter, box, look);
     drawProgress(painter, box, loading, look, nullptr);
     painter.restore();

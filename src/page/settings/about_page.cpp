@@ -197,6 +197,10 @@ DocumentPage::DocumentPage(const QString& title, const QString& resource, QWidge
     text->setFrameShape(QFrame::NoFrame);
     text->document()->setDocumentMargin(3 * Theme::unit);
     QFile file(resource);
-    if (file.open(QIODevice::ReadOnly)) text->setMarkdown(QString::fromUtf8(file.readAll()));
+    if (file.open(QIODevice::ReadOnly)) {
+        // The documents' screenshots show this very window: inside it they are left out.
+        static const QRegularExpression picture(QStringLiteral(R"(!\[[^\]]*\]\([^)]*\)\s*)"));
+        text->setMarkdown(QString::fromUtf8(file.readAll()).remove(picture));
+    }
     frame.content->addWidget(text, 1);
 }
