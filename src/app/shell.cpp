@@ -55,8 +55,9 @@ Shell::Shell() : _navigator(new Navigator(this)), _links(new Links(this)), _load
     new ToastOverlay(this);
     resize(1280, 800);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // On a small screen the window leaves room for its frame, which is not known before it is shown.
         const QRect available = screen->availableGeometry();
-        resize(std::min(1280, available.width()), std::min(800, available.height()));
+        resize(std::min(1280, available.width() * 9 / 10), std::min(800, available.height() * 9 / 10));
         move(available.center() - rect().center());
     }
     connect(_loading, &LoadingPage::retryRequested, this, [this] { launch(start()); });
