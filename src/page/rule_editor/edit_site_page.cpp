@@ -125,7 +125,7 @@ void EditSitePage::testRequest() {
 }
 
 void EditSitePage::testParse() {
-    if (!_controller->openedWithRule()) {
+    if (!_controller->isStored()) {
         Utils::toast(QStringLiteral("请先创建站点规则!"));
         return;
     }
