@@ -195,8 +195,8 @@ Task<bool> restore(QByteArray zip, bool onlyRules) {
 
 Task<> backup(bool autoBackup) {
     std::optional<QByteArray> uploaded;
+    const QDate today = QDate::currentDate();  // the upload names the same day, also past midnight
     try {
-        const QDate today = QDate::currentDate();
         const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
         auto& record = AppDataUniqueMange::appDataUnique();
         if (!record) throw BackupError("设置未加载");
@@ -218,7 +218,7 @@ Task<> backup(bool autoBackup) {
         co_return;
     }
     // The same bytes go to the WebDAV server, when one is set up.
-    if (uploaded) co_await WebDavBackup::upload(*uploaded, QDate::currentDate());
+    if (uploaded) co_await WebDavBackup::upload(*uploaded, today);
 }
 
 }  // namespace Backup
