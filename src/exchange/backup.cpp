@@ -193,13 +193,18 @@ Task<bool> restore(QByteArray zip, bool onlyRules) {
 }
 
 Task<> backup(bool autoBackup) {
+    // The day whose automatic backup is under way, until its day is stored: a second shelf that starts
+    // meanwhile (the home screen lays itself out anew) would otherwise write and announce it twice.
+    static QString automaticDay;
     std::optional<QByteArray> uploaded;
+    const QDate today = QDate::currentDate();  // the upload names the same day, also past midnight
+    const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
     try {
-        const QDate today = QDate::currentDate();
-        const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
         auto& record = AppDataUniqueMange::appDataUnique();
         if (!record) throw BackupError("设置未加载");
-        if (autoBackup && (!record->autoBackup.value_or(true) || record->backupLastDay == day)) co_return;
+        if (autoBackup && (!record->autoBackup.value_or(true) || record->backupLastDay == day || automaticDay == day))
+            co_return;
+        if (autoBackup) automaticDay = day;
         // Reading the stores, packing and writing all happen beside the event loop, on a connection of their own.
         Store::Database* database = DataBaseUtils::db();
         if (!database) throw BackupError("数据库未打开");
@@ -211,13 +216,15 @@ Task<> backup(bool autoBackup) {
         AppDataUnique changed = *AppDataUniqueMange::appDataUnique();
         changed.backupLastDay = day;
         co_await AppDataUniqueMange::update(changed);
+        if (autoBackup) automaticDay.clear();
         uploaded = bytes;
     } catch (const std::exception& error) {
+        if (autoBackup) automaticDay.clear();  // a later start tries again
         Utils::toast(QStringLiteral("错误!") + QString::fromUtf8(error.what()));
         co_return;
     }
     // The same bytes go to the WebDAV server, when one is set up.
-    if (uploaded) co_await WebDavBackup::upload(*uploaded, QDate::currentDate());
+    if (uploaded) co_await WebDavBackup::upload(*uploaded, today);
 }
 
 }  // namespace Backup

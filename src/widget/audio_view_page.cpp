@@ -22,10 +22,11 @@ constexpr int margin = 16;
 constexpr int bottomMargin = 88;  // above a bottom navigation bar
 }  // namespace
 
-AudioViewPage::AudioViewPage(QWidget* page)
+AudioViewPage::AudioViewPage(QWidget* page, Qt::AlignmentFlag side)
     : QWidget(page),
       _cover(new UIImageItem(this)),
-      _playPause(new IconButton(QStringLiteral("play_arrow"), QStringLiteral("播放"), this, ColorRole::Primary)) {
+      _playPause(new IconButton(QStringLiteral("play_arrow"), QStringLiteral("播放"), this, ColorRole::Primary)),
+      _side(side) {
     setFixedSize(barWidth, barHeight);
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("打开播放页"));
@@ -65,7 +66,8 @@ void AudioViewPage::refresh() {
 void AudioViewPage::keepInside() {
     const QWidget* page = parentWidget();
     if (!page) return;
-    QPoint at = _placed ? pos() : QPoint(page->width() - barWidth - margin, page->height() - barHeight - bottomMargin);
+    const int x = _side == Qt::AlignLeft ? margin : page->width() - barWidth - margin;
+    QPoint at = _placed ? pos() : QPoint(x, page->height() - barHeight - bottomMargin);
     at.setX(std::clamp(at.x(), 0, std::max(0, page->width() - barWidth)));
     at.setY(std::clamp(at.y(), 0, std::max(0, page->height() - barHeight)));
     move(at);
@@ -73,7 +75,10 @@ void AudioViewPage::keepInside() {
 
 bool AudioViewPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) keepInside();
-    if (watched == parentWidget() && event->type() == QEvent::ChildAdded && isVisible()) raise();
+    // A page lays out its content after making the mini player, and shows it later: it stays on top.
+    if (watched == parentWidget() && (event->type() == QEvent::ChildAdded || event->type() == QEvent::Show) &&
+        !isHidden())
+        raise();
     return QWidget::eventFilter(watched, event);
 }
 

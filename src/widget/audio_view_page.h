@@ -10,8 +10,9 @@ class UIImageItem;
 class AudioViewPage : public QWidget {
     Q_OBJECT
 public:
-    // Lies over `page`, which it follows in size.
-    explicit AudioViewPage(QWidget* page);
+    // Lies over `page`, which it follows in size, in the bottom corner of `side` (left or right) until the
+    // user moves it; a page whose own buttons float in the right corner takes the left.
+    explicit AudioViewPage(QWidget* page, Qt::AlignmentFlag side = Qt::AlignRight);
 
     QString titleText() const { return _title; }
 
@@ -34,4 +35,5 @@ private:
     QPoint _startPosition;
     bool _dragging = false;
     bool _placed = false;  // the user moved it: it stays there
+    Qt::AlignmentFlag _side;
 };

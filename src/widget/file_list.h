@@ -1,5 +1,6 @@
-// The lists of files (backups, folders): a row's menu opens with a right click where it is, and with a
-// click under the row unless `onClick` takes clicks.
+// The lists of files (backups, folders) in one row form with a trailing menu button: a row's menu opens with a
+// right click where it is, with a click on that button, and with a click under the row unless `onClick` takes
+// clicks.
 #pragma once
 #include <QPoint>
 #include <functional>

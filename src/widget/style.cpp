@@ -136,6 +136,7 @@ int KorviStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, cons
         case PM_SliderLength: return 20;
         case PM_TabBarTabHSpace: return 32;
         case PM_TabBarTabVSpace: return 24;
+        case PM_TabBarScrollButtonWidth: return 32;
         default: return QProxyStyle::pixelMetric(metric, option, widget);
     }
 }
@@ -192,7 +193,12 @@ void KorviStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
     switch (element) {
         case PE_PanelButtonCommand: {
             const ButtonColors colors = buttonColors(variantOf(widget), enabled);
-            const QRectF rect = QRectF(option->rect).adjusted(1, 2, -1, -2);
+            QRectF rect = QRectF(option->rect).adjusted(1, 2, -1, -2);
+            // A button narrower than high (a tab bar's scroll arrow) is a circle, not an upright oval.
+            if (rect.width() < rect.height()) {
+                rect.setHeight(rect.width());
+                rect.moveCenter(QRectF(option->rect).center());
+            }
             const qreal radius = rect.height() / 2;
             QColor fill = colors.container;
             const qreal state = stateOpacity(option);

@@ -143,6 +143,16 @@ TEST_F(Backups, TheAutomaticBackupRunsOncePerDayAndOnlyWhenOn) {
     EXPECT_TRUE(QFile::exists(Backup::fileOf(QDate::currentDate()))) << "by hand it runs";
 }
 
+TEST_F(Backups, TwoAutomaticBackupsStartedTogetherWriteTheDayOnce) {
+    toasts.messages.clear();
+    Task<> first = Backup::backup(true);
+    Task<> second = Backup::backup(true);
+    runTask(std::move(first));
+    runTask(std::move(second));
+    EXPECT_EQ(toasts.messages, QStringList{QStringLiteral("备份成功")});
+    EXPECT_EQ(AppDataUniqueMange::appDataUnique()->backupLastDay, QDate::currentDate().toString(u"yyyy-MM-dd"_qs));
+}
+
 TEST_F(Backups, DamagedHostileAndMisshapenArchivesLoseNothing) {
     fill();
     const QByteArray good = Backup::archive(snapshot(), QDateTime::currentDateTime());

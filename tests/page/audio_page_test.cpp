@@ -3,6 +3,7 @@
 #include "media/audio_handler.h"
 #include "page/audio/audio_page_controller.h"
 #include "page/history/history_page.h"
+#include "page/rule_editor/edit_site_page.h"
 #include "widget/audio_view_page.h"
 #include "widget/buttons.h"
 #include "widget/navigator.h"
@@ -13,6 +14,8 @@
 #include "support/wait_until.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 namespace {
@@ -72,6 +75,28 @@ TEST_F(AudioPages, TheMiniPlayerShowsWhatPlaysAndOpensTheAudioPage) {
     ASSERT_TRUE(waitUntil([&] { return pushed.size() == 1; }));
     EXPECT_EQ(RouteArguments::work(pushed.front()), work);
     EXPECT_EQ(RouteArguments::rule(pushed.front()).siteId, QStringLiteral("sample-audio"));
+}
+
+TEST_F(AudioPages, APageMadeWhileAudioPlaysKeepsTheMiniPlayerOnTopOfItsContent) {
+    runTask(handler()->parseContent(show()));
+    ASSERT_TRUE(waitUntil([&] { return handler()->playing(); }));
+    navigator.show();
+    for (Page* page : std::initializer_list<Page*>{new HistoryPage, new EditSitePage(std::nullopt)}) {
+        navigator.pushPage(page);
+        auto* mini = page->findChild<AudioViewPage*>();
+        ASSERT_TRUE(mini);
+        ASSERT_TRUE(waitUntil([&] { return mini->isVisible(); }));
+        QWidget* hit = page->childAt(mini->geometry().center());
+        EXPECT_TRUE(hit == mini || mini->isAncestorOf(hit)) << page->metaObject()->className();
+    }
+    // The editor's floating buttons keep the right corner; the mini player takes the left.
+    auto* editor = qobject_cast<EditSitePage*>(navigator.currentPage());
+    ASSERT_TRUE(editor);
+    editor->tabs()->setCurrentIndex(1);
+    const QRect mini = editor->findChild<AudioViewPage*>()->geometry();
+    for (QPushButton* button : editor->findChildren<QPushButton*>())
+        if (button->text() == u"测试解析"_qs)
+            EXPECT_FALSE(mini.intersects(QRect(button->mapTo(editor, QPoint()), button->size())));
 }
 
 TEST_F(AudioPages, LeavingThePageWhilePausedStopsPlaybackAndWhilePlayingLetsItGoOn) {

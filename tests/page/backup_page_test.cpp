@@ -10,6 +10,7 @@
 #include "support/run_task.h"
 #include "support/scratch.h"
 #include "support/toast_spy.h"
+#include "widget/status_view.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -51,6 +52,21 @@ TEST_F(BackupPages, BackUpRestoreAndShare) {
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.front().toLocalFile(), BackupController::shareFolder());
     EXPECT_TRUE(QFile::exists(QDir(BackupController::shareFolder()).filePath(controller.newestName())));
+}
+
+TEST_F(BackupPages, TheBackupPageShowsItsLoadingStateWhileARestoreRuns) {
+    BackupPage page;
+    page.resize(420, 800);
+    page.show();
+    runTask(page.controller()->backup());
+    const auto* status = page.findChild<StatusView*>();
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(status->isVisibleTo(&page));
+    Task<> restoring = page.controller()->restore(page.controller()->files().front().absoluteFilePath());
+    EXPECT_TRUE(status->isVisibleTo(&page));
+    runTask(std::move(restoring));
+    EXPECT_FALSE(status->isVisibleTo(&page));
+    EXPECT_TRUE(toasts.messages.contains(u"恢复成功"_qs));
 }
 
 TEST_F(BackupPages, LocalBackupsNewestDateFirstAndOtherNamesLast) {

@@ -174,6 +174,13 @@ TEST_F(RuleEditorPages, EachTabShowsItsFloatingButtonsAndTheFormsFollowTheRule) 
     toasts.messages.clear();
     fresh->testParse();
     EXPECT_EQ(toasts.messages, QStringList{QStringLiteral("请先创建站点规则!")});
+    EXPECT_FALSE(openDialog());
+    // Once the new rule is stored the panel opens without leaving the editor.
+    fresh->controller()->applyTyped(fresh->controller()->siteRule().siteName, QStringLiteral("新站"));
+    fresh->controller()->applyTyped(fresh->controller()->siteRule().host, QStringLiteral("https://new.org"));
+    ASSERT_TRUE(runTask(fresh->save()));
+    fresh->testParse();
+    EXPECT_TRUE(openDialog());
 }
 
 TEST_F(RuleEditorPages, ADroppedPageMovesAndThePageEditorEditsTheWorkingCopy) {

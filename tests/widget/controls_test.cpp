@@ -1,6 +1,7 @@
-// The small shared components: seek bar, icon text, button menu, input formatter and reader keys.
+// The small shared components: seek bar, icon text, button menu, input formatter, reader keys and file rows.
 #include "support/wait_until.h"
 #include "widget/button_menu.h"
+#include "widget/file_list.h"
 #include "widget/icon_text.h"
 #include "widget/raw_keyboard_event.h"
 #include "widget/seek_bar.h"
@@ -9,8 +10,10 @@
 #include <gtest/gtest.h>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 
 TEST(SeekBar, ValuesStayWithinTheDuration) {
@@ -224,4 +227,22 @@ TEST(RawKeyboardKey, KeysByQtCode) {
         const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
         EXPECT_EQ(getRawKey(event), c.raw) << std::hex << c.key;
     }
+}
+
+TEST(FileList, TheMenuButtonOpensTheMenuAlsoWhereARowClickDoesSomethingElse) {
+    QStringListModel files(QStringList{QStringLiteral("2024-03-05\n备份日期:2024-03-05 14:07:09.123\n文件大小:1KB")});
+    QListView list;
+    list.resize(420, 300);
+    std::vector<int> menus, clicks;
+    setUpFileList(
+        &list, &files, [&](int row, const QPoint&) { menus.push_back(row); }, [&](int row) { clicks.push_back(row); });
+    list.show();
+    const QRect row = list.visualRect(files.index(0));
+    ASSERT_GE(row.height(), 60) << "three lines of text";
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(row.left() + 80, row.center().y()));
+    EXPECT_EQ(clicks, std::vector{0});
+    EXPECT_TRUE(menus.empty());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(row.right() - 20, row.center().y()));
+    EXPECT_EQ(menus, std::vector{0});
+    EXPECT_EQ(clicks.size(), 1u);
 }

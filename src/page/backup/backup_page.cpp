@@ -87,6 +87,16 @@ BackupPage::BackupPage(QWidget* parent) : Page(parent), _controller(new BackupCo
     files->setValueText(QStringLiteral("管理webdav备份的文件"));
     connect(files, &SettingsRow::clicked, this, [] { Navigator::main()->push(QStringLiteral("/WebdavManageView")); });
     frame.content->addWidget(webdav);
+    // A restore from a picked file shows the loading state in place of the rows until it ends.
+    _busy = new StatusView(frame.contentWidget);
+    _busy->hide();
+    frame.content->addWidget(_busy);
+    connect(_controller, &BackupController::busyChanged, this, [this, section, webdav](bool busy) {
+        section->setVisible(!busy);
+        webdav->setVisible(!busy);
+        if (busy) _busy->showLoading();
+        _busy->setVisible(busy);
+    });
     frame.content->addStretch();
     connect(_controller, &BackupController::webDavConfigChanged, this, &BackupPage::showWebDav);
     showWebDav();

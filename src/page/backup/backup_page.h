@@ -33,6 +33,7 @@ private:
     SettingsRow* _server;
     SettingsRow* _account;
     SettingsRow* _password;
+    StatusView* _busy;
 };
 
 // The backups on the WebDAV server, newest first; entries without a date last.

@@ -35,7 +35,7 @@ void addMissingSections(SiteRule& rule) {
 EditSiteTabController::EditSiteTabController(std::optional<SiteRule> rule, QObject* parent)
     : QObject(parent),
       _rule(rule ? std::move(*rule) : SiteRule::create()),
-      _openedWithRule(rule.has_value()),
+      _stored(rule.has_value()),
       _params(std::make_shared<Json>(Json::object())) {
     addMissingSections(_rule);
     registered() = this;
@@ -223,6 +223,7 @@ Task<bool> EditSiteTabController::save() {
         co_return false;
     }
     _rule.modifiedTime = written.modifiedTime;
+    _stored = true;
     // Edits made while the write ran are not in it.
     if (_revision == revision) setCanPop(true);
     Utils::toast(QStringLiteral("保存成功"));

@@ -31,7 +31,8 @@ public:
 
     SiteRule& siteRule() { return _rule; }
     const SiteRule& siteRule() const { return _rule; }
-    bool openedWithRule() const { return _openedWithRule; }
+    // True when the page was opened with a stored rule or the new one has been saved since.
+    bool isStored() const { return _stored; }
 
     // True while the working copy holds no unsaved change; it gates leaving the editor.
     bool canPop() const { return _canPop; }
@@ -81,7 +82,7 @@ private:
     void changed();
 
     SiteRule _rule;
-    bool _openedWithRule;
+    bool _stored;
     bool _canPop = true;
     int _currentIndex = 0;
     quint64 _revision = 0;  // counts changes, so that a save leaves edits made meanwhile unsaved

@@ -44,7 +44,7 @@ EditSitePage::EditSitePage(std::optional<SiteRule> rule, QWidget* parent)
       _tabs(new QTabBar(this)),
       _bodies(new QStackedWidget(this)),
       _discover(new DiscoverTab(_controller, this)) {
-    new AudioViewPage(this);  // the mini player lies over the page
+    new AudioViewPage(this, Qt::AlignLeft);  // over the page, clear of the floating buttons
     const PageFrame frame = makePageFrame(this, QStringLiteral("编辑站点"));
     addSaveButton(frame.bar, _controller);
 
@@ -125,7 +125,7 @@ void EditSitePage::testRequest() {
 }
 
 void EditSitePage::testParse() {
-    if (!_controller->openedWithRule()) {
+    if (!_controller->isStored()) {
         Utils::toast(QStringLiteral("请先创建站点规则!"));
         return;
     }
