@@ -23,7 +23,8 @@ public:
         setFont(font);
         setContentsMargins(16, 8, 16, 10);
         QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, Qt::white);
+        // The inverse surface stands out from the page in either theme.
+        palette.setColor(QPalette::WindowText, Theme::color(ColorRole::OnInverseSurface));
         setPalette(palette);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -33,7 +34,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 204));
+        QColor fill = Theme::color(ColorRole::InverseSurface);
+        fill.setAlphaF(0.92f);
+        painter.setBrush(fill);
         const qreal radius = std::min(20.0, height() / 2.0);
         painter.drawRoundedRect(rect(), radius, radius);
         painter.end();
