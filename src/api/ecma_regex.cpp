@@ -111,7 +111,7 @@ std::optional<EcmaRegex::Match> EcmaRegex::find(QStringView text, qsizetype from
     if (result < 0) throw RegexError("正则表达式运行失败");
     if (result == 0) return std::nullopt;
     Match match;
-    match.groups.resize(size_t(_groupCount + 1), {-1, -1});
+    match.groups.resize(size_t(_groupCount) + 1, {-1, -1});
     for (int i = 0; i <= _groupCount; ++i) {
         const std::uint8_t* start = capture[2 * size_t(i)];
         const std::uint8_t* end = capture[2 * size_t(i) + 1];

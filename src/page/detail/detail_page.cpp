@@ -324,8 +324,9 @@ void DetailPage::showSelectionMenu(QLabel* label, const QPoint& at) {
     if (!selection.isEmpty()) {
         const QString shown = selection.size() > 5 ? selection.left(5) + QStringLiteral("...") : selection;
         menu->addAction(QStringLiteral("搜索「") + shown + QStringLiteral("」"), this, [this, selection] {
-            launch([](QPointer<DetailPage> page, QString siteId,
-                      QString keyword) -> Task<> {
+            // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): the page owns its controller for its life
+            const QString siteId = _controller->searchItem()->siteId.value_or(QString());
+            launch([](QPointer<DetailPage> page, QString siteId, QString keyword) -> Task<> {
                 const auto rule = co_await SiteRuleManage::findSiteRuleWithId(siteId);
                 if (!rule) {
                     Utils::toast(QStringLiteral("规则不存在"));
@@ -336,10 +337,7 @@ void DetailPage::showSelectionMenu(QLabel* label, const QPoint& at) {
                     navigator->push(QStringLiteral("/discover/searchOnSite"),
                                     {{QStringLiteral("siteRule"), QVariant::fromValue(*rule)},
                                      {QStringLiteral("searchKeyWord"), keyword}});
-            }(this,
-                                       _controller->searchItem()->siteId.value_or(
-                                           QString()),  // NOLINT(clang-analyzer-core.NullDereference)
-                                       selection));
+            }(this, siteId, selection));
         });
         menu->addAction(QStringLiteral("复制"), this,
                         [selection] { QGuiApplication::clipboard()->setText(selection); });
