@@ -11,6 +11,7 @@
 #include "widget/theme.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <clocale>
 
 namespace Application {
@@ -22,7 +23,7 @@ void prepare() {
 
 void setUp(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("korvi"));
-    QApplication::setApplicationDisplayName(QStringLiteral("是你的Korvi"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
     // The media library parses numbers in the C locale.
     std::setlocale(LC_NUMERIC, "C");
     Icons::load();
