@@ -109,7 +109,9 @@ void Shell::loadReaderFont() {
         const QString family = Profile::instance().novelFontFamily();
         if (!family.contains(QLatin1Char('.'))) return;
         const QString path = QDir(Folders::documents()).filePath(QStringLiteral("korvi/font/") + family);
-        QFontDatabase::addApplicationFont(path);  // a missing or broken font is dropped without a word
+        // A missing or broken font is dropped without a word. The reader names the font by its file name.
+        const QStringList families = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(path));
+        if (!families.isEmpty()) QFont::insertSubstitution(family, families.first());
     } catch (const std::exception&) {
     }
 }

@@ -282,3 +282,27 @@ TEST_F(NovelJourney, ABookmarkAFilterAndTraditionalCharacters) {
     Profile::instance().setNovelConvTextType(0);
     Profile::instance().setNovelPageSwitch(0);
 }
+
+#include "page/novel/novel_layout.h"
+
+#include <QFontInfo>
+#include <QSignalSpy>
+
+namespace {
+
+TEST_F(NovelJourney, AReaderFontChosenByItsFileIsLoadedAtStart) {
+    const QString fonts = QDir(Folders::documents()).filePath(QStringLiteral("korvi/font"));
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(":/fonts/material-icons.woff2"),
+                            QDir(fonts).filePath(QStringLiteral("glyphs.woff2"))));
+    launch();
+    QSignalSpy stored(&Profile::instance(), &Profile::changed);
+    Profile::instance().setNovelFontFamily(QStringLiteral("glyphs.woff2"));
+    ASSERT_TRUE(waitUntil([&] { return stored.count() > 0; }));
+    quit();
+    launch();
+    EXPECT_EQ(QFontInfo(NovelStyle::fromProfile().font).family(), QStringLiteral("Material Icons"));
+    Profile::instance().setNovelFontFamily(QString());
+}
+
+}  // namespace

@@ -12,7 +12,11 @@ NovelStyle NovelStyle::fromProfile() {
     NovelStyle style;
     style.font = Theme::font(TextStyle::Body);
     const QString family = profile.novelFontFamily();
-    if (!family.isEmpty() && !family.contains(u'.')) style.font.setFamily(family);
+    // A font file's name stands for the font that start-up loaded from it, when it did; Qt would try that
+    // font only after the fallbacks.
+    const QStringList loaded = QFont::substitutes(family);
+    if (!family.isEmpty() && (!family.contains(u'.') || !loaded.isEmpty()))
+        style.font.setFamilies(QStringList{family} + loaded + style.font.families());
     style.font.setPixelSize(int(profile.novelFontSize()));
     style.font.setBold(profile.novelFontBold());
     style.font.setLetterSpacing(QFont::AbsoluteSpacing, profile.novelFontSpacing());
