@@ -1,6 +1,7 @@
 #include "page/novel/novel_layout.h"
 
 #include "database/profile.h"
+#include "page/novel/novel_background.h"
 #include "widget/theme.h"
 
 #include <QPainter>
@@ -35,6 +36,9 @@ NovelStyle NovelStyle::fromProfile() {
     style.footerDivider = profile.novelFooterDivider() == 1;
     style.text = QColor::fromRgba(QRgb(profile.novelFontColor()));
     style.background = QColor::fromRgba(QRgb(profile.novelBackgroundColor()));
+    style.backgroundImage = NovelBackground::pathOf(profile.novelBackgroundImg());
+    style.backgroundFit = int(profile.getNovelBackgroundFit());
+    style.backgroundFilter = int(*profile.getValue<std::int64_t>(QStringLiteral("novel_bgImg_filter"), 0));
     return style;
 }
 
