@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <clocale>
 
 namespace Application {
@@ -24,6 +27,12 @@ void prepare() {
 void setUp(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("korvi"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
+    // The program speaks Chinese only, and so do Qt's own widgets: file dialogs, the menus of text fields.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    auto* toolkit = new QTranslator(&app);
+    if (toolkit->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(toolkit);
     // The media library parses numbers in the C locale.
     std::setlocale(LC_NUMERIC, "C");
     Icons::load();

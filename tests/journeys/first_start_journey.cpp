@@ -25,6 +25,7 @@ TEST_F(Journey, FirstStartShowsTheHomeScreenAndTheSettingsTab) {
     EXPECT_EQ(navigator()->currentRouteName(), QStringLiteral("/appinit"));
     EXPECT_EQ(_shell->windowTitle(), QStringLiteral("KorviApp - 1.3.2"));
     EXPECT_FALSE(_shell->windowIcon().isNull());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"取消") << "Qt's own texts are Chinese";
 }
 
 TEST_F(Journey, NightModeSurvivesARestart) {
