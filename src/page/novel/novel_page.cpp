@@ -329,10 +329,12 @@ void NovelPage::openSettings() {
         const auto& all = profile.novelThemes();
         if (id == custom) {
             // The colours and picture last chosen here; the current ones until then.
-            profile.setNovelColor(
-                std::uint32_t(*profile.getValue<std::int64_t>(u"novel_bgColor"_qs, profile.novelBackgroundColor())),
-                std::uint32_t(*profile.getValue<std::int64_t>(u"novel_fontColor"_qs, profile.novelFontColor())),
-                *profile.getValue<QString>(u"novel_bgImage"_qs, QString()), profile.getNovelBackgroundFit());
+            profile.setNovelColor(std::uint32_t(*profile.getValue<std::int64_t>(QStringLiteral("novel_bgColor"),
+                                                                                profile.novelBackgroundColor())),
+                                  std::uint32_t(*profile.getValue<std::int64_t>(QStringLiteral("novel_fontColor"),
+                                                                                profile.novelFontColor())),
+                                  *profile.getValue<QString>(QStringLiteral("novel_bgImage"), QString()),
+                                  profile.getNovelBackgroundFit());
             panel->closePanel();
             openCustomTheme();
         } else if (id == 0 || id > int(all.size())) {

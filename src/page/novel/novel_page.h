@@ -29,6 +29,8 @@ public:
     void setMenuShown(bool shown);
     void openDrawer();
     void openSettings();
+    // The "自定义" swatch: page and text colours, and a background picture with its fit and filter.
+    void openCustomTheme();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -38,8 +40,6 @@ private:
     void placeMenu();
     Task<> openFilters(std::optional<QString> text);
     void applySettings();
-    // The "自定义" swatch: page and text colours, and a background picture with its fit and filter.
-    void openCustomTheme();
     Task<> pickCustomColour(bool page, QPointer<QPushButton> button);
     void setCustomImage(QString name);
     static void showColour(QPushButton* button, bool page);
