@@ -39,6 +39,16 @@ protected:
         const NovelPage* page = reader();
         return page && page->view()->pageCount() > 0;
     }
+    // The sample site's novel rule stored, and one of its books on the shelf.
+    static void shelve(const SampleSite& site, const Sample::Book& book) {
+        runTask(SiteRuleManage::update(
+            SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
+        runTask(FavoriteManage::update(SearchItem::create({.siteName = QStringLiteral("示例书屋"),
+                                                           .siteId = QStringLiteral("sample-novel"),
+                                                           .name = book.title,
+                                                           .url = QStringLiteral("/novel/book/%1").arg(book.id),
+                                                           .siteType = SiteType::novel})));
+    }
     // Opens a work of the shelf with a click, as a reader does: the only one, or the one of that name.
     void openFromShelf(const QString& name = {}) {
         auto* shelf = _shell->findChild<FavoritePage*>();
@@ -95,15 +105,9 @@ TEST_F(NovelJourney, PagesTurnAcrossChaptersAndThePlaceSurvivesARestart) {
     SampleSite site;
     site.start();
     launch();
-    Profile::instance().setNovelPageSwitch(4);  // whole pages
-    runTask(SiteRuleManage::update(
-        SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
+    Profile::instance().setNovelPageSwitch(4);                 // whole pages
     const Sample::Book& book = Sample::library().books.at(1);  // its chapters are served in GBK
-    runTask(FavoriteManage::update(SearchItem::create({.siteName = QStringLiteral("示例书屋"),
-                                                       .siteId = QStringLiteral("sample-novel"),
-                                                       .name = book.title,
-                                                       .url = QStringLiteral("/novel/book/%1").arg(book.id),
-                                                       .siteType = SiteType::novel})));
+    shelve(site, book);
     openFromShelf();
     const NovelController::Chapter* first = reader()->controller()->chapter(0);
     ASSERT_TRUE(first);
@@ -139,17 +143,11 @@ TEST_F(NovelJourney, ACachedBookReadsOnWhenTheSiteIsDown) {
     site.start();
     launch();
     Profile::instance().setNovelPageSwitch(4);
-    runTask(SiteRuleManage::update(
-        SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
     // The shortest book of the site, so that caching it whole is quick.
     const Sample::Book* book = &Sample::library().books.front();
     for (const auto& candidate : Sample::library().books)
         if (candidate.chapters < book->chapters) book = &candidate;
-    runTask(FavoriteManage::update(SearchItem::create({.siteName = QStringLiteral("示例书屋"),
-                                                       .siteId = QStringLiteral("sample-novel"),
-                                                       .name = book->title,
-                                                       .url = QStringLiteral("/novel/book/%1").arg(book->id),
-                                                       .siteType = SiteType::novel})));
+    shelve(site, *book);
     ToastSpy toasts;
     openFromShelf();
     QTest::keyClick(reader()->view(), Qt::Key_Return);  // the menu
@@ -229,14 +227,8 @@ TEST_F(NovelJourney, ABookmarkAFilterAndTraditionalCharacters) {
     site.start();
     launch();
     Profile::instance().setNovelPageSwitch(4);
-    runTask(SiteRuleManage::update(
-        SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
     const Sample::Book& book = Sample::library().books.at(2);
-    runTask(FavoriteManage::update(SearchItem::create({.siteName = QStringLiteral("示例书屋"),
-                                                       .siteId = QStringLiteral("sample-novel"),
-                                                       .name = book.title,
-                                                       .url = QStringLiteral("/novel/book/%1").arg(book.id),
-                                                       .siteType = SiteType::novel})));
+    shelve(site, book);
     openFromShelf();
     const auto firstParagraph = [this] { return reader()->controller()->chapter(0)->text.paragraphs.front().text; };
     const QString paragraph = firstParagraph();
@@ -297,14 +289,7 @@ TEST_F(NovelJourney, TheCustomSwatchPaintsItsColoursAndAPictureUnderTheText) {
     site.start();
     launch();
     Profile& profile = Profile::instance();
-    runTask(SiteRuleManage::update(
-        SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
-    const Sample::Book& book = Sample::library().books.front();
-    runTask(FavoriteManage::update(SearchItem::create({.siteName = QStringLiteral("示例书屋"),
-                                                       .siteId = QStringLiteral("sample-novel"),
-                                                       .name = book.title,
-                                                       .url = QStringLiteral("/novel/book/%1").arg(book.id),
-                                                       .siteType = SiteType::novel})));
+    shelve(site, Sample::library().books.front());
     openFromShelf();
     const auto pixel = [this](QPoint at) { return reader()->view()->grab().toImage().pixelColor(at); };
     const QPoint corner(2, 2);

@@ -140,8 +140,8 @@ TEST_F(FilterStore, EditingReplacesTheFilterAndPinnedOnesComeFirst) {
 }  // namespace
 
 #include "page/novel/novel_background.h"
+#include "support/pictures.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 
@@ -179,16 +179,6 @@ TEST(NovelBackground, FiltersChangeThePictureAndNoneLeavesIt) {
     EXPECT_GT(NovelBackground::filtered(picture, 3).pixelColor(1, 1).green(), 40);
 }
 
-QByteArray png(QColor colour) {
-    QImage picture(8, 8, QImage::Format_ARGB32);
-    picture.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
-}
-
 TEST(NovelBackground, APickedPictureIsCopiedIntoTheFolderUnderItsName) {
     ScratchFolders folders;
     const QString picked = QDir(folders.root()).filePath(QStringLiteral("晨光.png"));
@@ -197,10 +187,10 @@ TEST(NovelBackground, APickedPictureIsCopiedIntoTheFolderUnderItsName) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     };
-    write(picked, png(Qt::red));
+    write(picked, pngBytes({8, 8}, Qt::red));
     EXPECT_EQ(NovelBackground::importFile(picked), QStringLiteral("晨光.png"));
     EXPECT_EQ(QImage(NovelBackground::pathOf(QStringLiteral("晨光.png"))).pixelColor(0, 0), QColor(Qt::red));
-    write(picked, png(Qt::blue));
+    write(picked, pngBytes({8, 8}, Qt::blue));
     ASSERT_TRUE(NovelBackground::importFile(picked));
     EXPECT_EQ(QImage(NovelBackground::pathOf(QStringLiteral("晨光.png"))).pixelColor(0, 0), QColor(Qt::blue))
         << "picked again, it replaces the first";
