@@ -45,10 +45,12 @@ NovelView::NovelView(NovelController* controller, QWidget* parent)
         chapterArrived(_chapter);
     });
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    loadBackground();
 }
 
 void NovelView::setNovelStyle(NovelStyle style) {
     _style = std::move(style);
+    loadBackground();
     relayout();
 }
 
@@ -269,16 +271,22 @@ void NovelView::paintEvent(QPaintEvent*) {
     paintFooter(painter);
 }
 
-void NovelView::paintBackground(QPainter& painter) {
-    if (_style.backgroundImage.isEmpty()) return;
+void NovelView::loadBackground() {
+    if (_style.backgroundImage.isEmpty()) {
+        _backgroundKey.clear();
+        _background = QImage();
+        return;
+    }
     // A picture picked again under the same name is read again.
     const QString key = _style.backgroundImage + QLatin1Char('\n') + QString::number(_style.backgroundFilter) +
                         QLatin1Char('\n') +
                         QFileInfo(_style.backgroundImage).lastModified().toString(Qt::ISODateWithMs);
-    if (key != _backgroundKey) {
-        _backgroundKey = key;
-        _background = NovelBackground::filtered(QImage(_style.backgroundImage), _style.backgroundFilter);
-    }
+    if (key == _backgroundKey) return;
+    _backgroundKey = key;
+    _background = NovelBackground::filtered(QImage(_style.backgroundImage), _style.backgroundFilter);
+}
+
+void NovelView::paintBackground(QPainter& painter) {
     if (_background.isNull()) return;  // a missing file: the page colour alone
     painter.save();
     painter.setClipRect(rect());

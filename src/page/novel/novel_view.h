@@ -58,6 +58,7 @@ private:
     void paintChapterState(QPainter& painter, int index, const QRectF& area);
     void paintPictures(QPainter& painter, const LaidChapter& chapter, QPointF origin, qreal top, qreal bottom);
     void paintFooter(QPainter& painter);
+    void loadBackground();
     void paintBackground(QPainter& painter);
     void placeRetry();
 
