@@ -11,6 +11,10 @@
 #include "widget/theme.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <clocale>
 
 namespace Application {
@@ -22,7 +26,13 @@ void prepare() {
 
 void setUp(QApplication& app) {
     QApplication::setApplicationName(QStringLiteral("korvi"));
-    QApplication::setApplicationDisplayName(QStringLiteral("是你的Korvi"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.svg")));
+    // The program speaks Chinese only, and so do Qt's own widgets: file dialogs, the menus of text fields.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    auto* toolkit = new QTranslator(&app);
+    if (toolkit->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(toolkit);
     // The media library parses numbers in the C locale.
     std::setlocale(LC_NUMERIC, "C");
     Icons::load();

@@ -7,11 +7,14 @@
 #include "page/detail/detail_page.h"
 #include "page/detail/edit_detail_page.h"
 #include "page/detail/manage_group_page.h"
+#include "page/discover/discover_list_page.h"
 #include "page/discover/discover_search_page.h"
 #include "page/discover/search_on_site_page.h"
+#include "page/favorite/favorite_page.h"
 #include "page/feed/rss_page.h"
 #include "page/history/history_page.h"
 #include "page/home/empty_page.h"
+#include "page/home/home_page.h"
 #include "page/local_import/local_improt_page.h"
 #include "page/login/login_page.h"
 #include "page/magnet/file_manager_view.h"
@@ -29,12 +32,34 @@
 #include "page/rules/manage_site.h"
 #include "page/search/change_source_page.h"
 #include "page/search/global_search_page.h"
+#include "page/settings/about_view.h"
 #include "page/settings/proxy_setting.h"
 #include "page/video/video_player_page.h"
 #include "widget/navigator.h"
 #include "widget/route_arguments.h"
 
+HomePage* makeHomePage() {
+    return new HomePage({
+        {QStringLiteral("收藏"),
+         QStringLiteral("favorite_border"),
+         QStringLiteral("favorite"),
+         [] { return new FavoritePage; },
+         {}},
+        {QStringLiteral("发现"),
+         QStringLiteral("explore"),
+         QStringLiteral("explore"),
+         [] { return new DiscoverListPage; },
+         {}},
+        {QStringLiteral("搜索"), QStringLiteral("search"), QStringLiteral("search"),
+         [] { return new GlobalSearchPage; }, QStringLiteral("/globalSearch")},
+        {QStringLiteral("我的"), QStringLiteral("person"), QStringLiteral("person"), [] { return new AboutView; }, {}},
+    });
+}
+
 void registerRoutes(Navigator& navigator) {
+    navigator.addRoute(QStringLiteral("/home"), [](const QVariantMap&) { return makeHomePage(); });
+    // The loading sequence runs once per process; opened again, the route shows where it ends: the home screen.
+    navigator.addRoute(QStringLiteral("/appinit"), [](const QVariantMap&) { return makeHomePage(); });
     navigator.addRoute(QStringLiteral("/empty"), [](const QVariantMap&) { return new EmptyPage; });
     navigator.addRoute(QStringLiteral("/proxySetting"), [](const QVariantMap&) { return new ProxySetting; });
     navigator.addRoute(QStringLiteral("/manageSite"), [](const QVariantMap&) { return new ManageSite; });

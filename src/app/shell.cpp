@@ -11,11 +11,7 @@
 #include "http/http_client.h"
 #include "http/http_settings.h"
 #include "http/image_cache.h"
-#include "page/discover/discover_list_page.h"
-#include "page/favorite/favorite_page.h"
 #include "page/home/home_page.h"
-#include "page/search/global_search_page.h"
-#include "page/settings/about_view.h"
 #include "page/settings/settings_controller.h"
 #include "platform/data_protection.h"
 #include "platform/folders.h"
@@ -99,21 +95,7 @@ Task<> Shell::start() {
     }
     loadReaderFont();
 
-    auto* home = new HomePage({
-        {QStringLiteral("收藏"),
-         QStringLiteral("favorite_border"),
-         QStringLiteral("favorite"),
-         [] { return new FavoritePage; },
-         {}},
-        {QStringLiteral("发现"),
-         QStringLiteral("explore"),
-         QStringLiteral("explore"),
-         [] { return new DiscoverListPage; },
-         {}},
-        {QStringLiteral("搜索"), QStringLiteral("search"), QStringLiteral("search"),
-         [] { return new GlobalSearchPage; }, QStringLiteral("/globalSearch")},
-        {QStringLiteral("我的"), QStringLiteral("person"), QStringLiteral("person"), [] { return new AboutView; }, {}},
-    });
+    HomePage* home = makeHomePage();
     _navigator->setRoot(home, QStringLiteral("/appinit"));  // the home screen lives inside "/appinit"
     _ready = true;
     Links::registerSchemes();
@@ -127,7 +109,9 @@ void Shell::loadReaderFont() {
         const QString family = Profile::instance().novelFontFamily();
         if (!family.contains(QLatin1Char('.'))) return;
         const QString path = QDir(Folders::documents()).filePath(QStringLiteral("korvi/font/") + family);
-        QFontDatabase::addApplicationFont(path);  // a missing or broken font is dropped without a word
+        // A missing or broken font is dropped without a word. The reader names the font by its file name.
+        const QStringList families = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(path));
+        if (!families.isEmpty()) QFont::insertSubstitution(family, families.first());
     } catch (const std::exception&) {
     }
 }

@@ -39,6 +39,16 @@ protected:
         const NovelPage* page = reader();
         return page && page->view()->pageCount() > 0;
     }
+    // The sample site's novel rule stored, and one of its books on the shelf.
+    static void shelve(const SampleSite& site, const Sample::Book& book) {
+        runTask(SiteRuleManage::update(
+            SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
+        runTask(FavoriteManage::update(SearchItem::create({.siteName = QStringLiteral("示例书屋"),
+                                                           .siteId = QStringLiteral("sample-novel"),
+                                                           .name = book.title,
+                                                           .url = QStringLiteral("/novel/book/%1").arg(book.id),
+                                                           .siteType = SiteType::novel})));
+    }
     // Opens a work of the shelf with a click, as a reader does: the only one, or the one of that name.
     void openFromShelf(const QString& name = {}) {
         auto* shelf = _shell->findChild<FavoritePage*>();
@@ -95,15 +105,9 @@ TEST_F(NovelJourney, PagesTurnAcrossChaptersAndThePlaceSurvivesARestart) {
     SampleSite site;
     site.start();
     launch();
-    Profile::instance().setNovelPageSwitch(4);  // whole pages
-    runTask(SiteRuleManage::update(
-        SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
+    Profile::instance().setNovelPageSwitch(4);                 // whole pages
     const Sample::Book& book = Sample::library().books.at(1);  // its chapters are served in GBK
-    runTask(FavoriteManage::update(SearchItem::create({.siteName = QStringLiteral("示例书屋"),
-                                                       .siteId = QStringLiteral("sample-novel"),
-                                                       .name = book.title,
-                                                       .url = QStringLiteral("/novel/book/%1").arg(book.id),
-                                                       .siteType = SiteType::novel})));
+    shelve(site, book);
     openFromShelf();
     const NovelController::Chapter* first = reader()->controller()->chapter(0);
     ASSERT_TRUE(first);
@@ -139,17 +143,11 @@ TEST_F(NovelJourney, ACachedBookReadsOnWhenTheSiteIsDown) {
     site.start();
     launch();
     Profile::instance().setNovelPageSwitch(4);
-    runTask(SiteRuleManage::update(
-        SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
     // The shortest book of the site, so that caching it whole is quick.
     const Sample::Book* book = &Sample::library().books.front();
     for (const auto& candidate : Sample::library().books)
         if (candidate.chapters < book->chapters) book = &candidate;
-    runTask(FavoriteManage::update(SearchItem::create({.siteName = QStringLiteral("示例书屋"),
-                                                       .siteId = QStringLiteral("sample-novel"),
-                                                       .name = book->title,
-                                                       .url = QStringLiteral("/novel/book/%1").arg(book->id),
-                                                       .siteType = SiteType::novel})));
+    shelve(site, *book);
     ToastSpy toasts;
     openFromShelf();
     QTest::keyClick(reader()->view(), Qt::Key_Return);  // the menu
@@ -229,14 +227,8 @@ TEST_F(NovelJourney, ABookmarkAFilterAndTraditionalCharacters) {
     site.start();
     launch();
     Profile::instance().setNovelPageSwitch(4);
-    runTask(SiteRuleManage::update(
-        SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
     const Sample::Book& book = Sample::library().books.at(2);
-    runTask(FavoriteManage::update(SearchItem::create({.siteName = QStringLiteral("示例书屋"),
-                                                       .siteId = QStringLiteral("sample-novel"),
-                                                       .name = book.title,
-                                                       .url = QStringLiteral("/novel/book/%1").arg(book.id),
-                                                       .siteType = SiteType::novel})));
+    shelve(site, book);
     openFromShelf();
     const auto firstParagraph = [this] { return reader()->controller()->chapter(0)->text.paragraphs.front().text; };
     const QString paragraph = firstParagraph();
@@ -282,3 +274,122 @@ TEST_F(NovelJourney, ABookmarkAFilterAndTraditionalCharacters) {
     Profile::instance().setNovelConvTextType(0);
     Profile::instance().setNovelPageSwitch(0);
 }
+
+#include "page/novel/novel_background.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+TEST_F(NovelJourney, TheCustomSwatchPaintsItsColoursAndAPictureUnderTheText) {
+    SampleSite site;
+    site.start();
+    launch();
+    Profile& profile = Profile::instance();
+    shelve(site, Sample::library().books.front());
+    openFromShelf();
+    const auto pixel = [this](QPoint at) { return reader()->view()->grab().toImage().pixelColor(at); };
+    const QPoint corner(2, 2);
+
+    reader()->openSettings();
+    ASSERT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("自定义")) != nullptr; }));
+    clickText(QStringLiteral("自定义"));
+    ASSERT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("页面颜色")) != nullptr; }));
+
+    // The page colour, from the colour picker.
+    click(find<QPushButton>(QStringLiteral("页面颜色")));
+    QLineEdit* code = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (code = find<QLineEdit>(QStringLiteral("颜色代码"))) != nullptr; }));
+    QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(code, QStringLiteral("#0a141e"));
+    clickText(QStringLiteral("确定"));
+    ASSERT_TRUE(waitUntil([&] { return profile.novelBackgroundColor() == std::int64_t(0xFF0A141E); }));
+    EXPECT_EQ(profile.getValue<std::int64_t>(QStringLiteral("novel_bgColor")), std::int64_t(0xFF0A141E));
+    EXPECT_EQ(pixel(corner), QColor(10, 20, 30));
+
+    // A picture from a file: copied into the reader's folder and stretched over the page.
+    QImage green(40, 20, QImage::Format_RGB32);
+    green.fill(QColor(0, 200, 0));
+    const QString picked = QDir(folders.root()).filePath(QStringLiteral("green.png"));
+    ASSERT_TRUE(green.save(picked));
+    QTimer::singleShot(0, [picked] {
+        // The file dialog runs its own loop: answer it from inside.
+        const std::function<void()> answer = [picked, &answer] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!files) return QTimer::singleShot(20, answer);
+            files->selectFile(picked);
+            static_cast<QDialog*>(files)->accept();  // QFileDialog::accept, through the public base
+        };
+        answer();
+    });
+    clickText(QStringLiteral("选择图片"));
+    ASSERT_TRUE(waitUntil([&] { return profile.novelBackgroundImg() == u"green.png"; }));
+    EXPECT_EQ(profile.getValue<QString>(QStringLiteral("novel_bgImage")), u"green.png"_qs);
+    EXPECT_TRUE(QFile::exists(NovelBackground::pathOf(QStringLiteral("green.png"))));
+    EXPECT_EQ(pixel(corner), QColor(0, 200, 0));
+
+    // The grey filter greys it; natural size leaves the corner to the page colour.
+    auto* filter = find<QComboBox>(QStringLiteral("图片滤镜"));
+    ASSERT_TRUE(filter);
+    filter->setCurrentIndex(1);
+    EXPECT_EQ(profile.getValue<std::int64_t>(QStringLiteral("novel_bgImg_filter")), 1);
+    const QColor grey = pixel(corner);
+    EXPECT_TRUE(grey.red() == grey.green() && grey.green() == grey.blue() && grey.green() > 0)
+        << grey.name().toStdString();
+    auto* fit = find<QComboBox>(QStringLiteral("图片适配"));
+    ASSERT_TRUE(fit);
+    fit->setCurrentIndex(5);
+    EXPECT_EQ(profile.getNovelBackgroundFit(), 5);
+    EXPECT_EQ(pixel(corner), QColor(10, 20, 30));
+    clickText(QStringLiteral("完成"));
+
+    // Another swatch drops the picture; the custom one brings back what was chosen there.
+    reader()->openSettings();
+    ASSERT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("跟随应用")) != nullptr; }));
+    clickText(QStringLiteral("跟随应用"));
+    EXPECT_TRUE(profile.novelBackgroundImg().isEmpty());
+    EXPECT_EQ(profile.novelBackgroundColor(), 0);
+    clickText(QStringLiteral("自定义"));
+    ASSERT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("移除")) != nullptr; }));
+    EXPECT_EQ(profile.novelBackgroundImg(), u"green.png"_qs);
+    EXPECT_EQ(profile.novelBackgroundColor(), std::int64_t(0xFF0A141E));
+    ASSERT_TRUE(find<QComboBox>(QStringLiteral("图片适配")));
+    find<QComboBox>(QStringLiteral("图片适配"))->setCurrentIndex(0);
+    EXPECT_EQ(pixel(corner), grey);
+    clickText(QStringLiteral("移除"));
+    EXPECT_TRUE(profile.novelBackgroundImg().isEmpty());
+    EXPECT_EQ(profile.getValue<QString>(QStringLiteral("novel_bgImage")), QString());
+    EXPECT_EQ(pixel(corner), QColor(10, 20, 30));
+    profile.setValue<std::int64_t>(QStringLiteral("novel_bgImg_filter"), 0);
+    clickText(QStringLiteral("完成"));
+    profile.setNovelColor(0, 0, QString(), 0);
+}
+
+}  // namespace
+
+#include "page/novel/novel_layout.h"
+
+#include <QFontInfo>
+#include <QSignalSpy>
+
+namespace {
+
+TEST_F(NovelJourney, AReaderFontChosenByItsFileIsLoadedAtStart) {
+    const QString fonts = QDir(Folders::documents()).filePath(QStringLiteral("korvi/font"));
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(":/fonts/material-icons.woff2"),
+                            QDir(fonts).filePath(QStringLiteral("glyphs.woff2"))));
+    launch();
+    QSignalSpy stored(&Profile::instance(), &Profile::changed);
+    Profile::instance().setNovelFontFamily(QStringLiteral("glyphs.woff2"));
+    ASSERT_TRUE(waitUntil([&] { return stored.count() > 0; }));
+    quit();
+    launch();
+    EXPECT_EQ(QFontInfo(NovelStyle::fromProfile().font).family(), QStringLiteral("Material Icons"));
+    Profile::instance().setNovelFontFamily(QString());
+}
+
+}  // namespace

@@ -138,3 +138,72 @@ TEST_F(FilterStore, EditingReplacesTheFilterAndPinnedOnesComeFirst) {
 }
 
 }  // namespace
+
+#include "page/novel/novel_background.h"
+#include "support/pictures.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+TEST(NovelBackground, EachFitPlacesThePictureCentredOnThePage) {
+    const QRectF page(0, 0, 400, 800);
+    const struct {
+        int fit;
+        QSizeF picture;
+        QRectF expected;
+    } cases[] = {
+        {0, {100, 100}, page},                  // stretched over the page
+        {1, {200, 100}, {0, 300, 400, 200}},    // inside: the width limits
+        {2, {200, 100}, {-600, 0, 1600, 800}},  // cover: the height limits
+        {3, {100, 400}, {0, -400, 400, 1600}},  // the width, whatever the height
+        {4, {800, 400}, {-600, 0, 1600, 800}},  // the height, whatever the width
+        {5, {100, 50}, {150, 375, 100, 50}},    // natural size
+        {6, {100, 50}, {150, 375, 100, 50}},    // scaled down only when too large ...
+        {6, {800, 800}, {0, 200, 400, 400}},    // ... as here
+        {9, {100, 50}, {150, 375, 100, 50}},    // an unknown mode: natural size
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NovelBackground::place(c.picture, page, c.fit), c.expected) << "fit " << c.fit;
+    EXPECT_EQ(NovelBackground::fitNames().size(), 7);
+}
+
+TEST(NovelBackground, FiltersChangeThePictureAndNoneLeavesIt) {
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(QColor(200, 40, 40));
+    EXPECT_EQ(NovelBackground::filtered(picture, 0).pixelColor(1, 1), QColor(200, 40, 40));
+    const QColor grey = NovelBackground::filtered(picture, 1).pixelColor(1, 1);
+    EXPECT_TRUE(grey.red() == grey.green() && grey.green() == grey.blue());
+    EXPECT_LT(NovelBackground::filtered(picture, 2).pixelColor(1, 1).red(), 200);
+    EXPECT_GT(NovelBackground::filtered(picture, 3).pixelColor(1, 1).green(), 40);
+}
+
+TEST(NovelBackground, APickedPictureIsCopiedIntoTheFolderUnderItsName) {
+    ScratchFolders folders;
+    const QString picked = QDir(folders.root()).filePath(QStringLiteral("晨光.png"));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(picked, pngBytes({8, 8}, Qt::red));
+    EXPECT_EQ(NovelBackground::importFile(picked), QStringLiteral("晨光.png"));
+    EXPECT_EQ(QImage(NovelBackground::pathOf(QStringLiteral("晨光.png"))).pixelColor(0, 0), QColor(Qt::red));
+    write(picked, pngBytes({8, 8}, Qt::blue));
+    ASSERT_TRUE(NovelBackground::importFile(picked));
+    EXPECT_EQ(QImage(NovelBackground::pathOf(QStringLiteral("晨光.png"))).pixelColor(0, 0), QColor(Qt::blue))
+        << "picked again, it replaces the first";
+
+    const QString text = QDir(folders.root()).filePath(QStringLiteral("notes.png"));
+    write(text, "no picture");
+    EXPECT_FALSE(NovelBackground::importFile(text));
+    EXPECT_FALSE(QFile::exists(NovelBackground::pathOf(QStringLiteral("notes.png"))));
+    EXPECT_FALSE(NovelBackground::importFile(QDir(folders.root()).filePath(QStringLiteral("missing.png"))));
+    // A stored name reaches no file outside the folder.
+    EXPECT_EQ(NovelBackground::pathOf(QStringLiteral("../../secret.png")),
+              NovelBackground::pathOf(QStringLiteral("secret.png")));
+    EXPECT_TRUE(NovelBackground::pathOf(QString()).isEmpty());
+}
+
+}  // namespace

@@ -595,6 +595,12 @@ std::vector<Screen> screens() {
              if (NovelPage* page = novel(shell)) page->openSettings();
          },
          closePanelAndPage},
+        {QStringLiteral("novel-custom"),
+         [](Shell& shell) {
+             openNovel(shell);
+             if (NovelPage* page = novel(shell)) page->openCustomTheme();
+         },
+         closePanelAndPage},
         {QStringLiteral("manga"), [](Shell& shell) { openManga(shell, 0); }},
         {QStringLiteral("manga-pages"), [](Shell& shell) { openManga(shell, 1); }},
         {QStringLiteral("manga-empty"),

@@ -1,6 +1,7 @@
 #include "page/novel/novel_layout.h"
 
 #include "database/profile.h"
+#include "page/novel/novel_background.h"
 #include "widget/theme.h"
 
 #include <QPainter>
@@ -12,7 +13,11 @@ NovelStyle NovelStyle::fromProfile() {
     NovelStyle style;
     style.font = Theme::font(TextStyle::Body);
     const QString family = profile.novelFontFamily();
-    if (!family.isEmpty() && !family.contains(u'.')) style.font.setFamily(family);
+    // A font file's name stands for the font that start-up loaded from it, when it did; Qt would try that
+    // font only after the fallbacks.
+    const QStringList loaded = QFont::substitutes(family);
+    if (!family.isEmpty() && (!family.contains(u'.') || !loaded.isEmpty()))
+        style.font.setFamilies(QStringList{family} + loaded + style.font.families());
     style.font.setPixelSize(int(profile.novelFontSize()));
     style.font.setBold(profile.novelFontBold());
     style.font.setLetterSpacing(QFont::AbsoluteSpacing, profile.novelFontSpacing());
@@ -31,6 +36,9 @@ NovelStyle NovelStyle::fromProfile() {
     style.footerDivider = profile.novelFooterDivider() == 1;
     style.text = QColor::fromRgba(QRgb(profile.novelFontColor()));
     style.background = QColor::fromRgba(QRgb(profile.novelBackgroundColor()));
+    style.backgroundImage = NovelBackground::pathOf(profile.novelBackgroundImg());
+    style.backgroundFit = int(profile.getNovelBackgroundFit());
+    style.backgroundFilter = int(*profile.getValue<std::int64_t>(QStringLiteral("novel_bgImg_filter"), 0));
     return style;
 }
 

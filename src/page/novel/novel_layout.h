@@ -30,6 +30,9 @@ struct NovelStyle {
     bool footerDivider = false;
     QColor text;
     QColor background;
+    QString backgroundImage;   // the full path of the picture under the text; empty for none
+    int backgroundFit = 0;     // as "novel_bgImg_fit"
+    int backgroundFilter = 0;  // as "novel_bgImg_filter"
 
     static NovelStyle fromProfile();
 };

@@ -2,6 +2,8 @@
 
 #include "database/profile.h"
 #include "model/chapter_cached_event.h"
+#include "page/novel/colour_picker.h"
+#include "page/novel/novel_background.h"
 #include "page/novel/novel_controller.h"
 #include "page/novel/novel_view.h"
 #include "utils/event_bus.h"
@@ -16,6 +18,8 @@
 
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -23,6 +27,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
+#include <QPointer>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QStringListModel>
@@ -285,6 +291,7 @@ void NovelPage::openSettings() {
     const auto chips = [this, form, panel](const QString& label, const QStringList& names, int current,
                                            std::function<void(int)> store) {
         auto* row = new QHBoxLayout;
+        row->setSpacing(Theme::unit);
         auto* group = new QButtonGroup(panel);
         for (int i = 0; i < names.size(); ++i) {
             auto* chip = new Chip(names[i], panel);
@@ -306,23 +313,37 @@ void NovelPage::openSettings() {
               profile.setNovelConvTextType(id);
               _controller->prepareAgain();
           });
-    QStringList themeNames;
+    QStringList themeNames{QStringLiteral("跟随应用")};
     const auto& themes = profile.novelThemes();
     for (const NovelTheme& theme : themes) themeNames << theme.name.value_or(QStringLiteral("主题"));
-    themeNames.prepend(QStringLiteral("跟随应用"));
-    int currentTheme = 0;
+    themeNames << QStringLiteral("自定义");
+    const int custom = int(themes.size()) + 1;
+    int currentTheme = custom;
+    if (profile.novelBackgroundColor() == 0 && profile.novelFontColor() == 0 && profile.novelBackgroundImg().isEmpty())
+        currentTheme = 0;
     for (size_t i = 0; i < themes.size(); ++i)
-        if (themes[i].bgColor == profile.novelBackgroundColor() && themes[i].textColor == profile.novelFontColor())
+        if (themes[i].bgColor == profile.novelBackgroundColor() && themes[i].textColor == profile.novelFontColor() &&
+            themes[i].img.value_or(QString()) == profile.novelBackgroundImg())
             currentTheme = int(i) + 1;
-    chips(QStringLiteral("配色"), themeNames, currentTheme, [&profile](int id) {
+    chips(QStringLiteral("配色"), themeNames, currentTheme, [this, panel, custom, &profile](int id) {
         const auto& all = profile.novelThemes();
-        if (id == 0 || id > int(all.size())) {
-            profile.setNovelBackgroundColor(0);
-            profile.setNovelFontColor(0);
-            return;
+        if (id == custom) {
+            // The colours and picture last chosen here; the current ones until then.
+            profile.setNovelColor(std::uint32_t(*profile.getValue<std::int64_t>(QStringLiteral("novel_bgColor"),
+                                                                                profile.novelBackgroundColor())),
+                                  std::uint32_t(*profile.getValue<std::int64_t>(QStringLiteral("novel_fontColor"),
+                                                                                profile.novelFontColor())),
+                                  *profile.getValue<QString>(QStringLiteral("novel_bgImage"), QString()),
+                                  profile.getNovelBackgroundFit());
+            panel->closePanel();
+            openCustomTheme();
+        } else if (id == 0 || id > int(all.size())) {
+            profile.setNovelColor(0, 0, QString(), 0);
+        } else {
+            const NovelTheme& theme = all[size_t(id - 1)];
+            profile.setNovelColor(std::uint32_t(theme.bgColor.value_or(0)), std::uint32_t(theme.textColor.value_or(0)),
+                                  theme.img.value_or(QString()), theme.fit.value_or(0));
         }
-        profile.setNovelBackgroundColor(all[size_t(id - 1)].bgColor.value_or(0));
-        profile.setNovelFontColor(all[size_t(id - 1)].textColor.value_or(0));
     });
     auto* bold = new Switch(panel);
     bold->setChecked(profile.novelFontBold());
@@ -344,4 +365,126 @@ void NovelPage::openSettings() {
     panel->content()->addLayout(form);
     panel->content()->addStretch();
     panel->openPanel();
+}
+
+void NovelPage::openCustomTheme() {
+    Profile& profile = Profile::instance();
+    auto* dialog = new Dialog(this, QStringLiteral("自定义"));
+    auto* form = new QFormLayout;
+    form->setHorizontalSpacing(2 * Theme::unit);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (const bool page : {true, false}) {
+        const QString label = page ? QStringLiteral("页面颜色") : QStringLiteral("文字颜色");
+        QPushButton* button = makeButton(QString(), ButtonVariant::Outlined, dialog);
+        button->setToolTip(label);
+        showColour(button, page);
+        connect(button, &QPushButton::clicked, this,
+                [this, button, page] { launch(pickCustomColour(page, QPointer<QPushButton>(button))); });
+        form->addRow(label, button);
+    }
+
+    auto* image = new QLabel(dialog);
+    image->setTextFormat(Qt::PlainText);
+    image->setMinimumWidth(Theme::unit * 8);
+    image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QPushButton* remove = makeButton(QStringLiteral("移除"), ButtonVariant::Text, dialog);
+    const auto showImage = [image, remove] {
+        const QString name = Profile::instance().novelBackgroundImg();
+        image->setText(name.isEmpty() ? QStringLiteral("无") : name);
+        image->setToolTip(name);
+        remove->setEnabled(!name.isEmpty());
+    };
+    showImage();
+    QPushButton* pick = makeButton(QStringLiteral("选择图片"), ButtonVariant::Tonal, dialog);
+    connect(pick, &QPushButton::clicked, this, [this, showImage] {
+        const QString path =
+            QFileDialog::getOpenFileName(this, QStringLiteral("选择图片"), QString(),
+                                         QStringLiteral("图片 (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
+        if (path.isEmpty()) return;
+        const std::optional<QString> name = NovelBackground::importFile(path);
+        if (!name) return Utils::toast(QStringLiteral("图片读取失败"));
+        setCustomImage(*name);
+        showImage();
+    });
+    connect(remove, &QPushButton::clicked, this, [this, showImage] {
+        setCustomImage(QString());
+        showImage();
+    });
+    auto* imageRow = new QHBoxLayout;
+    imageRow->addWidget(image, 1);
+    imageRow->addWidget(pick);
+    imageRow->addWidget(remove);
+    form->addRow(QStringLiteral("背景图片"), imageRow);
+
+    // The picture's fit and filter take effect as they are chosen.
+    const auto choice = [this, form, dialog, &profile](const QString& label, const QStringList& names,
+                                                       const QString& key) {
+        auto* box = new QComboBox(dialog);
+        box->setAccessibleName(label);
+        box->addItems(names);
+        box->setCurrentIndex(
+            int(std::clamp<std::int64_t>(*profile.getValue<std::int64_t>(key, 0), 0, names.size() - 1)));
+        connect(box, &QComboBox::currentIndexChanged, this, [this, key, &profile](int index) {
+            profile.setValue<std::int64_t>(key, index);
+            applySettings();
+        });
+        form->addRow(label, box);
+    };
+    choice(QStringLiteral("图片适配"), NovelBackground::fitNames(), QStringLiteral("novel_bgImg_fit"));
+    choice(QStringLiteral("图片滤镜"), NovelBackground::filterNames(), QStringLiteral("novel_bgImg_filter"));
+    dialog->body()->addLayout(form);
+    dialog->addButton(QStringLiteral("完成"), ButtonVariant::Filled, 1);
+    dialog->open();
+}
+
+void NovelPage::setCustomImage(QString name) {
+    Profile& profile = Profile::instance();
+    profile.setValue(QStringLiteral("novel_bgImage"), name, false);
+    profile.setNovelBackgroundImg(std::move(name));
+    applySettings();
+}
+
+void NovelPage::showColour(QPushButton* button, bool page) {
+    const Profile& profile = Profile::instance();
+    const std::int64_t stored = page ? profile.novelBackgroundColor() : profile.novelFontColor();
+    QColor colour = QColor::fromRgba(QRgb(stored));
+    if (colour.alpha() == 0) colour = Theme::color(page ? ColorRole::Surface : ColorRole::OnSurface);
+    const int side = Theme::unit * 2;
+    QPixmap swatch(side * button->devicePixelRatio(), side * button->devicePixelRatio());
+    swatch.setDevicePixelRatio(button->devicePixelRatio());
+    swatch.fill(Qt::transparent);
+    QPainter painter(&swatch);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Theme::color(ColorRole::Outline));
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(0.5, 0.5, side - 1, side - 1));
+    painter.end();
+    button->setIcon(QIcon(swatch));
+    button->setText(colour.name(QColor::HexRgb).toUpper());
+}
+
+Task<> NovelPage::pickCustomColour(bool page, QPointer<QPushButton> button) {
+    const QPointer<NovelPage> self(this);
+    Profile& profile = Profile::instance();
+    QColor initial = QColor::fromRgba(QRgb(page ? profile.novelBackgroundColor() : profile.novelFontColor()));
+    if (initial.alpha() == 0) initial = Theme::color(page ? ColorRole::Surface : ColorRole::OnSurface);
+    auto* dialog = new Dialog(this, page ? QStringLiteral("页面颜色") : QStringLiteral("文字颜色"));
+    auto* picker = new ColourPicker(initial, dialog);
+    const auto chosen = std::make_shared<QColor>(initial);
+    connect(picker, &ColourPicker::colourChanged, dialog, [chosen](QColor colour) { *chosen = colour; });
+    dialog->body()->addWidget(picker);
+    dialog->addButton(QStringLiteral("取消"), ButtonVariant::Text, 0);
+    dialog->addButton(QStringLiteral("确定"), ButtonVariant::Filled, 1);
+    const int result = co_await dialog->exec();
+    if (!self || result != 1) co_return;
+    const std::int64_t argb = std::int64_t(chosen->rgba());
+    if (page) {
+        profile.setValue(QStringLiteral("novel_bgColor"), argb, false);
+        profile.setNovelBackgroundColor(argb);
+    } else {
+        profile.setValue(QStringLiteral("novel_fontColor"), argb, false);
+        profile.setNovelFontColor(argb);
+    }
+    applySettings();
+    if (button) showColour(button, page);
 }

@@ -6,6 +6,7 @@
 #include "platform/wake_lock.h"
 #include "widget/navigator.h"
 
+#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -13,6 +14,7 @@ class AppBar;
 class NovelController;
 class NovelView;
 class QLabel;
+class QPushButton;
 class SidePanel;
 
 class NovelPage : public Page {
@@ -27,6 +29,8 @@ public:
     void setMenuShown(bool shown);
     void openDrawer();
     void openSettings();
+    // The "自定义" swatch: page and text colours, and a background picture with its fit and filter.
+    void openCustomTheme();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -36,6 +40,9 @@ private:
     void placeMenu();
     Task<> openFilters(std::optional<QString> text);
     void applySettings();
+    Task<> pickCustomColour(bool page, QPointer<QPushButton> button);
+    void setCustomImage(QString name);
+    static void showColour(QPushButton* button, bool page);
 
     NovelController* _controller;
     NovelView* _view;

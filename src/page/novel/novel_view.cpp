@@ -2,6 +2,7 @@
 
 #include "api/analyze_url.h"
 #include "database/profile.h"
+#include "page/novel/novel_background.h"
 #include "page/novel/novel_controller.h"
 #include "utils/toast.h"
 #include "widget/buttons.h"
@@ -10,6 +11,8 @@
 #include "widget/theme.h"
 
 #include <QContextMenuEvent>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -42,10 +45,12 @@ NovelView::NovelView(NovelController* controller, QWidget* parent)
         chapterArrived(_chapter);
     });
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    loadBackground();
 }
 
 void NovelView::setNovelStyle(NovelStyle style) {
     _style = std::move(style);
+    loadBackground();
     relayout();
 }
 
@@ -231,6 +236,7 @@ void NovelView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool themed = _style.background.alpha() == 0;
     painter.fillRect(rect(), themed ? Theme::color(ColorRole::Surface) : _style.background);
+    paintBackground(painter);
     const QColor ink = _style.text.alpha() == 0 ? Theme::color(ColorRole::OnSurface) : _style.text;
     const QRectF area = textArea();
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -263,6 +269,30 @@ void NovelView::paintEvent(QPaintEvent*) {
         painter.restore();
     }
     paintFooter(painter);
+}
+
+void NovelView::loadBackground() {
+    if (_style.backgroundImage.isEmpty()) {
+        _backgroundKey.clear();
+        _background = QImage();
+        return;
+    }
+    // A picture picked again under the same name is read again.
+    const QString key = _style.backgroundImage + QLatin1Char('\n') + QString::number(_style.backgroundFilter) +
+                        QLatin1Char('\n') +
+                        QFileInfo(_style.backgroundImage).lastModified().toString(Qt::ISODateWithMs);
+    if (key == _backgroundKey) return;
+    _backgroundKey = key;
+    _background = NovelBackground::filtered(QImage(_style.backgroundImage), _style.backgroundFilter);
+}
+
+void NovelView::paintBackground(QPainter& painter) {
+    if (_background.isNull()) return;  // a missing file: the page colour alone
+    painter.save();
+    painter.setClipRect(rect());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(NovelBackground::place(_background.size(), rect(), _style.backgroundFit), _background);
+    painter.restore();
 }
 
 void NovelView::paintPictures(QPainter& painter, const LaidChapter& chapter, QPointF origin, qreal top, qreal bottom) {

@@ -3,6 +3,7 @@
 #pragma once
 #include "page/novel/novel_layout.h"
 
+#include <QImage>
 #include <QWidget>
 #include <map>
 
@@ -57,6 +58,8 @@ private:
     void paintChapterState(QPainter& painter, int index, const QRectF& area);
     void paintPictures(QPainter& painter, const LaidChapter& chapter, QPointF origin, qreal top, qreal bottom);
     void paintFooter(QPainter& painter);
+    void loadBackground();
+    void paintBackground(QPainter& painter);
     void placeRetry();
 
     NovelController* _controller;
@@ -70,4 +73,6 @@ private:
     int _pendingOffset = -1;     // the place to open once the current chapter arrives
     QPoint _pressedAt;
     QPushButton* _retry;
+    QImage _background;  // the style's picture with its filter, read once per picture and filter
+    QString _backgroundKey;
 };
