@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QEvent>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStyleFactory>
@@ -17,6 +18,8 @@
 #include <QTextEdit>
 
 namespace {
+
+constexpr qreal menuRadius = 12;  // the corners of menus
 
 QColor withAlpha(QColor color, qreal alpha) {
     color.setAlphaF(float(alpha));
@@ -102,11 +105,27 @@ void KorviStyle::polish(QWidget* widget) {
         widget->setAttribute(Qt::WA_TranslucentBackground);
         widget->setWindowFlag(Qt::FramelessWindowHint);
         widget->setWindowFlag(Qt::NoDropShadowWindowHint);
+        widget->installEventFilter(this);
     }
     if (auto* view = qobject_cast<QAbstractItemView*>(widget)) view->viewport()->setAttribute(Qt::WA_Hover);
 }
 
-void KorviStyle::unpolish(QWidget* widget) { QProxyStyle::unpolish(widget); }
+void KorviStyle::unpolish(QWidget* widget) {
+    if (qobject_cast<QMenu*>(widget)) widget->removeEventFilter(this);
+    QProxyStyle::unpolish(widget);
+}
+
+bool KorviStyle::eventFilter(QObject* watched, QEvent* event) {
+    // A menu is cut to its rounded shape: where no compositor draws translucent windows, its corners would
+    // otherwise stand black.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        if (auto* menu = qobject_cast<QMenu*>(watched)) {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(menu->rect()), menuRadius, menuRadius);
+            menu->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+        }
+    return QProxyStyle::eventFilter(watched, event);
+}
 
 int KorviStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     switch (metric) {
@@ -287,7 +306,7 @@ void KorviStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
         case PE_PanelMenu:
         case PE_FrameMenu: {
             if (element == PE_FrameMenu) return;
-            fillRounded(painter, QRectF(option->rect), 12, Theme::color(ColorRole::SurfaceContainerHigh),
+            fillRounded(painter, QRectF(option->rect), menuRadius, Theme::color(ColorRole::SurfaceContainerHigh),
                         Theme::color(ColorRole::OutlineVariant));
             return;
         }
