@@ -49,7 +49,7 @@ AudioViewPage::AudioViewPage(QWidget* page, Qt::AlignmentFlag side)
 void AudioViewPage::refresh() {
     AudioPlayerHandler* handler = MyAudioService::handler();
     const auto work = handler ? handler->currentItem() : nullptr;
-    const bool shown = work && !handler->close();
+    const bool shown = work && !handler->close() && !nested();
     if (shown) {
         _title = work->durChapter.value_or(work->name.value_or(QString()));
         _cover->setCover(work->cover);
@@ -61,6 +61,14 @@ void AudioViewPage::refresh() {
     }
     setVisible(shown);
     update();
+}
+
+bool AudioViewPage::nested() const {
+    // A page shown inside another page (a home tab) leaves the mini player to the outer one.
+    for (const QWidget* outer = parentWidget() ? parentWidget()->parentWidget() : nullptr; outer;
+         outer = outer->parentWidget())
+        if (outer->findChild<AudioViewPage*>(QString(), Qt::FindDirectChildrenOnly)) return true;
+    return false;
 }
 
 void AudioViewPage::keepInside() {
@@ -79,6 +87,7 @@ bool AudioViewPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && (event->type() == QEvent::ChildAdded || event->type() == QEvent::Show) &&
         !isHidden())
         raise();
+    if (watched == parentWidget() && event->type() == QEvent::ParentChange) refresh();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,6 +1,6 @@
 // The floating mini audio player that a page lays over its content: the chapter that plays and a play
-// button, shown while the background audio handler has a work and has not been closed. It can be
-// dragged anywhere over the page; a click opens the audio page.
+// button, shown while the background audio handler has a work and has not been closed, and only on the
+// outermost page that has one. It can be dragged anywhere over the page; a click opens the audio page.
 #pragma once
 #include <QWidget>
 
@@ -25,6 +25,7 @@ protected:
 
 private:
     void refresh();
+    bool nested() const;
     void keepInside();
     void openAudioPage();
 

@@ -99,6 +99,18 @@ TEST_F(AudioPages, APageMadeWhileAudioPlaysKeepsTheMiniPlayerOnTopOfItsContent) 
             EXPECT_FALSE(mini.intersects(QRect(button->mapTo(editor, QPoint()), button->size())));
 }
 
+TEST_F(AudioPages, APageInsideAnotherLeavesTheMiniPlayerToTheOuterOne) {
+    auto* outer = new QWidget;
+    auto* outerMini = new AudioViewPage(outer);
+    auto* tab = new HistoryPage;
+    tab->setParent(outer);  // a home tab
+    navigator.pushPage(outer);
+    runTask(handler()->parseContent(show()));
+    ASSERT_TRUE(waitUntil([&] { return outerMini->isVisibleTo(outer); }));
+    const auto minis = outer->findChildren<AudioViewPage*>();
+    EXPECT_EQ(std::count_if(minis.begin(), minis.end(), [&](AudioViewPage* m) { return m->isVisibleTo(outer); }), 1);
+}
+
 TEST_F(AudioPages, LeavingThePageWhilePausedStopsPlaybackAndWhilePlayingLetsItGoOn) {
     const auto work = show();
     {
