@@ -1,5 +1,5 @@
 // The comic reader on the sample site and a real store: chapters in one list, the place kept, the page
-// decryptor and its descramblers, and the reading area's no-jump list, keys and taps.
+// decryptor and its descramblers, the change of source, and the reading area's no-jump list, keys and taps.
 #include "page/manga/manga_descramble.h"
 #include "page/manga/manga_page.h"
 #include "page/manga/manga_page_model.h"
@@ -21,6 +21,7 @@
 #include "support/scratch.h"
 #include "support/toast_spy.h"
 #include "support/wait_until.h"
+#include "widget/navigator.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -183,6 +184,44 @@ TEST_F(MangaReader, AComicTheSiteLacksShowsTheEmptyBoxAndRefreshingTriesAgain) {
     ASSERT_TRUE(waitUntil([&] { return loads == 1 && !model.isLoading(); }));
     EXPECT_TRUE(model.images().empty());
     EXPECT_TRUE(refresh->isVisible()) << "the empty box again, without a spinner";
+}
+
+TEST_F(MangaReader, AnotherSourceReplacesTheWorkItsFavouriteAndThePictures) {
+    SiteRule second = rule;
+    second.siteId = QStringLiteral("sample-comic-2");
+    second.siteName = QStringLiteral("示例漫画二");
+    runTask(SiteRuleManage::update(second));
+    auto work = comic(0, 0);
+    work->url = QStringLiteral("/comic/9999");  // gone from the old source
+    runTask(FavoriteManage::update(*work));
+
+    Navigator navigator;
+    Navigator::setMain(&navigator);
+    navigator.addRoute(QStringLiteral("/detail/changeSource"), [](const QVariantMap&) { return new QWidget; });
+    navigator.setRoot(new QWidget, QStringLiteral("/manga"));
+    MangaPageModel model(rule, work);
+    runTask(model.start());
+    ASSERT_TRUE(model.images().empty());
+
+    bool done = false;
+    launch([](MangaPageModel* m, bool* finished) -> Task<> {
+        co_await m->changeSource();
+        *finished = true;
+    }(&model, &done));
+    ASSERT_EQ(navigator.currentRouteName(), QStringLiteral("/detail/changeSource"));
+    auto chosen = comic(0, 0);
+    chosen->siteId = second.siteId;
+    chosen->siteName = second.siteName;
+    navigator.close(navigator.currentPage(), QVariant::fromValue(chosen));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    Navigator::setMain(nullptr);
+
+    EXPECT_EQ(model.work()->siteId, second.siteId);
+    EXPECT_EQ(model.rule().siteId, second.siteId);
+    EXPECT_EQ(int(model.images().size()), pages()) << toasts.messages.join(u'|').toStdString();
+    const auto favourites = FavoriteManage::list();
+    ASSERT_EQ(favourites.size(), 1u);
+    EXPECT_EQ(favourites.front().searchItem->siteId, second.siteId);
 }
 
 QByteArray png(const QImage& image) {

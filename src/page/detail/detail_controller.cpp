@@ -509,6 +509,16 @@ Task<std::shared_ptr<SearchItem>> DetailController::pickSource(std::shared_ptr<S
     co_return result.value<std::shared_ptr<SearchItem>>();
 }
 
+Task<std::optional<DetailController::SourceChange>> DetailController::moveToNewSource(
+    QPointer<QObject> owner, std::shared_ptr<SearchItem> work) {
+    const auto chosen = co_await whileAlive(owner, pickSource(work));
+    if (!chosen) co_return std::nullopt;
+    SearchItem switched = co_await whileAlive(owner, switchSource(*work, *chosen));
+    std::optional<SiteRule> rule = co_await whileAlive(owner, SiteRuleManage::findSiteRuleWithId(switched.siteId));
+    if (!rule) throw std::runtime_error("规则不存在");
+    co_return SourceChange{std::move(switched), std::move(*rule)};
+}
+
 Task<> DetailController::changeSource() {
     const auto chosen = co_await whileAlive(this, pickSource(_work));
     if (!chosen) co_return;

@@ -7,6 +7,7 @@
 #include "utils/task.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
 #include <memory>
@@ -87,6 +88,14 @@ public:
     static Task<SearchItem> switchSource(SearchItem work, SearchItem chosen);
     // Opens the change-of-source page for the work; the work the user chose there, or none.
     static Task<std::shared_ptr<SearchItem>> pickSource(std::shared_ptr<SearchItem> work);
+    // A reader's or player's change of source: the work switched to the source the user picks, with its
+    // rule, or none when nothing was picked. Throws when the switch fails or the new rule is gone, and
+    // Cancelled when `owner` dies on the way.
+    struct SourceChange {
+        SearchItem work;
+        SiteRule rule;
+    };
+    static Task<std::optional<SourceChange>> moveToNewSource(QPointer<QObject> owner, std::shared_ptr<SearchItem> work);
 
     // The address for the system's browser: http or https only; none otherwise.
     std::optional<QUrl> webAddress() const;

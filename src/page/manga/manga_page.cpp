@@ -48,6 +48,11 @@ MangaPage::MangaPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_view);
     connect(_top, &AppBar::backRequested, this, [] { Navigator::main()->back(); });
+    IconButton* source = _top->addAction(QStringLiteral("swap_horiz"), QStringLiteral("换源"));
+    connect(source, &QAbstractButton::clicked, this, [this] {
+        _model->setShowMenu(false);
+        launch(_model->changeSource());
+    });
 
     _bottom->setAutoFillBackground(true);
     auto* buttons = new QHBoxLayout(_bottom);

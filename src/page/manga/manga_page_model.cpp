@@ -8,6 +8,7 @@
 #include "http/decrypt_dispatcher.h"
 #include "http/exception_message.h"
 #include "http/image_format.h"
+#include "page/detail/detail_controller.h"
 #include "page/manga/manga_descramble.h"
 #include "utils/clock.h"
 #include "utils/toast.h"
@@ -26,7 +27,11 @@ MangaPageModel::MangaPageModel(SiteRule rule, std::shared_ptr<SearchItem> work, 
     _saveTimer.setSingleShot(true);
     _saveTimer.setInterval(1500);
     connect(&_saveTimer, &QTimer::timeout, this, &MangaPageModel::savePosition);
-    // Registered with or without a script: descrambled pages need it too.
+    bindDecryptor();
+}
+
+void MangaPageModel::bindDecryptor() {
+    // Registered with or without a script: descrambled pages need it too. A new registration replaces the old.
     DecryptDispatcher::registerDecryptor(
         _decryptId, [rule = _rule](QByteArray bytes, QString url) { return onDecrypt(rule, std::move(bytes), url); },
         [](const QString& url) { return MangaDescramble::kindOf(url).has_value(); });
@@ -75,6 +80,25 @@ Task<> MangaPageModel::start() {
     const PullResult result = co_await whileAlive(this, getContent(chapter, true));
     if (result == PullResult::success) setCurrentIndex(std::clamp(place - 1, 0, int(_images.size()) - 1));
     setIsLoading(false);
+}
+
+Task<> MangaPageModel::changeSource() {
+    std::optional<DetailController::SourceChange> change;
+    try {
+        change = co_await DetailController::moveToNewSource(this, _work);
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const std::exception& error) {
+        Utils::toast(QStringLiteral("换源失败!") + Utils::getExceptionMessage(error));
+        co_return;
+    }
+    if (!change) co_return;
+    *_work = std::move(change->work);
+    _rule = std::move(change->rule);
+    bindDecryptor();
+    _inFlight.clear();
+    Q_EMIT chaptersChanged();
+    co_await whileAlive(this, start());
 }
 
 Task<PullResult> MangaPageModel::getContent(int index, bool isClear) {

@@ -66,6 +66,10 @@ public:
     Task<PullResult> openChapter(int index);
     bool isLoadingChapter() const { return !_inFlight.empty(); }
 
+    // Asks for another source of the work; the chosen one replaces it (and its favourite), and the current
+    // chapter loads afresh from the new rule. A failure is a toast.
+    Task<> changeSource();
+
     // The reader shows picture `index`: the position is kept in the work at once and stored a moment later.
     void setCurrentIndex(int index);
     // Stores the position now (closing the reader, a chapter change).
@@ -84,6 +88,8 @@ Q_SIGNALS:
     void menuChanged();  // showMenu or showProgress
 
 private:
+    void bindDecryptor();
+
     SiteRule _rule;
     std::shared_ptr<SearchItem> _work;
     std::vector<GroupList> _images;

@@ -4,7 +4,6 @@
 #include "api/work_chapters.h"
 #include "database/favorite_item.h"
 #include "database/profile.h"
-#include "database/site_rule_manage.h"
 #include "http/exception_message.h"
 #include "model/chapter_cached_event.h"
 #include "page/detail/detail_controller.h"
@@ -137,21 +136,18 @@ Task<> NovelController::reload() {
 }
 
 Task<> NovelController::changeSource() {
-    const auto chosen = co_await whileAlive(this, DetailController::pickSource(_work));
-    if (!chosen) co_return;
+    std::optional<DetailController::SourceChange> change;
     try {
-        SearchItem switched = co_await whileAlive(this, DetailController::switchSource(*_work, *chosen));
-        const std::optional<SiteRule> rule =
-            co_await whileAlive(this, SiteRuleManage::findSiteRuleWithId(switched.siteId));
-        if (!rule) throw std::runtime_error("规则不存在");
-        *_work = std::move(switched);
-        _rule = *rule;
+        change = co_await DetailController::moveToNewSource(this, _work);
     } catch (const Cancelled&) {
         throw;
     } catch (const std::exception& error) {
         Utils::toast(QStringLiteral("换源失败!") + Utils::getExceptionMessage(error));
         co_return;
     }
+    if (!change) co_return;
+    *_work = std::move(change->work);
+    _rule = std::move(change->rule);
     _chapters.clear();
     Q_EMIT chaptersChanged();
     request(currentIndex());
