@@ -132,4 +132,26 @@ TEST_F(AudioPages, LeavingThePageWhilePausedStopsPlaybackAndWhilePlayingLetsItGo
     EXPECT_TRUE(handler()->close());
 }
 
+TEST_F(AudioPages, AnotherSourcePlaysInPlaceOfTheOldOne) {
+    SiteRule second = rule(QStringLiteral("sample-audio"));
+    second.siteId = QStringLiteral("sample-audio-2");
+    runTask(SiteRuleManage::update(second));
+    navigator.addRoute(QStringLiteral("/detail/changeSource"), [](const QVariantMap&) { return new QWidget; });
+    const auto work = show();
+    AudioPage page(rule(QStringLiteral("sample-audio")), work);
+    page.resize(420, 800);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return handler()->playing() && player->opened.size() == 1; }));
+
+    // The same address on the other site: the handler must not take it for the chapter it has open.
+    QTest::mouseClick(withTip<IconButton>(&page, QStringLiteral("换源")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return navigator.currentRouteName() == u"/detail/changeSource"; }));
+    auto chosen = show();
+    chosen->siteId = second.siteId;
+    navigator.close(navigator.currentPage(), QVariant::fromValue(chosen));
+    ASSERT_TRUE(waitUntil([&] { return player->opened.size() == 2 && handler()->playing(); }));
+    EXPECT_EQ(handler()->currentItem()->siteId, second.siteId);
+    EXPECT_EQ(page.controller()->rule().siteId, second.siteId);
+}
+
 }  // namespace

@@ -53,7 +53,9 @@ AudioPage::AudioPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* p
     connect(bar, &AppBar::backRequested, this, [] { Navigator::main()->back(); });
     IconButton* list = bar->addAction(QStringLiteral("queue_music"), QStringLiteral("目录"));
     _heart = bar->addAction(QStringLiteral("favorite_border"), QStringLiteral("收藏"));
+    IconButton* source = bar->addAction(QStringLiteral("swap_horiz"), QStringLiteral("换源"));
     connect(list, &QAbstractButton::clicked, this, [this] { launch(openChapters()); });
+    connect(source, &QAbstractButton::clicked, this, [this] { launch(_controller->changeSource()); });
     connect(_heart, &QAbstractButton::clicked, this,
             [this] { launch(GroupDialogs::toggleFavorite(this, _favorites)); });
     connect(_favorites, &DetailController::favoriteChanged, this, [this] {

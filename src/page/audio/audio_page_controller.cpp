@@ -1,6 +1,9 @@
 #include "page/audio/audio_page_controller.h"
 
 #include "database/app_data_unique_mange.h"
+#include "http/exception_message.h"
+#include "page/detail/detail_controller.h"
+#include "utils/toast.h"
 
 AudioPageController::AudioPageController(SiteRule rule, std::shared_ptr<SearchItem> work, QObject* parent)
     : QObject(parent), _rule(std::move(rule)), _work(std::move(work)), _handler(MyAudioService::handler()) {
@@ -36,6 +39,26 @@ Task<> AudioPageController::start() {
 Task<> AudioPageController::playChapter(int index) {
     if (!_handler) co_return;
     co_await whileAlive(this, _handler->parseContent(_work, index));
+}
+
+Task<> AudioPageController::changeSource() {
+    std::optional<DetailController::SourceChange> change;
+    try {
+        change = co_await DetailController::moveToNewSource(this, _work);
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const std::exception& error) {
+        Utils::toast(QStringLiteral("换源失败!") + Utils::getExceptionMessage(error));
+        co_return;
+    }
+    if (!change) co_return;
+    *_work = std::move(change->work);
+    _rule = std::move(change->rule);
+    Q_EMIT workChanged();
+    // The handler holds this same work: it would take the chapter for the one it has open. Clearing keeps the
+    // place reached and lets the new source load.
+    if (_handler) co_await whileAlive(this, _handler->clear());
+    co_await start();
 }
 
 int AudioPageController::introSeconds() const { return int(_work->skipStartEnd.value_or(0) & 0xFFFF); }

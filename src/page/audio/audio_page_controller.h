@@ -27,6 +27,9 @@ public:
     // Takes the stored repeat mode and plays the work from its place.
     Task<> start();
     Task<> playChapter(int index);
+    // Asks for another source of the work; the chosen one replaces it (and its favourite) and plays from
+    // the same place. A failure is a toast.
+    Task<> changeSource();
     // The intro and outro lengths in seconds, kept in the work's `skipStartEnd`.
     int introSeconds() const;
     int outroSeconds() const;
