@@ -2,6 +2,7 @@
 // through the route, the rules it never searches, and a page closed while its searches run.
 #include "page/search/change_source_controller.h"
 #include "page/search/change_source_page.h"
+#include "page/search/search_status_line.h"
 
 #include "api/api_from_rule.h"
 #include "search_fixture.h"
@@ -118,6 +119,13 @@ TEST_F(ChangeSourceTest, WithoutAnotherRuleThePageSaysSo) {
     store({ruleOf(site, "sample-novel")});
     auto work = std::make_shared<SearchItem>(SearchItem::create({.siteId = QStringLiteral("sample-novel")}));
     ChangeSourcePage page(work);
+    page.resize(420, 800);
+    page.show();
     EXPECT_TRUE(page.controller()->useSiteRules().empty());
     EXPECT_EQ(work->siteType, SiteType::novel);
+    // Made before the page showed, the status line still appears once it is.
+    const auto* line = page.findChild<SearchStatusLine*>();
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("可用规则为空"));
 }

@@ -127,7 +127,9 @@ TEST_F(GlobalSearchPageTest, ChipsSearchAgainAreRemovedOneByOneOrAllAtOnce) {
     EXPECT_EQ(page->searchBox()->text(), chips->keywords().front());
     EXPECT_TRUE(page->controller()->showSearchList());
     // No rule: the status line says so, and "取消" on the home tab stops and keeps the page.
-    ASSERT_TRUE(waitUntil([&] { return page->statusLine()->text() == QStringLiteral("可用规则为空"); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return page->statusLine()->text() == QStringLiteral("可用规则为空") && page->statusLine()->isVisible();
+    }));
     visible<QAbstractButton>(page, QStringLiteral("取消"))->click();
     EXPECT_EQ(navigator.currentPage(), page);
     EXPECT_FALSE(page->controller()->showSearchList());

@@ -38,11 +38,13 @@ void SearchStatusLine::showState(bool noRules, double progress, std::vector<Sear
         _text->setText(QStringLiteral("正在搜索 %1%").arg(qRound(progress * 100)));
     else
         _text->clear();
-    _text->setVisible(!_text->text().isEmpty());
+    // By what is to show, not by isVisible(): that stays false while the line itself is hidden.
+    const bool hasText = !_text->text().isEmpty();
+    _text->setVisible(hasText);
     _failures = std::move(failures);
     _failuresButton->setText(QStringLiteral("%1个规则失败").arg(_failures.size()));
     _failuresButton->setVisible(!_failures.empty());
-    setVisible(_text->isVisible() || !_failures.empty());
+    setVisible(hasText || !_failures.empty());
 }
 
 void SearchStatusLine::showFailures() {
