@@ -199,11 +199,10 @@ TEST_F(GlobalSearchTest, TheMatchModeFiltersTheHitsAgainWhenTheOptionsClose) {
     const size_t all = controller.filteredResults().size();
     ASSERT_GT(all, 0u);
     setOptions({.filter = SearchOption::accurate, .display = DisplayType::grid4});
-    controller.applySearchOption(QString());  // an empty box leaves the list as it is
+    controller.applySearchOption(QString());  // an empty box leaves the hits as they are, but takes the layout
     EXPECT_EQ(controller.filteredResults().size(), all);
-    EXPECT_EQ(controller.displayType(), DisplayType::list);
-    controller.applySearchOption(author);
     EXPECT_EQ(controller.displayType(), DisplayType::grid4);
+    controller.applySearchOption(author);
     for (const SearchResultItem& hit : controller.filteredResults())
         EXPECT_TRUE(hit.searchItem->name->contains(author));
     EXPECT_EQ(controller.model()->rowCount(), int(controller.filteredResults().size()));

@@ -306,7 +306,13 @@ void GlobalSearchController::addSearchResult(const SiteRule* rule, std::vector<S
 }
 
 void GlobalSearchController::applySearchOption(const QString& boxText) {
-    if (boxText.trimmed().isEmpty() || _searchResults.empty()) return;
+    if (boxText.trimmed().isEmpty() || _searchResults.empty()) {
+        // Nothing to filter by, but the layout chosen applies to what is shown all the same.
+        const auto& record = AppDataUniqueMange::appDataUnique();
+        _displayType = stored<DisplayType>(record ? record->searchDisplayType : std::nullopt, 8);
+        Q_EMIT displayTypeChanged(_displayType);
+        return;
+    }
     getSearchOption();
     _filteredResults.clear();
     std::vector<std::shared_ptr<SearchItem>> rows;

@@ -82,7 +82,8 @@ public:
     void removeHistory(const QString& keyWord);
     // Reads the layout, match mode and scope from the settings.
     void getSearchOption();
-    // After the options dialog: the hits filtered anew by the stored match mode and the box's text.
+    // After the options dialog: the stored layout, and the hits filtered anew by the stored match mode and the
+    // box's text (not with an empty box).
     void applySearchOption(const QString& boxText);
 
 Q_SIGNALS:
