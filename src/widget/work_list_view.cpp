@@ -37,6 +37,7 @@ WorkListView::WorkListView(QWidget* parent)
     setBatchSize(200);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);  // the page's own background, as behind every other list
     verticalScrollBar()->setSingleStep(40);
     connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (auto work = workAt(index)) Q_EMIT workActivated(std::move(work));
