@@ -1,6 +1,6 @@
 // The video page on the sample site with the real media library: the controls' rules (speed, zoom, long press,
-// lock), roads and their switch, the episode labels, the favourite button that leaves the episode alone, and the
-// recommendations; casting to a renderer that fails and to the real gmediarender.
+// lock), roads and their switch, the episode labels, the favourite button that leaves the episode alone, the
+// change of source, and the recommendations; casting to a renderer that fails and to the real gmediarender.
 #include "page/video/video_controls.h"
 #include "page/video/video_player_model.h"
 #include "page/video/video_player_page.h"
@@ -24,6 +24,7 @@
 #include "support/scratch.h"
 #include "support/toast_spy.h"
 #include "support/wait_until.h"
+#include "widget/navigator.h"
 #include "widget/seek_bar.h"
 #include "widget/work_list_view.h"
 
@@ -248,6 +249,34 @@ TEST_F(VideoPage, TheFavouriteButtonLeavesTheChosenEpisodeAlone) {
     ASSERT_TRUE(playing(page->model()));
     EXPECT_EQ(page->model()->currentIndex(), 4);
     EXPECT_LT(page->model()->position(), 3000);
+}
+
+TEST_F(VideoPage, AnotherSourcePlaysTheSameEpisodeInPlaceOfTheOldOne) {
+    SiteRule second = rule;
+    second.siteId = QStringLiteral("sample-video-2");
+    runTask(SiteRuleManage::update(second));
+    Navigator navigator;
+    Navigator::setMain(&navigator);
+    navigator.addRoute(QStringLiteral("/detail/changeSource"), [](const QVariantMap&) { return new QWidget; });
+    navigator.setRoot(new QWidget, QStringLiteral("/video"));
+    auto page = open(work(1));
+    VideoPlayerModel* model = page->model();
+    ASSERT_TRUE(playing(model));
+
+    QAbstractButton* source = nullptr;
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+        if (button->text() == QStringLiteral("换源") || button->toolTip() == QStringLiteral("换源")) source = button;
+    ASSERT_TRUE(source);
+    source->click();
+    ASSERT_TRUE(waitUntil([&] { return navigator.currentRouteName() == u"/detail/changeSource"; }));
+    auto chosen = work();
+    chosen->siteId = second.siteId;
+    navigator.close(navigator.currentPage(), QVariant::fromValue(chosen));
+    ASSERT_TRUE(waitUntil([&] { return model->siteRule().siteId == second.siteId; }));
+    EXPECT_EQ(model->searchItem()->siteId, second.siteId);
+    EXPECT_EQ(model->currentIndex(), 1) << "the place is kept";
+    EXPECT_TRUE(playing(model));
+    Navigator::setMain(nullptr);
 }
 
 TEST_F(VideoPage, RecommendationsLoadOnceWhenThePageIsShort) {

@@ -10,6 +10,7 @@
 #include "http/http_settings.h"
 #include "media/cast_controller.h"
 #include "media/video_address.h"
+#include "page/detail/detail_controller.h"
 #include "utils/clock.h"
 #include "utils/toast.h"
 
@@ -31,13 +32,7 @@ constexpr int tipMs = 500;
 VideoPlayerModel::VideoPlayerModel(SiteRule rule, std::shared_ptr<SearchItem> work, QObject* parent)
     : QObject(parent), _rule(std::move(rule)), _work(std::move(work)), _player(new KorviKitPlayer(this)) {
     if (isMagnet()) _rule = SiteRule::magnetRule(_work->name.value_or(QString()), _work->url.value_or(QString()));
-    if (ImageDecrypt::hasScript(_rule)) {
-        static quint64 made = 0;
-        _decryptId = QStringLiteral("video-") + QString::number(++made);
-        DecryptDispatcher::registerDecryptor(*_decryptId, [rule = _rule](QByteArray bytes, QString url) {
-            return onDecrypt(rule, std::move(bytes), std::move(url));
-        });
-    }
+    bindDecryptor();
     _hideTimer.setSingleShot(true);
     connect(&_hideTimer, &QTimer::timeout, this, [this] {
         if (Clock::nowMs() - _lastTouchTime > hideAfterMs - 1) hideController();
@@ -45,6 +40,16 @@ VideoPlayerModel::VideoPlayerModel(SiteRule rule, std::shared_ptr<SearchItem> wo
     connect(_player, &KorviKitPlayer::stateChanged, this, &VideoPlayerModel::onState);
     connect(_player, &KorviKitPlayer::errorOccurred, this, &VideoPlayerModel::onError);
     parseRoads();
+}
+
+void VideoPlayerModel::bindDecryptor() {
+    if (!ImageDecrypt::hasScript(_rule)) return;
+    static quint64 made = 0;
+    if (!_decryptId) _decryptId = QStringLiteral("video-") + QString::number(++made);
+    // A new registration under the same key replaces the one of an earlier rule.
+    DecryptDispatcher::registerDecryptor(*_decryptId, [rule = _rule](QByteArray bytes, QString url) {
+        return onDecrypt(rule, std::move(bytes), std::move(url));
+    });
 }
 
 VideoPlayerModel::~VideoPlayerModel() {
@@ -153,6 +158,29 @@ Task<> VideoPlayerModel::start() {
         co_return;
     }
     co_await whileAlive(this, playVideo());
+}
+
+Task<> VideoPlayerModel::changeSource() {
+    savePosition();
+    std::optional<DetailController::SourceChange> change;
+    try {
+        change = co_await DetailController::moveToNewSource(this, _work);
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const std::exception& error) {
+        Utils::toast(QStringLiteral("换源失败!") + Utils::getExceptionMessage(error));
+        co_return;
+    }
+    if (!change) co_return;
+    *_work = std::move(change->work);
+    _rule = std::move(change->rule);
+    bindDecryptor();
+    _recommendItems.clear();
+    _recommendPage = 1;
+    _recommendHasMore = false;
+    Q_EMIT recommendItemsChanged();
+    Q_EMIT searchItemChanged();
+    co_await start();
 }
 
 Task<> VideoPlayerModel::playVideo(std::optional<std::int64_t> index) {

@@ -98,6 +98,9 @@ public:
     // The road sheet's choice: the episode at the same place of that road, or its last one.
     void switchRoad(int road);
     Task<> refreshContentUrl();
+    // Asks for another source of the work; the chosen one replaces it (and its favourite), and its episode at
+    // the same place plays. A failure is a toast.
+    Task<> changeSource();
 
     Task<> changeSpeed(double speed);
     void openSpeedPanel();
@@ -152,6 +155,7 @@ Q_SIGNALS:
 
 private:
     static MagnetResolver& magnetResolver();
+    void bindDecryptor();
     void onState(VideoPlayerState state);
     void onError(const QString& text);
     void updateController();

@@ -40,6 +40,8 @@ public:
         setText(text);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
+        // Six share a phone's width: each may narrow to its label.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
     }
     void setIcon(const QString& icon, ColorRole role) {
@@ -48,6 +50,7 @@ public:
         update();
     }
     QSize sizeHint() const override { return {72, 64}; }
+    QSize minimumSizeHint() const override { return {56, 64}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -180,10 +183,13 @@ QWidget* VideoPlayerPage::buildInformation() {
     auto* speed = new ActionButton(QStringLiteral("speed"), QStringLiteral("倍速"), body);
     auto* cast = new ActionButton(QStringLiteral("cast"), QStringLiteral("投屏"), body);
     auto* share = new ActionButton(QStringLiteral("share"), QStringLiteral("分享"), body);
-    for (QWidget* action : {favorite, road, speed, cast, share}) {
+    auto* source = new ActionButton(QStringLiteral("swap_horiz"), QStringLiteral("换源"), body);
+    source->setVisible(!_model->isMagnet());  // a magnet link has no site to change
+    for (QWidget* action : {favorite, road, source, speed, cast, share}) {
         actions->addStretch();
         actions->addWidget(action);
     }
+    connect(source, &QAbstractButton::clicked, this, [this] { launch(_model->changeSource()); });
     actions->addStretch();
     column->addLayout(actions);
     connect(favorite, &QAbstractButton::clicked, this,
