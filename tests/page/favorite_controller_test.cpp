@@ -200,12 +200,16 @@ namespace {
 TEST_F(Shelf, OpeningTheShelfMakesTheDaysBackupOnce) {
     store({work("/1", "一")});
     {
+        // The home screen rebuilds its tabs at once when it goes wide: two shelves, one backup.
         FavoriteController shelf;
+        FavoriteController rebuilt;
         ASSERT_TRUE(waitUntil([] {
             const auto& record = AppDataUniqueMange::appDataUnique();
             return record && record->backupLastDay == QDate::currentDate().toString(u"yyyy-MM-dd"_qs);
         }));
         EXPECT_TRUE(QFile::exists(Backup::fileOf(QDate::currentDate())));
+        waitUntil([] { return false; }, 200);  // time for a second one to say so
+        EXPECT_EQ(toasts.messages.count(QStringLiteral("备份成功")), 1) << toasts.messages.join(u'|').toStdString();
     }
     QFile::remove(Backup::fileOf(QDate::currentDate()));
     FavoriteController again;
