@@ -214,7 +214,11 @@ void SearchItemList::paint(QPainter* painter, const QStyleOptionViewItem& option
     const QColor strong = Theme::color(ColorRole::OnSurface);
     const QColor soft = Theme::color(ColorRole::OnSurfaceVariant);
     const bool label = _options.siteLabels && !text.siteName.isEmpty();
-    const QRectF labelBox(inner.right() - 10 - 80, inner.top() + 1, 80, 20);
+    // As wide as the site's name, within a third of the column: hits of two sites must tell them apart.
+    const qreal labelWidth =
+        std::clamp(QFontMetricsF(Theme::font(TextStyle::LabelSmall)).horizontalAdvance(text.siteName) + 12, 48.0,
+                   std::max(48.0, width / 3));
+    const QRectF labelBox(inner.right() - 10 - labelWidth, inner.top() + 1, labelWidth, 20);
 
     // The title keeps clear of the site label and makes room for the badge at its end.
     qreal titleWidth = (label ? labelBox.left() - 8 : inner.right()) - left;
