@@ -1,9 +1,7 @@
 #include "page/audio/audio_page_controller.h"
 
 #include "database/app_data_unique_mange.h"
-#include "http/exception_message.h"
 #include "page/detail/detail_controller.h"
-#include "utils/toast.h"
 
 AudioPageController::AudioPageController(SiteRule rule, std::shared_ptr<SearchItem> work, QObject* parent)
     : QObject(parent), _rule(std::move(rule)), _work(std::move(work)), _handler(MyAudioService::handler()) {
@@ -42,15 +40,7 @@ Task<> AudioPageController::playChapter(int index) {
 }
 
 Task<> AudioPageController::changeSource() {
-    std::optional<DetailController::SourceChange> change;
-    try {
-        change = co_await DetailController::moveToNewSource(this, _work);
-    } catch (const Cancelled&) {
-        throw;
-    } catch (const std::exception& error) {
-        Utils::toast(QStringLiteral("换源失败!") + Utils::getExceptionMessage(error));
-        co_return;
-    }
+    auto change = co_await DetailController::moveToNewSource(this, _work);
     if (!change) co_return;
     *_work = std::move(change->work);
     _rule = std::move(change->rule);

@@ -511,12 +511,19 @@ Task<std::shared_ptr<SearchItem>> DetailController::pickSource(std::shared_ptr<S
 
 Task<std::optional<DetailController::SourceChange>> DetailController::moveToNewSource(
     QPointer<QObject> owner, std::shared_ptr<SearchItem> work) {
-    const auto chosen = co_await whileAlive(owner, pickSource(work));
-    if (!chosen) co_return std::nullopt;
-    SearchItem switched = co_await whileAlive(owner, switchSource(*work, *chosen));
-    std::optional<SiteRule> rule = co_await whileAlive(owner, SiteRuleManage::findSiteRuleWithId(switched.siteId));
-    if (!rule) throw std::runtime_error("规则不存在");
-    co_return SourceChange{std::move(switched), std::move(*rule)};
+    try {
+        const auto chosen = co_await whileAlive(owner, pickSource(work));
+        if (!chosen) co_return std::nullopt;
+        SearchItem switched = co_await whileAlive(owner, switchSource(*work, *chosen));
+        std::optional<SiteRule> rule = co_await whileAlive(owner, SiteRuleManage::findSiteRuleWithId(switched.siteId));
+        if (!rule) throw std::runtime_error("规则不存在");
+        co_return SourceChange{std::move(switched), std::move(*rule)};
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const std::exception& error) {
+        Utils::toast(QStringLiteral("换源失败!") + Utils::getExceptionMessage(error));
+    }
+    co_return std::nullopt;
 }
 
 Task<> DetailController::changeSource() {

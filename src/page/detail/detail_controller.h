@@ -89,7 +89,7 @@ public:
     // Opens the change-of-source page for the work; the work the user chose there, or none.
     static Task<std::shared_ptr<SearchItem>> pickSource(std::shared_ptr<SearchItem> work);
     // A reader's or player's change of source: the work switched to the source the user picks, with its
-    // rule, or none when nothing was picked. Throws when the switch fails or the new rule is gone, and
+    // rule; none when nothing was picked or the switch failed ("换源失败!" and why, as a toast). Throws
     // Cancelled when `owner` dies on the way.
     struct SourceChange {
         SearchItem work;

@@ -83,15 +83,7 @@ Task<> MangaPageModel::start() {
 }
 
 Task<> MangaPageModel::changeSource() {
-    std::optional<DetailController::SourceChange> change;
-    try {
-        change = co_await DetailController::moveToNewSource(this, _work);
-    } catch (const Cancelled&) {
-        throw;
-    } catch (const std::exception& error) {
-        Utils::toast(QStringLiteral("换源失败!") + Utils::getExceptionMessage(error));
-        co_return;
-    }
+    auto change = co_await DetailController::moveToNewSource(this, _work);
     if (!change) co_return;
     *_work = std::move(change->work);
     _rule = std::move(change->rule);
