@@ -6,10 +6,10 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QEvent>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStyleFactory>

@@ -113,6 +113,12 @@ TEST_F(NovelJourney, PagesTurnAcrossChaptersAndThePlaceSurvivesARestart) {
     ASSERT_TRUE(first);
     ASSERT_FALSE(first->text.paragraphs.empty());
     EXPECT_EQ(first->text.paragraphs.front().text, Sample::chapterParagraphs(book.id, 1).front());
+    // Opening alone records where the reading stands, for the shelf's and the detail page's "阅至".
+    const QString firstName = reader()->controller()->chapterName(0);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto stored = FavoriteManage::list();
+        return !stored.empty() && stored.front().searchItem->durChapter == firstName;
+    }));
 
     turnUntilChapter(1);
     ASSERT_EQ(reader()->controller()->currentIndex(), 1);

@@ -49,6 +49,9 @@ Task<> NovelController::start() {
     const int count = chapterCount();
     if (count == 0) co_return;
     if (currentIndex() >= count) _work->durChapterIndex = count - 1, _work->durContentIndex = 0;
+    // A book opened is a book being read: the shelf and the history show where, also before the first scroll.
+    _work->durChapter = chapterName(currentIndex());
+    savePosition();
     request(currentIndex());
     request(currentIndex() + 1);
     request(currentIndex() - 1);
