@@ -82,6 +82,7 @@ void ToastOverlay::show(const QString& message, const ToastOptions& options) {
             _toasts.removeOne(bubble);
             bubble->deleteLater();
             layoutToasts();
+            if (_toasts.isEmpty()) hide();  // nothing left over the window
         });
         fadeOut->start(QAbstractAnimation::DeleteWhenStopped);
     });

@@ -52,6 +52,7 @@
 #include "widget/navigator.h"
 #include "widget/route_arguments.h"
 #include "widget/theme.h"
+#include "widget/toast_overlay.h"
 #include "widget/work_list_view.h"
 
 #include <QAbstractButton>
@@ -809,6 +810,14 @@ int main(int argc, char** argv) {
             settle();
             for (const Screen& screen : screens()) {
                 if (argc > 2 && !screen.name.startsWith(QString::fromLocal8Bit(argv[2]))) continue;
+                // A toast of the screen before has gone first: each picture shows only its own.
+                waitUntil(
+                    [shell] {
+                        for (const QWidget* overlay : shell->findChildren<ToastOverlay*>())
+                            if (overlay->isVisible()) return false;
+                        return true;
+                    },
+                    4000);
                 screen.open(*shell);
                 // The pointer rests outside the window, so that no hover layer shows in the picture.
                 QCursor::setPos(shell->mapToGlobal(QPoint(shell->width() + 50, shell->height() + 50)));
