@@ -62,6 +62,8 @@ PlayerInstance::PlayerInstance(QObject* parent) : QObject(parent), _api(&PlayerL
         {"audio-display", "no"},
         {"load-unsafe-playlists", "no"},
         {"network-timeout", timeout},
+        // Without a sound device that opens, playing goes on silently: the time runs and the next episode follows.
+        {"audio-fallback-to-null", "yes"},
     };
     if (!audio.isEmpty()) options.push_back({"ao", audio});
     std::vector<const char*> names;
