@@ -263,6 +263,56 @@ Task<Json> AnalyzerManager::elementsOf(SingleRule* step, QString rule) {
     co_return co_await step->analyzer->getElements(rule);
 }
 
+Task<Json> AnalyzerManager::textsOf(SingleRule* step) {
+    Json result = co_await stringListOf(step, step->rule);
+    if (result.is_null())
+        result = Json::array();
+    else if (!result.is_array() && !result.is_string())
+        result = textJson(RuleValue::textOf(result));
+    if (step->replace.isEmpty()) co_return result;
+    const auto replace = replaceSmart(step->replace);
+    if (!result.is_array()) co_return textJson(replace(RuleValue::textOf(result)));
+    QStringList replaced;
+    for (const QString& each : RuleValue::cleanTexts(result)) {
+        QString done = replace(each);
+        if (!done.isEmpty()) replaced << done;
+    }
+    co_return listJson(replaced);
+}
+
+Task<Json> AnalyzerManager::chain(QString text, Yield yield) {
+    auto list = steps(text);
+    Json input = *_content;
+    Json lastGood = *_content;
+    bool inputIsContent = true, lastGoodIsContent = true;
+    for (size_t i = 0; i < list.size(); ++i) {
+        SingleRule& step = list[i];
+        if (inputIsContent)
+            parseContent(step);
+        else
+            step.analyzer->parse(input);
+        Json result = yield == Yield::Texts ? co_await textsOf(&step) : co_await elementsOf(&step, step.rule);
+        inputIsContent = false;
+        const bool nextIsScript = i + 1 < list.size() && list[i + 1].analyzer->isScript();
+        if (!RuleValue::isEmpty(result)) {
+            input = lastGood = std::move(result);
+            lastGoodIsContent = false;
+        } else if (list.size() == 1 || step.analyzer->isScript() ||
+                   (nextIsScript && !RuleValue::isEmpty(lastGood) && yield == Yield::Texts)) {
+            input = std::move(result);
+        } else if (nextIsScript && RuleValue::isEmpty(lastGood)) {
+            step.analyzer->dispose();
+            input = std::move(result);
+            break;
+        } else {
+            input = lastGood;
+            inputIsContent = lastGoodIsContent;
+        }
+        step.analyzer->dispose();
+    }
+    co_return input;
+}
+
 void AnalyzerManager::report(const QString& label, const std::exception_ptr& error) const {
     QString text;
     QString stack;
@@ -362,55 +412,7 @@ Task<QStringList> AnalyzerManager::getStringList(std::optional<QString> rule, QS
             }
             co_return out;
         }
-        auto list = steps(text);
-        Json input = *_content;
-        Json lastGood = *_content;
-        bool inputIsContent = true, lastGoodIsContent = true;
-        for (size_t i = 0; i < list.size(); ++i) {
-            SingleRule& step = list[i];
-            if (inputIsContent)
-                parseContent(step);
-            else
-                step.analyzer->parse(input);
-            Json result = co_await stringListOf(&step, step.rule);
-            if (result.is_null())
-                result = Json::array();
-            else if (!result.is_array() && !result.is_string())
-                result = textJson(RuleValue::textOf(result));
-            if (!step.replace.isEmpty()) {
-                const auto replace = replaceSmart(step.replace);
-                if (result.is_array()) {
-                    QStringList replaced;
-                    for (const QString& each : RuleValue::cleanTexts(result)) {
-                        QString done = replace(each);
-                        if (!done.isEmpty()) replaced << done;
-                    }
-                    result = listJson(replaced);
-                } else {
-                    result = textJson(replace(RuleValue::textOf(result)));
-                }
-            }
-            inputIsContent = false;
-            if (!RuleValue::isEmpty(result)) {
-                input = lastGood = result;
-                lastGoodIsContent = false;
-            } else if (step.analyzer->isScript()) {
-                input = result;
-            } else if (i + 1 == list.size()) {
-                input = list.size() > 1 ? lastGood : result;
-            } else if (list[i + 1].analyzer->isScript()) {
-                if (RuleValue::isEmpty(lastGood)) {
-                    step.analyzer->dispose();
-                    input = result;
-                    break;
-                }
-                input = result;
-            } else {
-                input = lastGood;
-                inputIsContent = lastGoodIsContent;
-            }
-            step.analyzer->dispose();
-        }
+        const Json input = co_await chain(text, Yield::Texts);
         co_return asTexts(input);
     } catch (...) {
         error = std::current_exception();
@@ -423,33 +425,7 @@ Task<Json> AnalyzerManager::getElements(std::optional<QString> rule) {
     if (!rule) co_return Json::array();
     const QString text = RuleValue::trimmedStart(*rule).toString();
     if (text.isEmpty()) co_return Json::array();
-    auto list = steps(text);
-    Json input = *_content;
-    Json lastGood = *_content;
-    bool inputIsContent = true, lastGoodIsContent = true;
-    for (size_t i = 0; i < list.size(); ++i) {
-        SingleRule& step = list[i];
-        if (inputIsContent)
-            parseContent(step);
-        else
-            step.analyzer->parse(input);
-        Json result = co_await elementsOf(&step, step.rule);
-        inputIsContent = false;
-        if (!RuleValue::isEmpty(result)) {
-            input = lastGood = std::move(result);
-            lastGoodIsContent = false;
-        } else if (list.size() == 1 || step.analyzer->isScript()) {
-            input = std::move(result);
-        } else if (i + 1 < list.size() && list[i + 1].analyzer->isScript() && RuleValue::isEmpty(lastGood)) {
-            step.analyzer->dispose();
-            input = std::move(result);
-            break;
-        } else {
-            input = lastGood;
-            inputIsContent = lastGoodIsContent;
-        }
-        step.analyzer->dispose();
-    }
+    Json input = co_await chain(text, Yield::Elements);
     if (input.is_array()) {
         Json out = Json::array();
         for (const Json& element : input)

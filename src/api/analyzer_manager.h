@@ -43,6 +43,12 @@ private:
     Task<QString> stringOf(SingleRule* step, QString rule);
     Task<Json> stringListOf(SingleRule* step, QString rule);
     Task<Json> elementsOf(SingleRule* step, QString rule);
+    // A step's texts: never null, a list or a text, with its "##" replacement applied.
+    Task<Json> textsOf(SingleRule* step);
+    enum class Yield { Texts, Elements };
+    // Runs the steps of `rule` in turn, each on what the one before gave. An empty result hands on the last
+    // good value; a script step after it is given the empty result itself when it yields texts.
+    Task<Json> chain(QString rule, Yield yield);
     std::vector<SingleRule> steps(const QString& rule) const;
     // Readies `step` for the manager's own content: selectors share one parser of it per kind.
     void parseContent(SingleRule& step);
