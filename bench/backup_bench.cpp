@@ -1,10 +1,10 @@
 // backup: backing up 2,000 favourites of 500 chapters each, against the zip command packing the same JSON.
 // backup-stall: the event loop's longest pause during that backup and during its restore, against the time
 // each takes.
+#include "bench_shelf.h"
 #include "bench_support.h"
 
 #include "database/data_base.h"
-#include "database/favorite_item.h"
 #include "exchange/backup.h"
 #include "platform/data_protection.h"
 #include "platform/folders.h"
@@ -16,44 +16,18 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
-void fill() {
-    std::vector<SearchItem> shelf;
-    for (int w = 0; w < 2000; ++w) {
-        SearchItem work = SearchItem::create({.siteName = QStringLiteral("书屋"),
-                                              .siteId = QStringLiteral("bench"),
-                                              .name = QStringLiteral("第%1本书").arg(w),
-                                              .url = QStringLiteral("https://example.test/book/%1").arg(w),
-                                              .siteType = 4});
-        auto& list = work.mutableChapters();
-        for (int c = 0; c < 500; ++c) {
-            ChapterItem chapter;
-            chapter.name = QStringLiteral("第%1章 风起云涌").arg(c + 1);
-            chapter.url = QStringLiteral("https://example.test/book/%1/%2.html").arg(w).arg(c);
-            list.push_back(std::move(chapter));
-        }
-        work.chaptersCount = 500;
-        shelf.push_back(std::move(work));
-        if (shelf.size() == 200) runTask(FavoriteManage::updateAll(std::exchange(shelf, {})), 120000);
-    }
-}
-
-// Runs `work` while a timer measures the event loop's longest pause; returns {duration, longest pause}.
+// Runs `work` while the event loop is watched; returns {duration, longest pause}.
 std::pair<double, double> watched(const std::function<void()>& work) {
-    QElapsedTimer beat, whole;
-    double longest = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, double(beat.restart())); });
+    QElapsedTimer whole;
+    Bench::LongestPause pause(2);
     whole.start();
-    beat.start();
-    ticker.start(2);
+    pause.start();
     work();
-    ticker.stop();
-    longest = std::max(longest, double(beat.elapsed()));
-    return {double(whole.elapsed()), longest};
+    pause.stop();
+    return {double(whole.elapsed()), pause.longestMs()};
 }
 
 }  // namespace
@@ -64,7 +38,7 @@ int main(int argc, char** argv) {
     const Folders::Override folders(folder.path());
     DataProtection::setKeyringEnabled(false);
     runTask(DataBaseUtils::init());
-    fill();
+    Bench::storeShelf(2000, 500);
 
     const auto [backupMs, backupPause] = watched([] { runTask(Backup::backup(false), 300000); });
     // The zip command on the same JSON, written out first.

@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <string>
 
 #ifndef KORVI_NODE_MODULES
@@ -109,25 +108,14 @@ int main(int argc, char** argv) {
     const double cheerio = cheerioMs(small, runs);
     int failed = Bench::report("chapters", ours / cheerio, 1.5, ours, cheerio);
 
-    // The longest gap between ticks of a 5 ms timer while the large list loads.
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    ticker.start(5);
+    Bench::LongestPause pause(5);  // while the large list loads
     const double scaled = Bench::medianMs(3, [&] {
-        clock.start();
-        last = 0;
+        pause.start();
         chapterCount(largeRule);
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
+        pause.stop();
     });
-    ticker.stop();
-    std::fprintf(stderr, "chapters-scale: longest event-loop pause %lld ms\n", static_cast<long long>(longest));
+    const double longest = pause.longestMs();
+    std::fprintf(stderr, "chapters-scale: longest event-loop pause %.0f ms\n", longest);
     failed |= Bench::report("chapters-scale", scaled / ours, 12, scaled, ours);
     if (longest > 500) {
         std::fprintf(stderr, "chapters-scale: the event loop froze\n");

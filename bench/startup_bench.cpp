@@ -3,10 +3,7 @@
 #include "bench_support.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -16,24 +13,11 @@ struct Run {
     double kilobytes;
 };
 
+// The probe prints "painted <resident KiB>" once the window is painted.
 Run start(const QStringList& arguments) {
-    QProcess probe;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    probe.setProcessEnvironment(environment);
-    QElapsedTimer timer;
-    timer.start();
-    probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/korvi_startup_probe"), arguments);
-    probe.waitForReadyRead(30000);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    const QList<QByteArray> line = probe.readLine().trimmed().split(' ');
-    probe.waitForFinished(10000);
-    return {ms, line.size() == 2 ? line[1].toDouble() : 0};
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const Bench::ProbeRun run = Bench::startProbe(arguments, 30000);
+    const QList<QByteArray> line = run.line.split(' ');
+    return {run.ms, line.size() == 2 ? line[1].toDouble() : 0};
 }
 
 }  // namespace
@@ -52,10 +36,9 @@ int main(int argc, char** argv) {
         appMemory.push_back(korvi.kilobytes);
         bareMemory.push_back(bare.kilobytes);
     }
-    int failures = 0;
-    failures +=
-        Bench::report("startup", median(appTimes) / median(bareTimes), 3.0, median(appTimes), median(bareTimes));
-    failures += Bench::report("startup-memory", median(appMemory) / median(bareMemory), 3.0, median(appMemory),
-                              median(bareMemory), "kB");
+    const double korvi = Bench::median(appTimes), bare = Bench::median(bareTimes);
+    const double appKb = Bench::median(appMemory), bareKb = Bench::median(bareMemory);
+    int failures = Bench::report("startup", korvi / bare, 3.0, korvi, bare);
+    failures += Bench::report("startup-memory", appKb / bareKb, 3.0, appKb, bareKb, "kB");
     return failures ? 1 : 0;
 }

@@ -11,11 +11,9 @@
 
 #include <iconv.h>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
@@ -59,23 +57,18 @@ int main(int argc, char** argv) {
     file.write(bytes);
     file.close();
 
-    // The event loop's longest pause while the import runs.
-    qint64 longest = 0;
-    QElapsedTimer beat;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, beat.restart()); });
+    Bench::LongestPause pause(5);  // while the import runs
     const double importMs = Bench::medianMs(3, [&] {
-        beat.start();
-        ticker.start(5);
+        pause.start();
         LocalBook parsed = runTask(inBackground([path] { return LocalBooks::parseText(path); }), 120000);
         if (parsed.work.chapterList().size() != 3000)
             throw std::runtime_error("the book did not split into 3000 chapters");
         runTask(LocalBooks::store(std::move(parsed)), 120000);
-        ticker.stop();
+        pause.stop();
     });
     const double baseline = iconvMs(bytes);
-    std::fprintf(stderr, "txt-import: %.1f MB, the event loop's longest pause %lld ms\n", bytes.size() / 1e6,
-                 static_cast<long long>(longest));
+    std::fprintf(stderr, "txt-import: %.1f MB, the event loop's longest pause %.0f ms\n", bytes.size() / 1e6,
+                 pause.longestMs());
     DataBaseUtils::setDatabase(nullptr);
     return Bench::report("txt-import", importMs / baseline, 10, importMs, baseline);
 }
