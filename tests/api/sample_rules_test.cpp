@@ -8,10 +8,9 @@
 #include "http/http_settings.h"
 #include "utils/stable_sort.h"
 
-#include "companion/companion_support.h"
 #include "library.h"
 #include "pictures.h"
-#include "sample_site.h"
+#include "sample_site_suite.h"
 #include "script_support.h"
 #include "support/scratch.h"
 
@@ -22,21 +21,10 @@
 
 namespace {
 
-SampleSite* site = nullptr;
+QString siteUrl(const QString& path) { return SampleSiteSuite::site->url(path); }
 
-QString siteUrl(const QString& path) { return site->url(path); }
-
-class SampleRules : public ::testing::Test {
+class SampleRules : public SampleSiteSuite {
 protected:
-    static void SetUpTestSuite() {
-        ensureCompanion();
-        site = new SampleSite;
-        site->start();
-    }
-    static void TearDownTestSuite() {
-        delete site;
-        site = nullptr;
-    }
     void TearDown() override { JsEnginePool::instance().closeAll(); }
 
     static SiteRule rule(const char* siteId) {

@@ -2,13 +2,12 @@
 // pushed, for the discover pages and their controller.
 #pragma once
 #include "api/script/js_engine_pool.h"
-#include "companion/rust_lib.h"
 #include "database/app_data_unique_mange.h"
 #include "database/data_base.h"
 #include "database/site_rule_manage.h"
 #include "http/http_client.h"
 #include "http/http_settings.h"
-#include "sample_site.h"
+#include "sample_site_suite.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
 #include "support/toast_spy.h"
@@ -19,18 +18,8 @@
 #include <QLabel>
 #include <nlohmann/json.hpp>
 
-class DiscoverPages : public ::testing::Test {
+class DiscoverPages : public SampleSiteSuite {
 protected:
-    static void SetUpTestSuite() {
-        if (!RustLib::instance().isInitialised()) runTask(RustLib::instance().init());  // XPath rules
-        site = new SampleSite;
-        site->start();
-    }
-    static void TearDownTestSuite() {
-        delete site;
-        site = nullptr;
-    }
-
     DiscoverPages() {
         Http::setSettings({});
         site->setDelayMs(0);
@@ -60,7 +49,6 @@ protected:
         return runTask(SiteRuleManage::findSiteRuleWithId(rule.siteId)).value_or(SiteRule());
     }
 
-    static inline SampleSite* site = nullptr;
     ScratchFolders folders;
     ToastSpy toasts;
     Navigator navigator;

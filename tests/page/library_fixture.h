@@ -8,9 +8,8 @@
 #include "database/site_rule_manage.h"
 #include "http/http_settings.h"
 
-#include "companion/companion_support.h"
 #include "library.h"
-#include "sample_site.h"
+#include "sample_site_suite.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
 #include "support/toast_spy.h"
@@ -18,17 +17,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-class SampleLibrary : public ::testing::Test {
+class SampleLibrary : public SampleSiteSuite {
 protected:
-    static void SetUpTestSuite() {
-        ensureCompanion();
-        site = new SampleSite;
-        site->start();
-    }
-    static void TearDownTestSuite() {
-        delete site;
-        site = nullptr;
-    }
     SampleLibrary() {
         Http::setSettings({});
         DataBaseUtils::setDatabase(nullptr);
@@ -60,7 +50,6 @@ protected:
         return favorite->searchItem->copyWith();
     }
 
-    static inline SampleSite* site = nullptr;
     ScratchFolders folders;
     ToastSpy toasts;
 };
