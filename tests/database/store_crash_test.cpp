@@ -3,14 +3,13 @@
 
 #include "database/data_base.h"
 
+#include "support/killed_writer.h"
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QThread>
 #include <random>
 
 namespace {
@@ -56,26 +55,14 @@ TEST(StoreCrash, EveryAnnouncedCommitSurvivesAKillAtARandomMoment) {
     int rounds = 0;
     int killedWhileWriting = 0;
     while (rounds < 60 && total.elapsed() < 25000) {
-        QProcess writer;
-        writer.start(writerPath, {folder, QString::number(announced + 1), QStringLiteral("1000000")});
-        ASSERT_TRUE(writer.waitForStarted(5000)) << writerPath.toStdString();
-
         // Kill it after a random number of announced commits, a random few microseconds later.
         const int lines = linesBeforeKill(random);
-        QByteArray output;
-        QElapsedTimer waited;
-        waited.start();
-        while (output.count('\n') < lines && writer.state() == QProcess::Running && waited.elapsed() < 5000) {
-            writer.waitForReadyRead(50);
-            output += writer.readAllStandardOutput();
-        }
-        QThread::usleep(extraMicroseconds(random));
-        writer.kill();
-        ASSERT_TRUE(writer.waitForFinished(5000));
-        ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << writer.readAllStandardError().toStdString();
-        output += writer.readAllStandardOutput();
+        const KilledWriter run =
+            killWriter(writerPath, {folder, QString::number(announced + 1), QStringLiteral("1000000")}, lines,
+                       extraMicroseconds(random));
+        ASSERT_TRUE(run.fault.isEmpty()) << run.fault.toStdString();
 
-        for (const QByteArray& line : output.split('\n')) {
+        for (const QByteArray& line : run.output.split('\n')) {
             if (line.isEmpty()) continue;
             ASSERT_TRUE(line.startsWith("committed ")) << line.toStdString();
             const std::int64_t index = line.mid(10).toLongLong();

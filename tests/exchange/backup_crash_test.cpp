@@ -2,6 +2,7 @@
 // finished one.
 #include "exchange/backup.h"
 
+#include "support/killed_writer.h"
 #include "support/scratch.h"
 
 #include "backup_crash_round.h"
@@ -11,8 +12,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QThread>
 #include <random>
 
 TEST(BackupCrash, AKilledBackupLeavesTheEarlierArchiveWhole) {
@@ -28,22 +27,12 @@ TEST(BackupCrash, AKilledBackupLeavesTheEarlierArchiveWhole) {
     QElapsedTimer total;
     total.start();
     for (int round = 0; round < 24 && total.elapsed() < 20000; ++round) {
-        QProcess writer;
-        writer.start(writerPath, {folders.root(), QString::number(announced + 1)});
-        ASSERT_TRUE(writer.waitForStarted(5000)) << writerPath.toStdString();
         const int lines = linesBeforeKill(random);
-        QByteArray output;
-        while (output.count('\n') < lines && writer.state() == QProcess::Running) {
-            writer.waitForReadyRead(50);
-            output += writer.readAllStandardOutput();
-        }
-        QThread::usleep(extraMicroseconds(random));
-        writer.kill();
-        ASSERT_TRUE(writer.waitForFinished(5000));
-        ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << writer.readAllStandardError().toStdString();
-        output += writer.readAllStandardOutput();
+        const KilledWriter run =
+            killWriter(writerPath, {folders.root(), QString::number(announced + 1)}, lines, extraMicroseconds(random));
+        ASSERT_TRUE(run.fault.isEmpty()) << run.fault.toStdString();
         const int before = announced;
-        for (const QByteArray& line : output.split('\n'))
+        for (const QByteArray& line : run.output.split('\n'))
             if (line.startsWith("wrote ")) announced = line.mid(6).toInt();
         if (announced == before) ++killedWhileWriting;
 
