@@ -361,12 +361,6 @@ Database::~Database() {
     sqlite3_close(_read);
 }
 
-const CollectionSpec& Database::specByName(const std::string& name) const {
-    const auto found = _collections.find(name);
-    if (found == _collections.end()) throw StoreError("数据库没有集合 " + name);
-    return found->second->spec();
-}
-
 void Database::enqueue(std::shared_ptr<Pending> pending) {
     {
         const std::lock_guard lock(_writer->mutex);

@@ -367,7 +367,6 @@ public:
         return static_cast<Collection<T>&>(*found->second);
     }
 
-    const CollectionSpec& specByName(const std::string& name) const;
     QString path() const { return _path; }
     // The connection reads use: the event loop's, or the one of a BackgroundReader on the calling thread.
     sqlite3* readConnection() const;

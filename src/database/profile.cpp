@@ -226,8 +226,3 @@ void Profile::setNovelColor(std::uint32_t backgroundArgb, std::uint32_t textArgb
     customConfig()["novel_bgImg_fit"] = fit;
     save(true);
 }
-
-void Profile::setNovelContentRefresh(int value) {
-    _novelContentRefresh = value;
-    Q_EMIT changed();
-}

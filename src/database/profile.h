@@ -112,10 +112,6 @@ public:
     // A theme swatch: stores the colours, and the image with its fit mode, unless nothing but the fit differs.
     void setNovelColor(std::uint32_t backgroundArgb, std::uint32_t textArgb, QString image, std::int64_t fit);
 
-    // Raised to make the reader lay its pages out again; never stored, always notifies.
-    int novelContentRefresh() const { return _novelContentRefresh; }
-    void setNovelContentRefresh(int value);
-
 Q_SIGNALS:
     void changed();
 
@@ -131,7 +127,6 @@ private:
     template <class V>
     V valueOf(std::optional<V> AppDataUnique::* member) const;
 
-    int _novelContentRefresh = 0;
     // The decoded novelCustomConfig, and the text it was decoded from or saved as:
     // when the record's text changes elsewhere, the map is decoded again.
     std::unique_ptr<Json> _customConfig;

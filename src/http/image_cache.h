@@ -22,8 +22,6 @@ public:
     // decode as a picture are stored. A stale picture is shown when it cannot be fetched again.
     Task<QImage> image(QString url, HeaderList headers, QSize size, Qt::AspectRatioMode mode, Progress progress = {});
 
-    KorviHttpFileService& fileService() { return _service; }
-
 private:
     KorviCacheManager(bool switchNetworkAdapter, bool http2) : _service(switchNetworkAdapter, http2) {}
 

@@ -207,7 +207,7 @@ void DlnaControlPoint::readAnswers() {
 
 Task<> DlnaControlPoint::describe(QUrl location, QString key) {
     QNetworkRequest request(location);
-    request.setTransferTimeout(int(_timeout.count()));
+    request.setTransferTimeout(int(requestTimeout.count()));
     QNetworkReply* reply = _network->get(request);
     co_await reply;
     reply->deleteLater();
@@ -247,7 +247,7 @@ Task<QMap<QString, QString>> DlnaControlPoint::action(QUrl control, QString serv
     QNetworkRequest request(control);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=\"utf-8\""));
     request.setRawHeader("SOAPACTION", QStringLiteral("\"%1#%2\"").arg(service, name).toUtf8());
-    request.setTransferTimeout(int(_timeout.count()));
+    request.setTransferTimeout(int(requestTimeout.count()));
     QNetworkReply* reply = _network->post(request, body.toUtf8());
     co_await reply;
     reply->deleteLater();

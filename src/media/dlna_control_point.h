@@ -23,7 +23,6 @@ public:
     // Searches until stopped, asking again every few seconds; renderersChanged follows every renderer found.
     void startDiscovery();
     void stopDiscovery();
-    bool discovering() const { return _socket != nullptr; }
     // In the order found.
     const std::vector<DlnaRenderer>& renderers() const { return _renderers; }
 
@@ -36,9 +35,6 @@ public:
     Task<> seek(DlnaRenderer renderer, std::int64_t seconds);
     Task<DlnaPositionInfo> positionInfo(DlnaRenderer renderer);
     Task<QString> transportState(DlnaRenderer renderer);  // "PLAYING", "PAUSED_PLAYBACK", "STOPPED", ...
-
-    // How long one request waits for its answer.
-    void setRequestTimeout(std::chrono::milliseconds timeout) { _timeout = timeout; }
 
 Q_SIGNALS:
     void renderersChanged();
@@ -55,5 +51,5 @@ private:
     QTimer* _searchTimer;
     std::vector<DlnaRenderer> _renderers;
     QSet<QString> _asked;  // descriptions fetched or being fetched during this discovery
-    std::chrono::milliseconds _timeout{5000};
+    static constexpr std::chrono::milliseconds requestTimeout{5000};  // how long one request waits for its answer
 };

@@ -17,8 +17,6 @@ public:
     // Becomes the running instance; later starts deliver through received().
     bool listen();
 
-    QString socketName() const { return _socketName; }
-
 Q_SIGNALS:
     void received(const QStringList& items);
 

@@ -88,10 +88,9 @@ TEST_F(ReadingSettings, SmallAndEqualChangesStoreNothing) {
         profile.setNovelIndentation(2);
         profile.setNovelPageSwitch(0);
         profile.setMangaKeepOn(false);
-        profile.setNovelContentRefresh(0);  // notifies, stores nothing
         settle();
         EXPECT_EQ(counts.writes.count(), 0);
-        EXPECT_EQ(counts.notes.count(), 1);
+        EXPECT_EQ(counts.notes.count(), 0);
         EXPECT_EQ(profile.novelFontSize(), 20.0);
     }
     const Counts counts(profile);

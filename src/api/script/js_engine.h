@@ -97,7 +97,6 @@ public:
 
     explicit operator bool() const { return bool(_engine); }
     KorviJsEngine* engine() const { return _engine.get(); }
-    std::shared_ptr<KorviJsEngine> sharedEngine() const { return _engine; }
     quint64 scope() const { return _scope; }
     Task<Json> evaluate(QString code, bool anonymous = true) const;
 
