@@ -167,16 +167,17 @@ void DetailController::refreshFavorite() {
 
 Task<std::optional<SiteRule>> DetailController::readRule() const { return ruleOf(*_work); }
 
-Task<> DetailController::start() {
-    if (!_needInit) co_return;
+Task<bool> DetailController::findRule() {
     _siteRule = co_await whileAlive(this, readRule());
     _ruleMissing = !_siteRule;
     Q_EMIT ruleChanged();
-    if (_ruleMissing) {
-        Utils::toast(QStringLiteral("规则不存在"));
-        co_return;
-    }
-    co_await loadData(false);
+    if (_ruleMissing) Utils::toast(QStringLiteral("规则不存在"));
+    co_return !_ruleMissing;
+}
+
+Task<> DetailController::start() {
+    if (!_needInit) co_return;
+    if (co_await findRule()) co_await loadData(false);
 }
 
 void DetailController::setLoading(bool loading) {
@@ -192,16 +193,8 @@ void DetailController::setChaptersLoading(bool loading) {
 }
 
 Task<> DetailController::loadData(bool force) {
-    if (!_siteRule) {
-        // The rule went while the page was open: say so and stop, rather than spin.
-        _siteRule = co_await whileAlive(this, readRule());
-        _ruleMissing = !_siteRule;
-        Q_EMIT ruleChanged();
-        if (_ruleMissing) {
-            Utils::toast(QStringLiteral("规则不存在"));
-            co_return;
-        }
-    }
+    // The rule went while the page was open: say so and stop, rather than spin.
+    if (!_siteRule && !co_await findRule()) co_return;
     setLoading(true);
     try {
         std::optional<Task<>> detail;

@@ -126,6 +126,8 @@ Q_SIGNALS:
 
 private:
     Task<std::optional<SiteRule>> readRule() const;
+    // Reads the work's rule again; false, after a toast, when it is gone.
+    Task<bool> findRule();
     void setLoading(bool loading);
     void setChaptersLoading(bool loading);
     void refreshFavorite();
