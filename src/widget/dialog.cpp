@@ -7,10 +7,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <memory>
 
 namespace {
 int& openScrims() {
@@ -222,6 +225,16 @@ Task<bool> confirm(QWidget* host, QString title, QString message, QString confir
     dialog->addButton(cancelText, ButtonVariant::Text, 0);
     dialog->addButton(confirmText, ButtonVariant::Filled, 1);
     co_return co_await dialog->exec() == 1;
+}
+
+Task<std::optional<QString>> enteredText(Dialog* dialog, QLineEdit* field) {
+    auto typed = std::make_shared<QString>();
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, [dialog] { dialog->done(1); });
+    // Read as the dialog closes, while the field still stands.
+    QObject::connect(dialog, &Dialog::finished, field, [field, typed] { *typed = field->text(); });
+    QTimer::singleShot(0, field, [field] { field->setFocus(); });
+    if (co_await dialog->exec() != 1) co_return std::nullopt;
+    co_return *typed;
 }
 
 // ---- SidePanel ----

@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QWidget>
 #include <coroutine>
+#include <optional>
 
 class QLabel;
+class QLineEdit;
 class QVBoxLayout;
 class QHBoxLayout;
 class QVariantAnimation;
@@ -88,6 +90,10 @@ private:
     std::coroutine_handle<> _waiter;
     std::shared_ptr<int> _resultSlot = std::make_shared<int>(dismissed);
 };
+
+// Waits for `dialog`, whose body holds `field`: Enter, or a button of result 1, gives the field's text, every
+// other way out nothing. The field takes the focus as the dialog opens.
+Task<std::optional<QString>> enteredText(Dialog* dialog, QLineEdit* field);
 
 // Asks a yes-or-no question; true when the confirming button was pressed.
 Task<bool> confirm(QWidget* host, QString title, QString message, QString confirmText = QStringLiteral("确定"),

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QStandardItemModel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace GroupDialogs {
@@ -50,19 +49,9 @@ Task<std::optional<QString>> newGroup(QWidget* host) {
     field->setPlaceholderText(QStringLiteral("分组名"));
     field->setAttribute(Qt::WA_InputMethodEnabled);
     dialog->body()->addWidget(field);
-    auto typed = std::make_shared<QString>();
     dialog->addButton(QStringLiteral("取消"), ButtonVariant::Text, 0);
-    dialog->addButton(QStringLiteral("确定"), ButtonVariant::Filled, 1, [field, typed] {
-        *typed = field->text();
-        return true;
-    });
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, [dialog, field, typed] {
-        *typed = field->text();
-        dialog->done(1);
-    });
-    QTimer::singleShot(0, field, [field] { field->setFocus(); });
-    if (co_await dialog->exec() != 1) co_return std::nullopt;
-    co_return *typed;
+    dialog->addButton(QStringLiteral("确定"), ButtonVariant::Filled, 1);
+    co_return co_await enteredText(dialog, field);
 }
 
 Task<> toggleFavorite(QWidget* host, DetailController* controller) {

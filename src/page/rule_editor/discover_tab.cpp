@@ -15,7 +15,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -185,13 +184,8 @@ Task<> askName(QPointer<QWidget> host, QString title, std::function<void(QString
     field->setAccessibleName(title);
     dialog->body()->addWidget(field);
     dialog->addButton(QStringLiteral("取消"), ButtonVariant::Text, 0);
-    auto typed = std::make_shared<QString>();
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, [dialog, field, typed] {
-        *typed = field->text();
-        dialog->done(1);
-    });
-    QTimer::singleShot(0, field, [field] { field->setFocus(); });
-    if (co_await dialog->exec() == 1 && host) submitted(*typed);
+    const std::optional<QString> typed = co_await enteredText(dialog, field);
+    if (typed && host) submitted(*typed);
 }
 
 }  // namespace

@@ -264,17 +264,9 @@ Task<std::optional<bool>> ManageSite::showPassWord(QWidget* host, SiteRule rule)
     field->setEchoMode(QLineEdit::Password);
     dialog->body()->addWidget(field);
     dialog->addButton(QStringLiteral("关闭"), ButtonVariant::Text, 0);
-    auto typed = std::make_shared<QString>();
-    dialog->addButton(QStringLiteral("确定"), ButtonVariant::Filled, 1, [field, typed] {
-        *typed = field->text();
-        return true;
-    });
-    QObject::connect(field, &QLineEdit::returnPressed, dialog, [dialog, field, typed] {
-        *typed = field->text();
-        dialog->done(1);
-    });
-    QTimer::singleShot(0, field, [field] { field->setFocus(); });
-    if (co_await dialog->exec() != 1) co_return std::nullopt;
+    dialog->addButton(QStringLiteral("确定"), ButtonVariant::Filled, 1);
+    const std::optional<QString> typed = co_await enteredText(dialog, field);
+    if (!typed) co_return std::nullopt;
     co_return ManageSiteController::checkPassword(rule, *typed);
 }
 
