@@ -24,7 +24,6 @@ public:
 
     MangaPageModel* model() const { return _model; }
     MangaView* view() const { return _view; }
-    AppBar* appBar() const { return _top; }
     // Chooses a mode, stores it as the setting and shows it at the same picture.
     void setMode(int mode);
     void openChapters();

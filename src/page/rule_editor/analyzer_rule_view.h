@@ -31,7 +31,6 @@ public:
     // Runs the fields' texts; the result goes into the result field, a failure into a toast.
     Task<> evaluate(Mode mode);
 
-    QPlainTextEdit* documentField() const { return _document; }
     QPlainTextEdit* ruleField() const { return _rule; }
     QPlainTextEdit* resultField() const { return _result; }
 

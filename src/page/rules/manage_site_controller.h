@@ -71,7 +71,6 @@ public:
     const std::vector<SiteRule>& shownRules() const { return _shown; }
     const std::optional<QString>& lastSearch() const { return _lastSearch; }
     bool isSelected(const SiteRule& rule) const;
-    bool hasSelectionEntries() const { return !_selection.empty(); }
     RuleLeading leadingOf(const SiteRule& rule) const;
 
     // Searches name, host and description (case-sensitive); a blank text lists every rule.
@@ -123,7 +122,6 @@ public:
     const QString& checkTimeoutText() const { return _checkTimeoutText; }
     void setCheckTimeoutText(const QString& text) { _checkTimeoutText = text; }
     const std::vector<SiteRule>& checkList() const { return _checkList; }
-    int checkTotal() const { return _checkTotal; }
     int checkSuccess() const { return _checkSuccess; }
     int checkFailed() const { return _checkFailed; }
     int checkToken() const { return _checkToken; }  // 0 while no run is under way

@@ -17,7 +17,6 @@ public:
     // Hides itself when there is nothing to say.
     void showState(bool noRules, double progress, std::vector<SearchFailure> failures);
     QString text() const;
-    QPushButton* failuresButton() const { return _failuresButton; }
     void showFailures();
 
 private:

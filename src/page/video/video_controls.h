@@ -40,7 +40,6 @@ public:
 
     SeekBar* seekBar() const { return _seek; }
     MediaButton* playButton() const { return _play; }
-    MediaButton* fullScreenButton() const { return _fullScreen; }
     QSlider* volume() const { return _volume; }
 
 protected:
@@ -69,7 +68,6 @@ public:
     MediaButton* playButton() const { return _play; }
     MediaButton* nextButton() const { return _next; }
     SeekBar* seekBar() const { return _seek; }
-    QLabel* timeLabel() const { return _time; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -65,7 +65,6 @@ public:
     std::optional<bool> isLoading() const { return _isLoading; }  // none: before the first load, and after a failure
     const QStringList& loadingInfo() const { return _loadingInfo; }
     const QString& videoTitle() const { return _videoTitle; }
-    VideoPlayerState playerState() const { return _playerState; }
     bool showSpinner() const { return _isLoading == true || _playerState == VideoPlayerState::buffering; }
     const std::optional<QString>& playUrl() const { return _playUrl; }
     bool showController() const { return _showController; }

@@ -36,10 +36,8 @@ public:
     VideoPlayerModel* model() const { return _model; }
     VideoPlayerView* player() const { return _player; }
     EpisodeListView* strip() const { return _strip; }
-    EpisodeListView* sideEpisodes() const { return _sideEpisodes; }
     WorkListView* recommendations() const { return _recommendations; }
     QScrollArea* information() const { return _info; }
-    QAbstractButton* favoriteButton() const { return _favoriteButton; }
     bool isWide() const { return width() >= wideWidth; }
     // The player's height in page layout before the information list scrolls, and the least it shrinks to.
     int fullPlayerHeight() const;

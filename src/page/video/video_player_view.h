@@ -18,13 +18,11 @@ public:
 
     VideoSurface* surface() const { return _surface; }
     VideoControlBar* controls() const { return _controls; }
-    QWidget* topBar() const { return _topBar; }
     QWidget* speedPanel() const { return _speedPanel; }
     QWidget* loadingText() const { return _loadingText; }
     QWidget* tip() const { return _tip; }
     Spinner* spinner() const { return _spinner; }
     MediaButton* lockButton() const { return _lock; }
-    QWidget* progressLine() const { return _progressLine; }
     QWidget* castPlaceholder() const { return _castPlaceholder; }
     MediaButton* exitCastButton() const { return _exitCast; }
     CastControlBar* castBar() const { return _castBar; }

@@ -19,7 +19,6 @@ public:
     // Frames painted since the instance started; the last one drawn.
     int framesPainted() const { return _painted; }
     const QImage& frame() const { return _frame; }
-    bool hasFrame() const { return _hasFrame; }
 
 Q_SIGNALS:
     void framePainted();  // after each paint that showed a frame
