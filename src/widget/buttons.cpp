@@ -45,11 +45,6 @@ void IconButton::setIconName(const QString& name) {
     update();
 }
 
-void IconButton::setRole(ColorRole role) {
-    _role = role;
-    update();
-}
-
 void IconButton::enterEvent(QEnterEvent* event) {
     _hovered = true;
     update();

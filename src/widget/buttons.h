@@ -20,7 +20,6 @@ public:
                ColorRole role = ColorRole::OnSurfaceVariant);
 
     void setIconName(const QString& name);
-    void setRole(ColorRole role);
     // The glyph's size in pixels, 24 unless set; a larger glyph wants a larger button.
     void setGlyphSize(int pixels);
     QSize sizeHint() const override { return {40, 40}; }

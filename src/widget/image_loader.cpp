@@ -82,11 +82,6 @@ ImageState ImageLoader::photo(const PhotoItem& photo, const ImageOptions& option
     return *known(key, identity);
 }
 
-void ImageLoader::clearMemory() {
-    _done.clear();
-    _latest.clear();
-}
-
 void ImageLoader::start(const QString& key, const QString& identity, std::optional<PhotoItem> photo, QString address,
                         ImageOptions options) {
     Pending& pending = _pending[key];

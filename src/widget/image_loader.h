@@ -44,9 +44,6 @@ public:
     // The same for an address already parsed.
     ImageState photo(const PhotoItem& photo, const ImageOptions& options);
 
-    // Drops every picture held in memory; pictures on disk stay.
-    void clearMemory();
-
 Q_SIGNALS:
     // A picture came, failed or made progress; views that show `key` repaint.
     void changed(const QString& key);

@@ -211,17 +211,6 @@ void paintState(QPainter& painter, const QRectF& box, const ImageState& state, c
     requestFrame(target);
 }
 
-void paintPhoto(QPainter& painter, const QRectF& box, const std::optional<PhotoItem>& photo, const CoverLook& look,
-                QWidget* target) {
-    if (box.isEmpty()) return;
-    if (!photo) {
-        paintNoCover(painter, box, look);
-        return;
-    }
-    ImageOptions options{deviceSize(painter, box), look.fit, look.switchNetworkAdapter, look.decryptId};
-    paintState(painter, box, ImageLoader::instance().photo(*photo, options), look, target);
-}
-
 void paintCover(QPainter& painter, const QRectF& box, const QString& address, const CoverLook& look, QWidget* target) {
     if (address.isEmpty()) {
         paintNoCover(painter, box, look);

@@ -19,9 +19,6 @@ namespace ImagePaint {
 // The picture of an image address in `box`, or the no-cover picture when the address is empty. While the
 // picture loads or fades in, `target` is asked to repaint.
 void paintCover(QPainter& painter, const QRectF& box, const QString& address, const CoverLook& look, QWidget* target);
-// The same for a parsed address; none draws the no-cover picture.
-void paintPhoto(QPainter& painter, const QRectF& box, const std::optional<PhotoItem>& photo, const CoverLook& look,
-                QWidget* target);
 
 // The program's own picture of a missing cover, with the corners of the look and never faded.
 void paintNoCover(QPainter& painter, const QRectF& box, const CoverLook& look);

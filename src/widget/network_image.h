@@ -1,38 +1,18 @@
-// Widgets that show one network picture: a parsed image address, or a cover address with its corners.
+// A widget that shows one cover by its address, with its corners, loading view and fade-in.
 #pragma once
 #include "widget/image_paint.h"
 
 #include <QWidget>
 
-// A parsed image address: inline bytes from memory, fetched ones through the image cache, with the progress
-// view while loading, the error placeholder when that fails, and a fade-in.
-class UIFadeInImage : public QWidget {
-    Q_OBJECT
-public:
-    explicit UIFadeInImage(QWidget* parent = nullptr);
-
-    void setPhoto(std::optional<PhotoItem> photo);
-    void setFit(ImageFit fit);
-    void setSwitchNetworkAdapter(bool on);
-    void setDecryptId(std::optional<QString> id);
-    const CoverLook& look() const { return _look; }
-
-    QSize sizeHint() const override { return {240, 240}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    CoverLook _look;
-
-private:
-    std::optional<PhotoItem> _photo;
-};
-
 // A cover by its address text: the no-cover picture for an empty one, else the picture clipped to the corner
 // radius. The text is parsed when painted; a malformed one shows the error placeholder.
-class UIImageItem : public UIFadeInImage {
+class UIImageItem : public QWidget {
     Q_OBJECT
 public:
     explicit UIImageItem(QWidget* parent = nullptr);
+
+    void setSwitchNetworkAdapter(bool on);
+    QSize sizeHint() const override { return {240, 240}; }
 
     void setCover(std::optional<QString> cover);
     void setRadius(qreal radius);
@@ -44,6 +24,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    CoverLook _look;
     std::optional<QString> _cover;
     std::optional<QString> _heroTag;
 };

@@ -18,7 +18,6 @@ public:
 
     // Shelf texts: reading progress and the latest chapter instead of tags, author and description.
     void setShelf(bool shelf);
-    bool isShelf() const { return _shelf; }
 
     void setItems(std::vector<std::shared_ptr<SearchItem>> items);
     void append(std::vector<std::shared_ptr<SearchItem>> items);           // the next page of a growing list

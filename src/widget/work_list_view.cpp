@@ -58,11 +58,6 @@ void WorkListView::setDisplayType(DisplayType type) {
     applyLayout();
 }
 
-void WorkListView::setGridLayout(GridLayout layout) {
-    _grid = layout;
-    applyLayout();
-}
-
 void WorkListView::setCardOptions(WorkCardOptions options) {
     _options = std::move(options);
     applyLayout();

@@ -23,8 +23,6 @@ public:
 
     void setDisplayType(DisplayType type);
     DisplayType displayType() const { return _type; }
-    // For pages whose grids differ from the usual table.
-    void setGridLayout(GridLayout layout);
     void setCardOptions(WorkCardOptions options);
     const WorkCardOptions& cardOptions() const { return _options; }
 
