@@ -3,6 +3,7 @@
 #include "bench_support.h"
 #include "database/data_base.h"
 #include "database/favorite_item.h"
+#include "database/history_item.h"
 #include "platform/data_protection.h"
 #include "platform/folders.h"
 #include "utils/json.h"

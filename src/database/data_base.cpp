@@ -5,6 +5,7 @@
 #include "database/book_mark_data_item.h"
 #include "database/cache_data_item.h"
 #include "database/favorite_item.h"
+#include "database/history_item.h"
 #include "database/novel_content_filter.h"
 #include "database/search_history_item.h"
 #include "database/site_rule_manage.h"

@@ -2,6 +2,7 @@
 
 #include "database/app_data_unique_mange.h"
 #include "database/data_base.h"
+#include "database/work_record.h"
 #include "model/field_json.h"
 #include "utils/background.h"
 #include "utils/clock.h"
@@ -9,43 +10,6 @@
 #include "utils/toast.h"
 
 namespace {
-
-QString orNull(const Text& text) { return text.value_or(QStringLiteral("null")); }
-QString orNull(const Int& number) { return number ? QString::number(*number) : QStringLiteral("null"); }
-
-// Content of a backup entry that is not a JSON array.
-struct WrongShape {};
-
-// Parses a backup entry off the event loop; null elements are skipped. The works are read
-// on several threads, and the parsed text is let go on another.
-std::vector<SearchItem> parseWorks(const QByteArray& bytes) {
-    Json value = JsonText::parse(QByteArrayView(bytes));
-    if (!value.is_array()) throw WrongShape{};
-    std::vector<std::optional<SearchItem>> read(value.size());
-    parallelSlices(value.size(), [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            const Json& element = value[i];
-            if (element.is_null()) continue;
-            if (!element.is_object()) throw FieldJson::TypeError("备份中的作品不是 JSON 对象");
-            read[i] = SearchItem::fromJson(element);
-        }
-    });
-    releaseLater(std::move(value));
-    std::vector<SearchItem> works;
-    works.reserve(read.size());
-    for (auto& work : read)
-        if (work) works.push_back(std::move(*work));
-    return works;
-}
-
-Json backupOf(const std::vector<std::optional<SearchItem>>& works) {
-    Json array = Json::array();
-    for (const auto& work : works)
-        if (work) array.push_back(work->toJson());
-    return array;
-}
-
-QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
 // The groups of restored favourites join the shelf's group list; each addition shows in
 // the model at once, so a name that comes again later is not added twice.
@@ -65,20 +29,13 @@ void addMissingGroups(const std::vector<SearchItem>& works) {
 
 std::int64_t FavoriteItem::recordId() const {
     if (!searchItem) return recordIdHash(u"FavoriteItemnullnullnull");
-    return recordIdHash(QStringLiteral("FavoriteItem") + orNull(searchItem->siteType) + orNull(searchItem->url) +
-                        orNull(searchItem->siteId));
+    return WorkRecord::idOf(u"FavoriteItem", *searchItem);
 }
 
 std::int64_t FavoriteItem::recordIdOld() const {
     if (!searchItem) return recordIdHash(u"FavoriteItemnullnull");
     return recordIdHash(QStringLiteral("FavoriteItem") + searchItem->group.value_or(QString()) +
-                        orNull(searchItem->url) + orNull(searchItem->siteId));
-}
-
-std::int64_t HistoryItem::recordId() const {
-    if (!searchItem) throw Store::StoreError("历史记录没有作品");
-    return recordIdHash(QStringLiteral("HistoryItem") + orNull(searchItem->siteType) + orNull(searchItem->url) +
-                        orNull(searchItem->siteId));
+                        WorkRecord::orNull(searchItem->url) + WorkRecord::orNull(searchItem->siteId));
 }
 
 // ---- local search ----
@@ -228,68 +185,22 @@ std::vector<FavoriteItem> FavoriteManage::where(const SearchItemQuery::Condition
 Json FavoriteManage::backup() {
     std::vector<std::optional<SearchItem>> works;
     for (auto& favorite : collection().all()) works.push_back(std::move(favorite.searchItem));
-    return backupOf(works);
+    return WorkRecord::backupOf(works);
 }
 
 Task<std::int64_t> FavoriteManage::restore(QByteArray bytes) {
     try {
-        std::vector<SearchItem> works = co_await inBackground([bytes] { return parseWorks(bytes); });
+        std::vector<SearchItem> works = co_await inBackground([bytes] { return WorkRecord::parseBackup(bytes); });
         addMissingGroups(works);
         std::vector<FavoriteItem> favorites;
         favorites.reserve(works.size());
         for (auto& work : works) favorites.push_back(FavoriteItem{std::move(work)});
         const auto ids = co_await collection().putAll(std::move(favorites));
         co_return std::int64_t(ids.size());
-    } catch (const WrongShape&) {
+    } catch (const WorkRecord::WrongShape&) {
         Utils::toast(QStringLiteral("恢复收藏失败!格式不正确"));
     } catch (const std::exception& error) {
-        Utils::toast(QStringLiteral("恢复收藏失败!") + errorText(error));
-    }
-    co_return -1;
-}
-
-// ---- history ----
-
-Store::Collection<HistoryItem>& HistoryManage::collection() {
-    return DataBaseUtils::require().collection<HistoryItem>();
-}
-
-Task<std::int64_t> HistoryManage::update(SearchItem item) {
-    SearchItem entry =
-        item.copyWith({.chapters = std::vector<ChapterItem>{}, .chaptersCount = 0, .createTime = Clock::nowMs()});
-    co_return co_await collection().put(HistoryItem{std::move(entry)});
-}
-
-Task<> HistoryManage::remove(std::int64_t id) {
-    if (!DataBaseUtils::db()) co_return;
-    co_await collection().remove(id);
-}
-
-Task<> HistoryManage::clear() {
-    if (!DataBaseUtils::db()) co_return;
-    co_await collection().clear();
-}
-
-std::vector<HistoryItem> HistoryManage::list() { return collection().all(Store::Read::Listing); }
-
-Json HistoryManage::backup() {
-    std::vector<std::optional<SearchItem>> works;
-    for (auto& entry : collection().all()) works.push_back(std::move(entry.searchItem));
-    return backupOf(works);
-}
-
-Task<std::int64_t> HistoryManage::restore(QByteArray bytes) {
-    try {
-        std::vector<SearchItem> works = co_await inBackground([bytes] { return parseWorks(bytes); });
-        std::vector<HistoryItem> entries;
-        entries.reserve(works.size());
-        for (auto& work : works) entries.push_back(HistoryItem{std::move(work)});
-        const auto ids = co_await collection().putAll(std::move(entries));
-        co_return std::int64_t(ids.size());
-    } catch (const WrongShape&) {
-        Utils::toast(QStringLiteral("恢复历史失败!格式不正确"));
-    } catch (const std::exception& error) {
-        Utils::toast(QStringLiteral("恢复历史失败!") + errorText(error));
+        Utils::toast(QStringLiteral("恢复收藏失败!") + QString::fromUtf8(error.what()));
     }
     co_return -1;
 }

@@ -1,4 +1,4 @@
-// The favourites shelf and the reading history: whole works kept in the database.
+// The favourites shelf: whole works kept in the database, with their groups and chapters.
 #pragma once
 #include "database/database.h"
 #include "model/search_item.h"
@@ -25,18 +25,6 @@ inline const auto fieldsOf<FavoriteItem> = std::tuple{
     Field{"searchItem", &FavoriteItem::searchItem},
     Computed{"recordIdOld", &FavoriteItem::recordIdOld},
 };
-
-// One work the user opened, with its position and without its chapter list.
-struct HistoryItem {
-    static constexpr std::string_view schemaName = "HistoryItem";
-
-    std::optional<SearchItem> searchItem;
-
-    std::int64_t recordId() const;  // throws StoreError without a work
-};
-
-template <>
-inline const auto fieldsOf<HistoryItem> = std::tuple{Field{"searchItem", &HistoryItem::searchItem}};
 
 // Conditions on the work inside a favourite, for the shelf's local search.
 namespace SearchItemQuery {
@@ -86,21 +74,5 @@ public:
     // The "favorite.json" backup entry: every work, chapters included; no null element.
     static Json backup();
     // Adds the works of a backup entry (and their groups); the number stored, or -1 after a toast.
-    static Task<std::int64_t> restore(QByteArray bytes);
-};
-
-class HistoryManage {
-public:
-    HistoryManage() = delete;
-
-    static Store::Collection<HistoryItem>& collection();
-
-    // Stores the work with createTime now and no chapters, replacing its earlier entry.
-    static Task<std::int64_t> update(SearchItem item);
-    static Task<> remove(std::int64_t id);  // does nothing while the database is not open
-    static Task<> clear();                  // likewise
-
-    static std::vector<HistoryItem> list();
-    static Json backup();
     static Task<std::int64_t> restore(QByteArray bytes);
 };

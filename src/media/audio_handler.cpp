@@ -6,6 +6,7 @@
 #include "api/script/js_engine.h"
 #include "database/app_data_unique_mange.h"
 #include "database/favorite_item.h"
+#include "database/history_item.h"
 #include "database/site_rule_manage.h"
 #include "http/exception_message.h"
 #include "utils/clock.h"

@@ -1,4 +1,5 @@
 #include "database/favorite_item.h"
+#include "database/history_item.h"
 
 #include "database/app_data_unique_mange.h"
 #include "database/data_base.h"

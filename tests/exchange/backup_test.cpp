@@ -5,6 +5,7 @@
 #include "database/app_data_unique_mange.h"
 #include "database/data_base.h"
 #include "database/favorite_item.h"
+#include "database/history_item.h"
 #include "database/search_history_item.h"
 #include "database/site_rule_manage.h"
 #include "support/run_task.h"

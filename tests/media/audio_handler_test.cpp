@@ -3,6 +3,7 @@
 #include "media/audio_handler.h"
 
 #include "database/app_data_unique_mange.h"
+#include "database/history_item.h"
 #include "utils/clock.h"
 
 #include "media/scripted_player.h"

@@ -1,5 +1,6 @@
 // Favourite groups, the history and the feed's model on a scratch library and the sample site.
 #include "database/app_data_unique_mange.h"
+#include "database/history_item.h"
 #include "page/detail/edit_detail_page.h"
 #include "page/detail/manage_group_controller.h"
 #include "page/feed/rss_model.h"

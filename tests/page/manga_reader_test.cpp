@@ -11,6 +11,7 @@
 #include "database/cache_data_item.h"
 #include "database/data_base.h"
 #include "database/favorite_item.h"
+#include "database/history_item.h"
 #include "database/profile.h"
 #include "database/site_rule_manage.h"
 #include "http/decrypt_dispatcher.h"

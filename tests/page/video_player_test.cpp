@@ -12,6 +12,7 @@
 #include "companion/companion_support.h"
 #include "database/data_base.h"
 #include "database/favorite_item.h"
+#include "database/history_item.h"
 #include "database/site_rule_manage.h"
 #include "http/decrypt_dispatcher.h"
 #include "library.h"

@@ -1,7 +1,7 @@
 #include "page/history/history_controller.h"
 
 #include "database/data_base.h"
-#include "database/favorite_item.h"
+#include "database/history_item.h"
 #include "database/site_rule_manage.h"
 
 #include "utils/stable_sort.h"

@@ -5,6 +5,7 @@
 #include "api/image_decrypt.h"
 #include "api/work_chapters.h"
 #include "database/favorite_item.h"
+#include "database/history_item.h"
 #include "http/decrypt_dispatcher.h"
 #include "http/exception_message.h"
 #include "http/image_format.h"

@@ -3,6 +3,7 @@
 #include "api/content_manage.h"
 #include "api/work_chapters.h"
 #include "database/favorite_item.h"
+#include "database/history_item.h"
 #include "database/profile.h"
 #include "http/exception_message.h"
 #include "model/chapter_cached_event.h"
