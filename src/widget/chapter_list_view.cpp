@@ -2,6 +2,7 @@
 
 #include "utils/completion.h"
 #include "widget/buttons.h"
+#include "widget/row_list.h"
 #include "widget/theme.h"
 
 #include <QApplication>
@@ -136,15 +137,10 @@ ChapterListView::ChapterListView(std::shared_ptr<const SearchItem> item, QWidget
     connect(&Theme::instance(), &Theme::changed, divider, recolour);
     layout->addWidget(divider);
 
-    _list->setModel(_model);
-    _list->setItemDelegate(new ChapterDelegate(_list));
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    makeRowList(_list, _model, new ChapterDelegate(_list));
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setSelectionMode(QAbstractItemView::NoSelection);
-    _list->setMouseTracking(true);
     _list->setAutoFillBackground(false);
-    _list->viewport()->setAutoFillBackground(false);
     layout->addWidget(_list, 1);
 
     connect(_list, &QListView::clicked, this,

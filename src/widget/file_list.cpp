@@ -1,6 +1,7 @@
 #include "widget/file_list.h"
 
 #include "widget/icons.h"
+#include "widget/row_list.h"
 #include "widget/theme.h"
 
 #include <QListView>
@@ -84,12 +85,7 @@ protected:
 
 void setUpFileList(QListView* list, QAbstractItemModel* model, std::function<void(int, const QPoint&)> openMenu,
                    std::function<void(int)> onClick) {
-    list->setModel(model);
-    list->setItemDelegate(new FileRowDelegate(list));
-    list->setFrameShape(QFrame::NoFrame);
-    list->setMouseTracking(true);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->viewport()->setAutoFillBackground(false);
+    makeRowList(list, model, new FileRowDelegate(list));
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(list, &QListView::customContextMenuRequested, list, [list, openMenu](const QPoint& at) {
         const QModelIndex index = list->indexAt(at);

@@ -8,6 +8,7 @@
 #include "widget/image_loader.h"
 #include "widget/navigator.h"
 #include "widget/page_frame.h"
+#include "widget/row_list.h"
 #include "widget/status_view.h"
 #include "widget/theme.h"
 
@@ -45,15 +46,10 @@ DiscoverListPage::DiscoverListPage(QWidget* parent)
     connect(_search, &QLineEdit::textChanged, _model, [this](const QString& text) { _model->getRulesByName(text); });
 
     _delegate = new RuleTileDelegate(_list->viewport());
-    _list->setModel(_model);
-    _list->setItemDelegate(_delegate);
-    _list->setFrameShape(QFrame::NoFrame);
+    makeRowList(_list, _model, _delegate);
     _list->setUniformItemSizes(true);
-    _list->setMouseTracking(true);
-    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _list->setSelectionMode(QAbstractItemView::NoSelection);
     _list->setResizeMode(QListView::Adjust);
-    _list->viewport()->setAutoFillBackground(false);
     connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (!index.isValid() || index.row() >= int(_model->showRules().size())) return;
         Navigator::main()->push(

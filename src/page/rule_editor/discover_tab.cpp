@@ -5,6 +5,7 @@
 #include "widget/dialog.h"
 #include "widget/icons.h"
 #include "widget/navigator.h"
+#include "widget/row_list.h"
 #include "widget/theme.h"
 
 #include <QContextMenuEvent>
@@ -120,11 +121,7 @@ DiscoverTab::DiscoverTab(EditSiteTabController* controller, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, Theme::unit, 0, 0);
     column->setSpacing(0);
-    _list->setModel(_model);
-    _list->setItemDelegate(new DiscoverPageDelegate(_list));
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setMouseTracking(true);
-    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    makeRowList(_list, _model, new DiscoverPageDelegate(_list));
     _list->setSelectionMode(QAbstractItemView::SingleSelection);
     _list->setDragEnabled(true);
     _list->setAcceptDrops(true);
@@ -132,7 +129,6 @@ DiscoverTab::DiscoverTab(EditSiteTabController* controller, QWidget* parent)
     _list->setDragDropMode(QAbstractItemView::InternalMove);
     _list->setDefaultDropAction(Qt::MoveAction);
     _list->setContextMenuPolicy(Qt::CustomContextMenu);
-    _list->viewport()->setAutoFillBackground(false);
     _list->installEventFilter(this);
     _list->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     _list->setSizePolicy(QSizePolicy::Expanding,

@@ -2,6 +2,7 @@
 
 #include "exchange/rule_import.h"
 #include "utils/toast.h"
+#include "widget/row_list.h"
 #include "widget/theme.h"
 
 #include <QApplication>
@@ -163,13 +164,8 @@ ImprotRuleDialog::ImprotRuleDialog(QWidget* host, ImprotRuleDialogController* co
     list->toggle = [controller](int row) { controller->toggle(row); };
     _list = list;
     controller->setParent(this);
-    _list->setModel(new RuleChoices(controller));
-    _list->setItemDelegate(new ChoiceDelegate(_list));
-    _list->setFrameShape(QFrame::NoFrame);
-    _list->setMouseTracking(true);
+    makeRowList(_list, new RuleChoices(controller), new ChoiceDelegate(_list));
     _list->setUniformItemSizes(true);
-    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    _list->viewport()->setAutoFillBackground(false);
     _list->setCurrentIndex(_list->model()->index(0, 0));
     body()->addWidget(_list, 1);
     connect(_list, &QListView::clicked, controller,

@@ -10,6 +10,7 @@
 #include "widget/buttons.h"
 #include "widget/dialog.h"
 #include "widget/page_frame.h"
+#include "widget/row_list.h"
 #include "widget/status_view.h"
 #include "widget/theme.h"
 
@@ -72,15 +73,10 @@ ManageSite::ManageSite(QWidget* parent)
     connect(_search, &QLineEdit::textChanged, _controller,
             [this](const QString& text) { _controller->getRulesByName(text); });
 
-    _list->setModel(_controller->model());
-    _list->setItemDelegate(_delegate);
-    _list->setFrameShape(QFrame::NoFrame);
+    makeRowList(_list, _controller->model(), _delegate);
     _list->setUniformItemSizes(true);
-    _list->setMouseTracking(true);
-    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _list->setSelectionMode(QAbstractItemView::NoSelection);
     _list->setContextMenuPolicy(Qt::CustomContextMenu);
-    _list->viewport()->setAutoFillBackground(false);
     _list->viewport()->installEventFilter(this);
     _list->installEventFilter(this);
     _body->addWidget(_status);
