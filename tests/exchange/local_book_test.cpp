@@ -14,7 +14,6 @@
 #include <iconv.h>
 #include <zip.h>
 #include <QDir>
-#include <QFile>
 
 namespace {
 
@@ -116,13 +115,7 @@ TEST(LocalBookText, ParagraphsSplitAtLineFeedsAndLongSpaces) {
 
 class LocalBookFiles : public ::testing::Test {
 protected:
-    QString write(const QString& name, const QByteArray& bytes) const {
-        const QString path = QDir(folders.root()).filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
+    QString write(const QString& name, const QByteArray& bytes) const { return folders.file(name, bytes); }
     ScratchFolders folders;
 };
 

@@ -34,13 +34,7 @@ protected:
     static QByteArray ruleFile(RuleFile::Form form, std::vector<SiteRule> rules = {rule("a"), rule("b")}) {
         return RuleFile::write(SiteRuleManage::sourceObject(rules), form);
     }
-    QString file(const QString& name, const QByteArray& bytes) const {
-        const QString path = QDir(folders.root()).filePath(name);
-        QFile out(path);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        return path;
-    }
+    QString file(const QString& name, const QByteArray& bytes) const { return folders.file(name, bytes); }
 
     void drop(const QStringList& paths) {
         QMimeData data;

@@ -69,11 +69,7 @@ protected:
     // Drops a file on the window and adds it to the shelf from the import page, which first shows
     // `summary`; back on the shelf afterwards.
     void importDropped(const QString& name, const QByteArray& bytes, const QString& summary) {
-        const QString path = QDir(folders.root()).filePath(name);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
+        const QString path = folders.file(name, bytes);
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
         const QPoint at = _shell->rect().center();

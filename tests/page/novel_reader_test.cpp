@@ -181,22 +181,15 @@ TEST(NovelBackground, FiltersChangeThePictureAndNoneLeavesIt) {
 
 TEST(NovelBackground, APickedPictureIsCopiedIntoTheFolderUnderItsName) {
     ScratchFolders folders;
-    const QString picked = QDir(folders.root()).filePath(QStringLiteral("晨光.png"));
-    const auto write = [](const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    };
-    write(picked, pngBytes({8, 8}, Qt::red));
+    const QString picked = folders.file(QStringLiteral("晨光.png"), pngBytes({8, 8}, Qt::red));
     EXPECT_EQ(NovelBackground::importFile(picked), QStringLiteral("晨光.png"));
     EXPECT_EQ(QImage(NovelBackground::pathOf(QStringLiteral("晨光.png"))).pixelColor(0, 0), QColor(Qt::red));
-    write(picked, pngBytes({8, 8}, Qt::blue));
+    folders.file(QStringLiteral("晨光.png"), pngBytes({8, 8}, Qt::blue));
     ASSERT_TRUE(NovelBackground::importFile(picked));
     EXPECT_EQ(QImage(NovelBackground::pathOf(QStringLiteral("晨光.png"))).pixelColor(0, 0), QColor(Qt::blue))
         << "picked again, it replaces the first";
 
-    const QString text = QDir(folders.root()).filePath(QStringLiteral("notes.png"));
-    write(text, "no picture");
+    const QString text = folders.file(QStringLiteral("notes.png"), "no picture");
     EXPECT_FALSE(NovelBackground::importFile(text));
     EXPECT_FALSE(QFile::exists(NovelBackground::pathOf(QStringLiteral("notes.png"))));
     EXPECT_FALSE(NovelBackground::importFile(QDir(folders.root()).filePath(QStringLiteral("missing.png"))));
