@@ -4,6 +4,8 @@
 #include "widget/navigator.h"
 #include "widget/theme.h"
 
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -29,4 +31,13 @@ PageFrame makePageFrame(QWidget* page, const QString& title, bool back, bool scr
         layout->addWidget(content, 1);
     }
     return {bar, column, content};
+}
+
+void addSearchRow(const PageFrame& frame, QLineEdit* field, const QString& placeholder) {
+    field->setPlaceholderText(placeholder);
+    field->setClearButtonEnabled(true);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(2 * Theme::unit, 0, 2 * Theme::unit, 0);
+    row->addWidget(field);
+    frame.content->addLayout(row);
 }

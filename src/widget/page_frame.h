@@ -3,6 +3,7 @@
 #include <QString>
 
 class AppBar;
+class QLineEdit;
 class QVBoxLayout;
 class QWidget;
 
@@ -15,3 +16,6 @@ struct PageFrame {
 // Lays out `page` with an app bar titled `title` (whose arrow goes back when `back` is set)
 // and a content column with the 8-pixel rhythm.
 PageFrame makePageFrame(QWidget* page, const QString& title, bool back = true, bool scrolls = false);
+
+// Adds `field` to the frame's content as a search row with the page's side margins and a clear button.
+void addSearchRow(const PageFrame& frame, QLineEdit* field, const QString& placeholder);

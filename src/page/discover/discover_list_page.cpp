@@ -37,12 +37,7 @@ DiscoverListPage::DiscoverListPage(QWidget* parent)
     connect(_layoutButton, &QAbstractButton::clicked, _model, &DiscoverListModel::toggleDisplayType);
     connect(_typeButton, &QAbstractButton::clicked, this, &DiscoverListPage::openTypeMenu);
 
-    _search->setPlaceholderText(QStringLiteral("搜索名称或host或简介"));
-    _search->setClearButtonEnabled(true);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(2 * Theme::unit, 0, 2 * Theme::unit, 0);
-    searchRow->addWidget(_search);
-    frame.content->addLayout(searchRow);
+    addSearchRow(frame, _search, QStringLiteral("搜索名称或host或简介"));
     connect(_search, &QLineEdit::textChanged, _model, [this](const QString& text) { _model->getRulesByName(text); });
 
     _delegate = new RuleTileDelegate(_list->viewport());

@@ -64,12 +64,7 @@ ManageSite::ManageSite(QWidget* parent)
     connect(filter, &QAbstractButton::clicked, this, [this, filter] { popupBelow(buildFilterMenu(), filter); });
     connect(more, &QAbstractButton::clicked, this, [this, more] { popupBelow(buildMoreMenu(), more); });
 
-    _search->setPlaceholderText(QStringLiteral("搜索名称或host或简介"));
-    _search->setClearButtonEnabled(true);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(2 * Theme::unit, 0, 2 * Theme::unit, 0);
-    searchRow->addWidget(_search);
-    frame.content->addLayout(searchRow);
+    addSearchRow(frame, _search, QStringLiteral("搜索名称或host或简介"));
     connect(_search, &QLineEdit::textChanged, _controller,
             [this](const QString& text) { _controller->getRulesByName(text); });
 
