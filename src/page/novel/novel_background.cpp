@@ -66,7 +66,7 @@ std::optional<QString> importFile(const QString& path) {
     if (!source.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = source.readAll();
     if (QImage::fromData(bytes).isNull()) return std::nullopt;
-    const QString name = QFileInfo(path).fileName();
+    QString name = QFileInfo(path).fileName();
     if (!QDir().mkpath(folder())) return std::nullopt;
     QSaveFile target(pathOf(name));
     if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())

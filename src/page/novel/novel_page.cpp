@@ -450,7 +450,8 @@ void NovelPage::showColour(QPushButton* button, bool page) {
     QColor colour = QColor::fromRgba(QRgb(stored));
     if (colour.alpha() == 0) colour = Theme::color(page ? ColorRole::Surface : ColorRole::OnSurface);
     const int side = Theme::unit * 2;
-    QPixmap swatch(side * button->devicePixelRatio(), side * button->devicePixelRatio());
+    const int pixels = qRound(side * button->devicePixelRatio());
+    QPixmap swatch(pixels, pixels);
     swatch.setDevicePixelRatio(button->devicePixelRatio());
     swatch.fill(Qt::transparent);
     QPainter painter(&swatch);
