@@ -2,6 +2,10 @@
 
 #include <QListView>
 
+QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return {option.rect.width(), _height};
+}
+
 void makeRowList(QListView* list, QAbstractItemModel* model, QAbstractItemDelegate* delegate) {
     list->setModel(model);
     list->setItemDelegate(delegate);

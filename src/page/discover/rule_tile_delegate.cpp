@@ -14,11 +14,11 @@ constexpr int rowAvatar = 40;
 constexpr int cellAvatar = 56;
 }  // namespace
 
-RuleTileDelegate::RuleTileDelegate(QWidget* view) : QStyledItemDelegate(view), _view(view) {}
+RuleTileDelegate::RuleTileDelegate(QWidget* view) : RowDelegate(rowHeight, view), _view(view) {}
 
-QSize RuleTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+QSize RuleTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (_grid) return _cell.isValid() ? _cell : QSize(maxCellWidth, cellHeight);
-    return {option.rect.width(), rowHeight};
+    return RowDelegate::sizeHint(option, index);
 }
 
 void RuleTileDelegate::paintAvatar(QPainter* painter, const QRect& box, const QModelIndex& index) const {

@@ -1,9 +1,9 @@
 // Draws a rule of the discover tab: a row with avatar, name and host, or a grid cell with the avatar above
 // the name. The rule's icon takes the avatar's place once it has loaded.
 #pragma once
-#include <QStyledItemDelegate>
+#include "widget/row_list.h"
 
-class RuleTileDelegate : public QStyledItemDelegate {
+class RuleTileDelegate : public RowDelegate {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 64;

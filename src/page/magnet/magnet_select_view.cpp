@@ -9,6 +9,7 @@
 #include "widget/icons.h"
 #include "widget/page_frame.h"
 #include "widget/route_arguments.h"
+#include "widget/row_list.h"
 #include "widget/status_view.h"
 #include "widget/theme.h"
 
@@ -23,12 +24,9 @@ namespace {
 constexpr int rowHeight = 64;
 
 // Name on the first line, size on the second, and "播放" at the end.
-class FileDelegate : public QStyledItemDelegate {
+class FileDelegate : public RowDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return {option.rect.width(), rowHeight};
-    }
+    explicit FileDelegate(QObject* parent) : RowDelegate(rowHeight, parent) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);

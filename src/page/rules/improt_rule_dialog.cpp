@@ -55,12 +55,9 @@ QStringList twoLines(const QString& text, const QFont& font, int width) {
     return {head, QFontMetrics(font).elidedText(rest, Qt::ElideRight, width)};
 }
 
-class ChoiceDelegate : public QStyledItemDelegate {
+class ChoiceDelegate : public RowDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return {option.rect.width(), rowHeight};
-    }
+    explicit ChoiceDelegate(QObject* parent) : RowDelegate(rowHeight, parent) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();
         const QRect row = option.rect;

@@ -17,10 +17,6 @@ QRect SiteRuleDelegate::switchRect(const QRect& row) {
     return {row.right() - side - 52 + 1, row.center().y() - 16, 52, 32};
 }
 
-QSize SiteRuleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), rowHeight};
-}
-
 void SiteRuleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
