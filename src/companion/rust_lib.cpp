@@ -1,6 +1,7 @@
 #include "companion/rust_lib.h"
 
 #include "platform/modules.h"
+#include "utils/background.h"
 #include "utils/completion.h"
 
 #include <QCoreApplication>
@@ -77,7 +78,9 @@ Task<> RustLib::init() {
     if (_initialised) throw CompanionError(CompanionError::Kind::State, u"伴随库已经初始化"_qs);
     static QLibrary library;
     library.setFileName(Modules::path(u"rust_lib_korvi"_qs));
-    if (!library.load())
+    // Linking the library and its many dependencies takes a while: it happens off the event loop,
+    // so that a start can open the database meanwhile.
+    if (!co_await inBackground([] { return library.load(); }))
         throw CompanionError(CompanionError::Kind::Load, u"伴随库未正确加载: "_qs + library.errorString());
     const auto resolve = [&](const char* name) {
         QFunctionPointer function = library.resolve(name);

@@ -382,11 +382,11 @@ namespace {
 TEST_F(NovelJourney, AReaderFontChosenByItsFileIsLoadedAtStart) {
     const QString fonts = QDir(Folders::documents()).filePath(QStringLiteral("korvi/font"));
     ASSERT_TRUE(QDir().mkpath(fonts));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(":/fonts/material-icons.woff2"),
-                            QDir(fonts).filePath(QStringLiteral("glyphs.woff2"))));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(":/fonts/material-icons.ttf"), QDir(fonts).filePath(QStringLiteral("glyphs.ttf"))));
     launch();
     QSignalSpy stored(&Profile::instance(), &Profile::changed);
-    Profile::instance().setNovelFontFamily(QStringLiteral("glyphs.woff2"));
+    Profile::instance().setNovelFontFamily(QStringLiteral("glyphs.ttf"));
     ASSERT_TRUE(waitUntil([&] { return stored.count() > 0; }));
     quit();
     launch();
