@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,6 +41,8 @@ public:
 
     int port() const;
     size_t size() const { return size_t(_data.size()); }
+    // A connection that neither sends nor takes anything for this long is closed; tests shorten it.
+    void setIdleTimeout(std::chrono::milliseconds timeout) { _idleTimeout = timeout; }
 
 private:
     AnalyzerHttpServer() = default;
@@ -50,6 +53,7 @@ private:
     std::unique_ptr<QTcpServer> _server;
     QHash<QString, HttpItem> _data;
     std::int64_t _lastPurge = 0;
+    std::chrono::milliseconds _idleTimeout{30'000};
     bool _starting = false;
     std::vector<Completion<bool>> _startWaiters;
 };

@@ -64,13 +64,9 @@ Task<> Shell::openLibrary() {
     co_await DataBaseUtils::init();
     // Requests honour the stored proxy and time-outs from the first one on.
     const auto& record = AppDataUniqueMange::appDataUnique();
-    HttpSettings network;
-    if (record) {
-        network.proxy = record->httpProxy.value_or(QString());
-        network.connectTimeout = std::chrono::seconds(record->httpConnectTimeOut.value_or(15));
-        network.receiveTimeout = std::chrono::seconds(record->httpTimeOut.value_or(15));
-    }
-    Http::setSettings(network);
+    Http::setSettings(record ? HttpSettings::fromStored(record->httpProxy.value_or(QString()),
+                                                        record->httpConnectTimeOut, record->httpTimeOut)
+                             : HttpSettings{});
     co_await HttpClient::initcacheStore();
     SettingsController::addCleaner([] { return HttpClient::clearCacheStore(); });
     SettingsController::addCleaner([] { return KorviCacheManager::clean(); });

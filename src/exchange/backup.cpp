@@ -10,6 +10,7 @@
 #include "database/site_rule_manage.h"
 #include "platform/folders.h"
 #include "utils/background.h"
+#include "utils/input_limits.h"
 #include "utils/toast.h"
 
 #include <zip.h>
@@ -24,7 +25,7 @@ namespace Backup {
 namespace {
 
 // No entry of a backup unpacks to more than this: an archive made to exhaust memory stops here.
-constexpr zip_uint64_t largestEntry = 512ull * 1024 * 1024;
+constexpr zip_uint64_t largestEntry = InputLimits::largestArchiveEntry;
 
 QByteArray compact(const Json& value) {
     return QByteArray::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));

@@ -4,6 +4,7 @@
 #include "exchange/rule_file.h"
 #include "http/http_client.h"
 #include "utils/background.h"
+#include "utils/input_limits.h"
 
 #include <QFile>
 #include <nlohmann/json.hpp>
@@ -48,7 +49,9 @@ Task<QByteArray> fetch(QString address, bool companion) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
         throw std::runtime_error((u"只支持 http 和 https 地址: "_qs + address).toStdString());
-    const HttpResponse response = co_await HttpClient::get(url.toString(), {}, companion);
+    HttpClient::GetOptions options;
+    options.largestBody = InputLimits::largestRuleData;
+    const HttpResponse response = co_await HttpClient::get(url.toString(), {}, companion, std::move(options));
     if (response.statusCode > 399)
         throw std::runtime_error((u"状态码:"_qs + QString::number(response.statusCode)).toStdString());
     co_return response.body;
@@ -65,7 +68,12 @@ Task<Json> fromFile(QString path) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error((u"无法读取 "_qs + path + u": "_qs + file.errorString()).toStdString());
-        return RuleFile::decryptRule(QByteArrayView(file.readAll()));
+        // Read no further than rule data may reach, whatever the file claims to be.
+        const QByteArray bytes = file.read(InputLimits::largestRuleData + 1);
+        if (bytes.size() > InputLimits::largestRuleData)
+            throw std::runtime_error(
+                QStringLiteral("规则数据超过 %1 MiB,已停止读取").arg(InputLimits::largestRuleData >> 20).toStdString());
+        return RuleFile::decryptRule(QByteArrayView(bytes));
     });
 }
 

@@ -31,6 +31,8 @@ Task<TransportResponse> CompanionTransport::fetch(RequestOptions options) {
         for (const auto& [name, value] : streamed.headers) response.headers.append({name.toLower(), value});
         while (auto chunk = co_await streamed.body->next()) {
             response.body += *chunk;
+            if (options.largestBody && response.body.size() > *options.largestBody)
+                throw HttpRequestFailure::bodyTooLarge(*options.largestBody);
             if (options.onProgress) options.onProgress(response.body.size(), streamed.contentLength);
         }
         co_return response;

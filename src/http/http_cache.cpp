@@ -35,8 +35,16 @@ void updateHeaders(HeaderList& cached, const HeaderList& newer) {
 HttpCache::HttpCache(QString folder, qint64 limitBytes) : _folder(std::move(folder)), _limit(limitBytes) { open(); }
 
 QString HttpCache::cacheKey(const RequestOptions& request) {
-    const QString name = request.url.toString(QUrl::FullyEncoded) + u'-' + request.method.toUpper() +
-                         QString::number(recordIdHash(request.bodyText()));
+    QString name = request.url.toString(QUrl::FullyEncoded) + u'-' + request.method.toUpper() +
+                   QString::number(recordIdHash(request.bodyText()));
+    // Requests that differ in a header (a login cookie, a token) never share an answer. The names are
+    // compared without case and the order is free; a request without headers keeps the key it always had.
+    if (!request.headers.isEmpty()) {
+        QStringList lines;
+        for (const auto& [header, value] : request.headers) lines << header.toLower() + u':' + value;
+        lines.sort();
+        name += u'-' + QString::number(recordIdHash(lines.join(u'\n')));
+    }
     return QUuid::createUuidV5(urlNamespace, name.toUtf8()).toString(QUuid::WithoutBraces);
 }
 

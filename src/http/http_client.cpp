@@ -103,6 +103,7 @@ Task<HttpResponse> get(QString url, HeaderList headers, std::optional<bool> swit
     request.url = QUrl(url);
     request.followRedirects = !options.forbidRedirect.value_or(false);
     request.maxRedirects = 5;
+    request.largestBody = options.largestBody;
     HttpResponse response = co_await send(std::move(request), switchNetworkAdapter.value_or(false));
     if (options.responseDecode) response.responseDecode = options.responseDecode;
     co_return response;

@@ -15,6 +15,7 @@ struct GetOptions {
     bool h2 = false;
     std::optional<QString> responseDecode;
     std::optional<WebViewOptions> webview;  // present: the page loads in the web view
+    std::optional<qint64> largestBody;      // a longer answer fails
 };
 
 Task<HttpResponse> get(QString url, HeaderList headers, std::optional<bool> switchNetworkAdapter,

@@ -16,6 +16,10 @@ HttpRequestFailure::HttpRequestFailure(Kind kind, std::optional<QString> message
       _message(std::move(message)),
       _cause(std::move(cause)) {}
 
+HttpRequestFailure HttpRequestFailure::bodyTooLarge(qint64 largest) {
+    return HttpRequestFailure(Kind::Other, QStringLiteral("回应超过 %1 MiB,已停止接收").arg(largest >> 20));
+}
+
 QString HttpRequestFailure::kindName(Kind kind) {
     switch (kind) {
         case Kind::ConnectionTimeout: return u"connectionTimeout"_qs;

@@ -30,6 +30,8 @@ public:
     const std::optional<Cause>& cause() const { return _cause; }
 
     static QString kindName(Kind kind);
+    // The failure of an answer longer than the request's largest body.
+    static HttpRequestFailure bodyTooLarge(qint64 largest);
 
 private:
     Kind _kind;

@@ -2,11 +2,23 @@
 #pragma once
 #include <QString>
 #include <chrono>
+#include <cstdint>
+#include <optional>
 
 struct HttpSettings {
+    static constexpr std::chrono::seconds defaultTimeout{15};
+    // The longest wait a timer holds (about 24 days); a longer setting waits this long.
+    static constexpr std::chrono::seconds longestTimeout{2'147'483};
+
     QString proxy;  // as the user wrote it; empty for none
-    std::chrono::milliseconds connectTimeout{15000};
-    std::chrono::milliseconds receiveTimeout{15000};
+    std::chrono::milliseconds connectTimeout{defaultTimeout};
+    std::chrono::milliseconds receiveTimeout{defaultTimeout};
+
+    // From the stored whole seconds: none, 0 or less is the default, and no value wraps.
+    static HttpSettings fromStored(QString proxy, std::optional<std::int64_t> connectSeconds,
+                                   std::optional<std::int64_t> receiveSeconds);
+    // The time-out that every transport uses for a setting of this many milliseconds.
+    static std::chrono::milliseconds effective(std::chrono::milliseconds timeout);
 };
 
 namespace Http {

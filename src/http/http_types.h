@@ -42,6 +42,8 @@ struct RequestOptions {
     std::optional<QUrl> location;
     std::optional<QUrl> originalUrl;
     qint64 requestSentDate = 0;  // milliseconds since the epoch
+    // An answer whose body grows past this many bytes fails, and stops being read.
+    std::optional<qint64> largestBody;
     // Told as the body arrives: the bytes so far and the declared length, -1 when none was declared.
     std::function<void(qint64 received, qint64 total)> onProgress;
 

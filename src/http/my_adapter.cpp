@@ -6,8 +6,6 @@
 #include "http/qt_transport.h"
 #include "utils/http_log.h"
 
-#include <QDebug>
-
 namespace {
 
 bool isWebScheme(const QUrl& url) {
@@ -107,7 +105,6 @@ Task<HttpResponse> MyAdapter::fetch(RequestOptions options) {
             options.location = target;
             options.originalUrl = hop.url;
         }
-        qDebug().noquote() << "location:" << target.toString();
         // Credentials stay with their site; a 303 asks for the target with GET.
         if (!related(hop.url, target)) {
             Headers::remove(hop.headers, u"cookie");

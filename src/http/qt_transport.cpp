@@ -103,6 +103,14 @@ Task<TransportResponse> QtTransport::fetch(RequestOptions options) {
     QObject::connect(reply, &QNetworkReply::readyRead, &timer, [&] {
         if (sent) timer.start(settings.receiveTimeout);
     });
+    bool tooLarge = false;
+    if (options.largestBody)
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [&, largest = *options.largestBody](qint64 received, qint64 total) {
+                             if (received <= largest && total <= largest) return;
+                             tooLarge = true;
+                             reply->abort();
+                         });
     if (options.onProgress)
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                          [progress = options.onProgress](qint64 received, qint64 total) { progress(received, total); });
@@ -120,6 +128,7 @@ Task<TransportResponse> QtTransport::fetch(RequestOptions options) {
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (timedOut) throw HttpRequestFailure(*timedOut, u"请求超时: "_qs + options.url.toString());
+    if (tooLarge) throw HttpRequestFailure::bodyTooLarge(*options.largestBody);
     const bool hasStatus = status.isValid() && status.toInt() > 0;
     if (reply->error() != QNetworkReply::NoError && (!hasStatus || reply->error() < QNetworkReply::ContentAccessDenied))
         throw failureOf(reply, certificateRefused);

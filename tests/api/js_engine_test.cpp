@@ -34,23 +34,67 @@ TEST(JsEngine, FailuresEndAsErrors) {
     EXPECT_EQ(run(engine, "return 3"), 3);
 }
 
-TEST(JsEngine, CloseInterruptsEndlessScriptsAndFailsNeverSettledPromises) {
+TEST(JsEngine, CloseInterruptsEndlessScripts) {
     KorviJsEngine looping(testSite("a"));
-    KorviJsEngine waiting(testSite("b"));
     KorviJsEngine other(testSite("c"));
     runTask(looping.initEngine());
-    runTask(waiting.initEngine());
     auto endless = looping.evaluate(QStringLiteral("while (true) {}"));
-    auto never = waiting.evaluate(QStringLiteral("await new Promise(() => {}); return 1"));
-    // Neither holds up another engine.
+    // It holds up no other engine.
     EXPECT_EQ(run(other, "return 7"), 7);
     looping.close();
-    waiting.close();
     EXPECT_TRUE(looping.closed());
     EXPECT_EQ(failure([&] { runTask(std::move(endless)); }), "脚本引擎已关闭");
-    EXPECT_EQ(failure([&] { runTask(std::move(never)); }), "脚本引擎已关闭");
     // A closed engine starts afresh on the next evaluation.
     EXPECT_EQ(run(looping, "return 8"), 8);
+}
+
+// Lowers the bounds of the runtimes started while it lives.
+struct TightLimits {
+    explicit TightLimits(std::chrono::milliseconds compute, std::size_t memory = std::size_t(64) << 20)
+        : saved(KorviJsEngine::limits()) {
+        KorviJsEngine::setLimits({compute, memory});
+    }
+    ~TightLimits() { KorviJsEngine::setLimits(saved); }
+    JsWorker::Limits saved;
+};
+
+TEST(JsEngine, EveryEvaluationEndsAndTheNextGetsAFreshRuntime) {
+    const TightLimits limits(std::chrono::milliseconds(300));
+    KorviJsEngine engine(testSite());
+    const struct {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"while (true) {}", "脚本运行超过 0.3 秒"},
+        {"for (;;) { try { while (true) {} } catch (e) {} }", "脚本运行超过 0.3 秒"},
+        // Slices between host answers add up.
+        {"for (;;) { const end = Date.now() + 50; while (Date.now() < end) {} await tools.toast(null); }",
+         "脚本运行超过 0.3 秒"},
+        {"await new Promise(() => {}); return 1", "永远不会完成"},
+        {"const held = []; for (;;) held.push('x'.repeat(1 << 20) + held.length);", "内存超过 64 MiB"},
+        {"const held = []; for (;;) { try { held.push(new Array(1 << 20).fill(held.length)); } catch (e) {} }",
+         "内存超过 64 MiB"},
+        {"return new ArrayBuffer(1 << 30).byteLength", "内存超过 64 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string message = failure([&] { run(engine, c.code); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_FALSE(engine.closed());
+        EXPECT_EQ(run(engine, "return 'next'"), "next");
+    }
+
+    // A wait on the host counts against no bound, however long.
+    EXPECT_EQ(run(engine, "await tools.sleep(1); return 'slept'"), "slept");
+
+    // Every waiter of the runtime fails with the reason, not only the one that looped.
+    auto waiting = engine.evaluate(QStringLiteral("await tools.sleep(5); return 1"));
+    EXPECT_NE(failure([&] { run(engine, "while (true) {}"); }).find("0.3 秒"), std::string::npos);
+    EXPECT_NE(failure([&] { runTask(std::move(waiting)); }).find("0.3 秒"), std::string::npos);
+
+    // A rule script that loops at start-up fails the same way.
+    KorviJsEngine loading(testSite("loop", "while (true) {}"));
+    EXPECT_NE(failure([&] { run(loading, "return 1"); }).find("0.3 秒"), std::string::npos);
 }
 
 TEST(JsEngine, OverlappingOperationsKeepTheirOwnParams) {

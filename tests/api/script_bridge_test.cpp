@@ -34,7 +34,9 @@ QByteArray makeZip(const std::vector<std::pair<const char*, const char*>>& files
     zip_t* archive = zip_open_from_source(source, ZIP_TRUNCATE, &error);
     for (const auto& [name, content] : files) {
         zip_source_t* data = zip_source_buffer(archive, content, strlen(content), 0);
-        zip_file_add(archive, name, data, ZIP_FL_ENC_UTF_8);
+        // Stored, so that a test can damage an entry's bytes where it finds them.
+        zip_set_file_compression(archive, zip_uint64_t(zip_file_add(archive, name, data, ZIP_FL_ENC_UTF_8)),
+                                 ZIP_CM_STORE, 0);
     }
     zip_close(archive);
     zip_source_open(source);
@@ -65,7 +67,16 @@ TEST_F(ScriptBridge, ArgumentsAndAnswers) {
     const HostInstall host;
     EXPECT_EQ(script("return await __K_MSG(['no such command'])"), "sadas");
     EXPECT_TRUE(script("return await tools.sleep(0)").is_null());
-    EXPECT_EQ(script("try { await tools.sleep(0.5) } catch (e) { return e }"), "sleep: 参数须为整数秒");
+    for (const char* refused : {"0.5", "-1", "2 ** 64"})
+        EXPECT_EQ(script(QStringLiteral("try { await tools.sleep(%1) } catch (e) { return e }")
+                             .arg(QString::fromUtf8(refused))
+                             .toUtf8()
+                             .constData()),
+                  "sleep: 参数须为整数秒")
+            << refused;
+    // Longer than a timer holds: waited out, never refused.
+    EXPECT_EQ(script("return await Promise.race([tools.sleep(2 ** 40), tools.sleep(0).then(() => 'waiting')])"),
+              "waiting");
     EXPECT_EQ(script("return [await tools.t2s('後來'), await tools.s2t('后来')]"), Json::parse(R"(["后来","後來"])"));
     EXPECT_EQ(script("try { await tools.t2s(1) } catch (e) { return e }"), "t2s: 第 1 个参数须为文本");
     EXPECT_EQ(script("try { await tools.getVerificationCode('') } catch (e) { return e }"), "url错误,请提供http链接");
@@ -123,20 +134,29 @@ TEST_F(ScriptBridge, CacheValuesAreSharedByKey) {
     EXPECT_NE(script("try { await tools.getCache('k') } catch (e) { return e }"), Json());
 }
 
-TEST_F(ScriptBridge, ZipEntriesReachTheCallbackInArchiveOrder) {
-    const QByteArray zip = makeZip({{"a.txt", "first"}, {"dir/b.txt", "second"}});
+TEST_F(ScriptBridge, ZipDecodeUnpacksOnlyTheChosenEntry) {
+    QByteArray zip = makeZip({{"a.txt", "first"}, {"dir/b.txt", "second"}, {"big.txt", "claims to be huge"}});
+    // a.txt is damaged, and big.txt's directory entry claims 4 GB.
+    zip.replace("first", "f1rst");
+    const qsizetype big = zip.lastIndexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GT(big, 0);
+    zip.replace(big + 24, 4, QByteArray("\xf0\xff\xff\xff", 4));
     QString bytes;
     for (const char c : zip) bytes += QString::number(static_cast<unsigned char>(c)) + u',';
-    const QString code =
-        QStringLiteral(
-            "const bytes = [%1]; const seen = [];"
-            "const chosen = await tools.zipDecode(bytes, (name, isFile) => { seen.push(name + isFile); "
-            "return name === 'dir/b.txt' ? name : null });"
-            "const none = await tools.zipDecode(bytes, async (name) => { seen.push(name); });"
-            "return [seen, tools.utf8DecodeWithArray(chosen), none]")
-            .arg(bytes);
-    EXPECT_EQ(runTask(engine.evaluate(code)),
-              Json::parse(R"([["a.txttrue","dir/b.txttrue","a.txt","dir/b.txt"],"second",null])"));
+    const auto choosing = [&](const char* chosen) {
+        return runTask(engine.evaluate(
+            QStringLiteral(
+                "const seen = []; try {"
+                "  const got = await tools.zipDecode([%1], (name, isFile, content) => {"
+                "    seen.push(name + isFile + (content === undefined)); return name === '%2' ? name : null });"
+                "  return [seen, got && tools.utf8DecodeWithArray(got)];"
+                "} catch (e) { return [seen, 'failed: ' + e] }")
+                .arg(bytes, QString::fromUtf8(chosen))));
+    };
+    EXPECT_EQ(choosing("dir/b.txt"), Json::parse(R"([["a.txttruetrue","dir/b.txttruetrue"],"second"])"));
+    EXPECT_EQ(choosing("none"), Json::parse(R"([["a.txttruetrue","dir/b.txttruetrue","big.txttruetrue"],null])"));
+    EXPECT_NE(choosing("a.txt")[1].get<std::string>().find("failed: "), std::string::npos);
+    EXPECT_EQ(choosing("big.txt")[1], "failed: 压缩包条目过大");
     EXPECT_NE(script("try { await tools.zipDecode([1, 2, 3], () => null) } catch (e) { return e }"), Json());
 }
 

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+
 namespace {
 
 HttpResponse fetch(const QString& url, const char* method = "GET") {
@@ -95,3 +100,25 @@ TEST(TextServer, OverlappingStartsBindOnce) {
 }
 
 }  // namespace
+
+TEST(TextServer, ClosesAConnectionThatSendsNothing) {
+    auto& server = AnalyzerHttpServer::instance();
+    runTask(server.start());
+    server.setIdleTimeout(std::chrono::milliseconds(100));
+    QTcpSocket quiet;
+    QTcpSocket partial;
+    for (QTcpSocket* socket : {&quiet, &partial})
+        socket->connectToHost(QHostAddress::LocalHost, quint16(server.port()));
+    ASSERT_TRUE(partial.waitForConnected(5000));
+    partial.write("GET / HTTP/1.1\r\n");  // and never the blank line
+    for (QTcpSocket* socket : {&quiet, &partial}) {
+        QEventLoop loop;
+        QObject::connect(socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);  // the bound of the test, not the server's
+        if (socket->state() != QAbstractSocket::UnconnectedState) loop.exec();
+        EXPECT_EQ(socket->state(), QAbstractSocket::UnconnectedState);
+    }
+    server.setIdleTimeout(std::chrono::seconds(30));
+    // The server still serves.
+    EXPECT_EQ(fetch(*server.add(QStringLiteral("x"), QStringLiteral("txt"))).statusCode, 200);
+}

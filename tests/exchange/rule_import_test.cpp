@@ -6,6 +6,7 @@
 #include "rule_store_fixture.h"
 #include "support/loopback_server.h"
 #include "support/run_task.h"
+#include "utils/input_limits.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,17 @@ protected:
         partial["broken"] = "no rule";
         partial["after"] = rule("four", "四号").toJson();
         serve("/partial.kvz", QByteArray::fromStdString(JsonText::dump(partial)));
+        // Past the cap, once with its length declared and once sent in chunks without one.
+        serve("/huge.kvz", QByteArray(InputLimits::largestRuleData + 1, '{'));
+        server.routes().Get("/endless.kvz", [](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("application/octet-stream",
+                                                  [](size_t offset, httplib::DataSink& sink) {
+                                                      if (offset > size_t(InputLimits::largestRuleData) * 2)
+                                                          return false;  // the test's own bound
+                                                      const std::string chunk(1 << 20, '{');
+                                                      return sink.write(chunk.data(), chunk.size());
+                                                  });
+        });
         server.start();
     }
 
@@ -91,6 +103,31 @@ TEST_F(RuleImportTest, TheNetworkImportStoresWhatItFindsAndReportsTheFirstFailur
     EXPECT_EQ(outcome.count, 3) << "one and two, then three: its body ends at the value that is no rule";
     ASSERT_TRUE(outcome.firstError);
     EXPECT_EQ(storedIds(), (QStringList{QStringLiteral("one"), QStringLiteral("three"), QStringLiteral("two")}));
+}
+
+TEST_F(RuleImportTest, RuleDataStopsAtItsCap) {
+    if (!RustLib::instance().isInitialised()) runTask(RustLib::instance().init());
+    for (const bool companion : {false, true})
+        for (const char* path : {"/huge.kvz", "/endless.kvz"}) {
+            SCOPED_TRACE(std::string(path) + (companion ? " companion" : " platform"));
+            try {
+                runTask(RuleImport::fetch(url(path), companion));
+                ADD_FAILURE() << "read whole";
+            } catch (const std::runtime_error& error) {
+                EXPECT_NE(std::string(error.what()).find("回应超过 64 MiB"), std::string::npos) << error.what();
+            }
+        }
+    const QString file = QDir(folders.root()).filePath(QStringLiteral("huge.kvz"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(out.resize(InputLimits::largestRuleData + 1));
+    out.close();
+    try {
+        runTask(RuleImport::fromFile(file));
+        ADD_FAILURE() << "read whole";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "规则数据超过 64 MiB,已停止读取");
+    }
 }
 
 TEST_F(RuleImportTest, TheCompanionClientFetchesRuleFilesToo) {

@@ -25,6 +25,27 @@ RequestOptions request(const QString& url, int cacheTime) {
 
 }  // namespace
 
+// Two logins asking one address each get their own answer; header order and name case do not matter.
+TEST(HttpCache, RequestsWithOtherHeadersNeverShareAnAnswer) {
+    ScratchFolders folders;
+    HttpCache cache(folders.root() + u"/cache"_qs, 1 << 20);
+    const auto asking = [](HeaderList headers) {
+        RequestOptions options = request(u"https://a.test/me"_qs, 60);
+        options.headers = std::move(headers);
+        return options;
+    };
+    HttpResponse alice = answer(u"https://a.test/me"_qs, 200, 60, "alice");
+    alice.request.headers = {{u"cookie"_qs, u"user=alice"_qs}, {u"user-agent"_qs, u"k"_qs}};
+    cache.store(alice);
+
+    EXPECT_FALSE(cache.serve(asking({{u"cookie"_qs, u"user=bob"_qs}, {u"user-agent"_qs, u"k"_qs}})));
+    EXPECT_FALSE(cache.serve(asking({{u"cookie"_qs, u"user=alice"_qs}})));  // one header fewer
+    EXPECT_FALSE(cache.serve(request(u"https://a.test/me"_qs, 60)));        // none at all
+    const auto again = cache.serve(asking({{u"User-Agent"_qs, u"k"_qs}, {u"Cookie"_qs, u"user=alice"_qs}}));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->body, "alice");
+}
+
 TEST(HttpCache, KeysFreshnessAndBounds) {
     ScratchFolders folders;
     std::int64_t now = 1'800'000'000'000'000;

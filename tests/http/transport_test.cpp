@@ -187,6 +187,31 @@ TEST_P(Transports, Failures) {
     EXPECT_EQ(failureKind(route, at(url(u"/slow"_qs))), Kind::ReceiveTimeout);
 }
 
+// A stored time-out of 0 or less is the default on every transport, and no large one wraps.
+TEST_P(Transports, StoredTimeOutsOfZeroOrLessMeanTheDefault) {
+    const Route route = GetParam();
+    SCOPED_TRACE(routeName(route).toStdString());
+    const struct {
+        std::optional<std::int64_t> stored;
+        std::chrono::milliseconds used;
+    } cases[] = {
+        {std::nullopt, HttpSettings::defaultTimeout},
+        {0, HttpSettings::defaultTimeout},
+        {-3, HttpSettings::defaultTimeout},
+        {20, std::chrono::seconds(20)},
+        {INT64_MAX / 100, HttpSettings::longestTimeout},
+    };
+    for (const auto& c : cases) {
+        Http::setSettings(HttpSettings::fromStored({}, c.stored, c.stored));
+        EXPECT_EQ(Http::settings().connectTimeout, c.used);
+        EXPECT_EQ(Http::settings().receiveTimeout, c.used);
+        EXPECT_EQ(runTask(fetch(route, at(url(u"/text"_qs)))).body, "hello");
+    }
+    Http::setSettings({{}, std::chrono::milliseconds(0), std::chrono::milliseconds(-1)});
+    EXPECT_EQ(Http::settings().connectTimeout, HttpSettings::defaultTimeout);
+    EXPECT_EQ(runTask(fetch(route, at(url(u"/text"_qs)))).body, "hello");
+}
+
 TEST_P(Transports, Proxies) {
     const Route route = GetParam();
     SCOPED_TRACE(routeName(route).toStdString());

@@ -1,5 +1,6 @@
 // Global search against the real store and sample sites: hits of every source in rule order, sites that are
 // down, slow or need a browser, later searches and closed pages that drop late answers, the local scope.
+#include "api/script/js_engine.h"
 #include "page/search/global_search_controller.h"
 
 #include "search_fixture.h"
@@ -88,6 +89,53 @@ TEST_F(GlobalSearchTest, ADeadSlowOrBrokenSiteCostsAMessageAndTheOthersStillArri
     failed.sort();
     EXPECT_EQ(failed, (QStringList{QStringLiteral("示例书屋-browser"), QStringLiteral("示例书屋-down"),
                                    QStringLiteral("示例书屋·接口-gone")}));
+}
+
+// Rules whose scripts loop, never settle or allocate without end fail with their own messages and hold no
+// search slot: the good rules' hits come in, and a second search behaves the same.
+TEST_F(GlobalSearchTest, RulesWhoseScriptsNeverEndFailWithoutHoldingTheOthersUp) {
+    const JsWorker::Limits saved = KorviJsEngine::limits();
+    KorviJsEngine::setLimits({std::chrono::milliseconds(300), std::size_t(64) << 20});
+    SampleSite& site = startSite();
+    const struct {
+        const char* suffix;
+        const char* script;
+        const char* message;
+    } bad[] = {
+        {"-loops", "@js:while (true) {}", "脚本运行超过"},
+        {"-waits", "@js:await new Promise(() => {}); return ''", "永远不会完成"},
+        {"-grows", "@js:const held = []; for (;;) held.push('x'.repeat(1 << 20) + held.length);", "内存超过"},
+    };
+    std::vector<SiteRule> rules;
+    for (const auto& rule : bad) {
+        SiteRule broken = ruleOf(site, "sample-novel", QString::fromUtf8(rule.suffix));
+        broken.searchRule->requestUrl = QString::fromUtf8(rule.script);
+        rules.push_back(std::move(broken));
+    }
+    rules.push_back(ruleOf(site, "sample-novel"));
+    rules.push_back(ruleOf(site, "sample-novel-api"));
+    store(std::move(rules));
+    setOptions({.type = SearchSiteRuleType::novel});
+
+    GlobalSearchController controller;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        runTask(controller.search(book(2).title));
+        EXPECT_EQ(controller.progress(), 1.0);
+        EXPECT_EQ(controller.successCount(), 2);
+        EXPECT_EQ(controller.failureCount(), 3);
+        QStringList found = sitesOf(controller.filteredResults());
+        found.sort();
+        EXPECT_EQ(found, texts({"sample-novel", "sample-novel-api"}));
+        for (const auto& rule : bad) {
+            const auto failure = std::find_if(
+                controller.failures().begin(), controller.failures().end(),
+                [&](const SearchFailure& f) { return f.siteName.endsWith(QString::fromUtf8(rule.suffix)); });
+            ASSERT_NE(failure, controller.failures().end()) << rule.suffix;
+            EXPECT_TRUE(failure->message.contains(QString::fromUtf8(rule.message))) << failure->message.toStdString();
+        }
+    }
+    KorviJsEngine::setLimits(saved);
 }
 
 TEST_F(GlobalSearchTest, ALateAnswerOfAnEarlierSearchNeverShowsInALaterOne) {

@@ -3,7 +3,14 @@
 //   {"op": "jsonPath", "document": value, "path": text}
 //   {"op": "search", "siteRule": object, "keyWord": text, "page": n}
 //   {"op": "detail" | "chapter" | "content", "siteRule": object, "query": object}
-// Each answer is one line, {"value": ..., "ms": n} or {"error": "...", "ms": n}. The library is a scratch one.
+// Each answer is one line, {"value": ..., "ms": n} or {"error": "...", "ms": n}, with "errors": [text, ...] when
+// the rule's evaluation logged failures (a rule step that fails gives an empty value and logs why). The
+// library is a scratch one.
+// Requests go through the program's own response cache and cookie jar, in the scratch temporary folder, so
+// a cache time works across lines as it does in the program. The probe waits longer for an answer than
+// any of the program's bounds (a script's 30 s, a request's time-outs), so that a stuck rule is reported
+// with the program's own failure, and the engine of that rule answers the next line afresh. Rules with
+// "webview" options load their pages in the web view, on the offscreen platform unless another is set.
 #include "api/analyzer_manager.h"
 #include "api/api_from_rule.h"
 #include "api/api_rule_host.h"
@@ -14,15 +21,21 @@
 #include "database/data_base.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
+#include "utils/debug_log.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QCoreApplication>
+#include "http/http_client.h"
+
+#include <QApplication>
 #include <QElapsedTimer>
 #include <iostream>
 #include <string>
 
 namespace {
+
+// Longer than any bound of the program, so that its own failure is what the probe reports.
+constexpr int answerWaitMs = 10 * 60 * 1000;
 
 QString textOf(const Json& request, const char* key) {
     const auto found = request.find(key);
@@ -58,9 +71,11 @@ Json answer(const Json& request) {
         const JsSession session = JsEnginePool::instance().getEngine(site);
         AnalyzerManager manager(Json(textOf(request, "content").toStdString()), &session, &site);
         const QString rule = textOf(request, "rule");
-        if (op == "getString") return runTask(manager.getString(rule, QStringLiteral("probe"))).toStdString();
-        if (op == "getStringList") return texts(runTask(manager.getStringList(rule, QStringLiteral("probe"))));
-        return runTask(manager.getElements(rule));
+        if (op == "getString")
+            return runTask(manager.getString(rule, QStringLiteral("probe")), answerWaitMs).toStdString();
+        if (op == "getStringList")
+            return texts(runTask(manager.getStringList(rule, QStringLiteral("probe")), answerWaitMs));
+        return runTask(manager.getElements(rule), answerWaitMs);
     }
     if (op == "jsonPath") {
         const Json document = request.value("document", Json());
@@ -71,22 +86,22 @@ Json answer(const Json& request) {
     const APIFromRule api(SiteRule::fromJson(request.value("siteRule", Json::object())));
     const Json query = request.value("query", Json::object());
     if (op == "search") {
-        const auto result = runTask(api.search(textOf(request, "keyWord"), request.value("page", 1)), 120000);
+        const auto result = runTask(api.search(textOf(request, "keyWord"), request.value("page", 1)), answerWaitMs);
         return result.data ? listJson(*result.data) : Json();
     }
     if (op == "detail") {
-        const auto result = runTask(api.detail(query), 120000);
+        const auto result = runTask(api.detail(query), answerWaitMs);
         return result.data ? result.data->toJson() : Json();
     }
     if (op == "chapter") {
-        const auto result = runTask(api.chapter(query), 120000);
+        const auto result = runTask(api.chapter(query), answerWaitMs);
         Json out = Json::array();
         if (!result.data) return Json();
         for (const ChapterItem& chapter : *result.data) out.push_back(chapter.toJson(false));
         return out;
     }
     if (op == "content") {
-        const auto result = runTask(api.content(query), 120000);
+        const auto result = runTask(api.content(query), answerWaitMs);
         return result.data ? texts(*result.data) : Json();
     }
     throw std::runtime_error("未知的 op: " + op);
@@ -95,20 +110,26 @@ Json answer(const Json& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The web view needs a shared GL context without a window system.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
     const ScratchFolders folders;
     DataBaseUtils::setDatabase(
         Store::Database::open(folders.root(), QStringLiteral("korviDB"),
                               {Store::Database::registrar<CacheDataItem>(), Store::Database::registrar<SiteRule>()}));
     RuleHost::install(std::make_unique<ApiRuleHost>());
+    runTask(HttpClient::initcacheStore());
     try {
         runTask(RustLib::instance().init());
     } catch (const std::exception& error) {
         std::cerr << "companion library: " << error.what() << '\n';
     }
+    debugLog().open = true;
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        debugLog().clear();
         QElapsedTimer timer;
         timer.start();
         Json out = Json::object();
@@ -119,6 +140,11 @@ int main(int argc, char** argv) {
             out["error"] = error.what();
         }
         out["ms"] = timer.elapsed();
+        if (!debugLog().errors.empty()) {
+            Json errors = Json::array();
+            for (const LogContent& entry : debugLog().errors) errors.push_back(entry.text.toStdString());
+            out["errors"] = std::move(errors);
+        }
         std::cout << JsonText::dump(out) << '\n' << std::flush;
     }
     JsEnginePool::instance().closeAll();

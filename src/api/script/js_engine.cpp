@@ -19,6 +19,11 @@ constexpr uint threadStack = 8 * 1024 * 1024;
 
 const QString closedText = QStringLiteral("脚本引擎已关闭");
 
+JsWorker::Limits& currentLimits() {
+    static JsWorker::Limits limits;
+    return limits;
+}
+
 QString consoleText(const Json& arguments) {
     QString message;
     bool first = true;
@@ -91,6 +96,9 @@ void KorviJsEngine::startRuntime() {
     outbox.hostCall = [deliver, epoch](quint64 call, Json message) {
         deliver([=](KorviJsEngine& engine) { engine.hostCall(epoch, call, message); });
     };
+    outbox.broken = [deliver, epoch](QString reason) {
+        deliver([=](KorviJsEngine& engine) { engine.broken(epoch, reason); });
+    };
     outbox.console = [deliver, epoch](QString level, Json arguments) {
         deliver([=](KorviJsEngine& engine) {
             if (epoch != engine._epoch) return;
@@ -105,7 +113,7 @@ void KorviJsEngine::startRuntime() {
     };
     _thread = new QThread;
     _thread->setStackSize(threadStack);
-    _worker = new JsWorker(std::move(outbox), _interrupted);
+    _worker = new JsWorker(std::move(outbox), _interrupted, currentLimits());
     _worker->moveToThread(_thread);
     _thread->start();
     _initId = ++_nextId;
@@ -150,6 +158,16 @@ void KorviJsEngine::stopRuntime(const QString& reason) {
         },
         Qt::QueuedConnection);
 }
+
+void KorviJsEngine::broken(quint64 epoch, const QString& reason) {
+    if (epoch != _epoch) return;
+    // The engine stays usable: its next evaluation starts a fresh runtime.
+    stopRuntime(reason);
+}
+
+JsWorker::Limits KorviJsEngine::limits() { return currentLimits(); }
+
+void KorviJsEngine::setLimits(JsWorker::Limits limits) { currentLimits() = limits; }
 
 void KorviJsEngine::finished(quint64 epoch, quint64 id, bool ok, Json value, const QString& message,
                              const QString& stack) {

@@ -1,6 +1,7 @@
 // The script engine of one site rule: a QuickJS runtime on a worker thread of its own, with the prelude,
 // the bridge to the host and the rule's own scripts.
 #pragma once
+#include "api/script/js_worker.h"
 #include "http/http_types.h"
 #include "model/site_rule.h"
 #include "utils/completion.h"
@@ -17,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-class JsWorker;
 class QThread;
 
 // A script that threw, rejected, or could not run; the message is the script's own error text.
@@ -62,9 +62,14 @@ public:
     // Puts "await " before the bridge calls that rule authors write as if they were synchronous.
     static QString insertAwaits(const QString& code);
 
+    // The bounds of every runtime started from now on; tests lower them.
+    static JsWorker::Limits limits();
+    static void setLimits(JsWorker::Limits limits);
+
 private:
     void startRuntime();
     void stopRuntime(const QString& reason);
+    void broken(quint64 epoch, const QString& reason);
     void finished(quint64 epoch, quint64 id, bool ok, Json value, const QString& message, const QString& stack);
     void hostCall(quint64 epoch, quint64 call, Json message);
     static Task<> answer(QPointer<KorviJsEngine> self, quint64 epoch, quint64 call, SiteRule site, Json message);

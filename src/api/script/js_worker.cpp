@@ -6,6 +6,8 @@
 
 #include <QRandomGenerator>
 #include <QThread>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -21,17 +23,87 @@ void setGlobal(JSContext* context, const char* name, JSValue value) {
 
 }  // namespace
 
-JsWorker::JsWorker(Outbox outbox, std::shared_ptr<std::atomic<bool>> interrupted)
-    : _outbox(std::move(outbox)), _interrupted(std::move(interrupted)) {}
+// Each block carries its size in front, so that the budget knows what a free or a resize gives back.
+namespace {
+
+constexpr std::size_t blockHeader = alignof(std::max_align_t);
+
+std::size_t& sizeOf(void* block) {
+    return *static_cast<std::size_t*>(static_cast<void*>(static_cast<char*>(block) - blockHeader));
+}
+
+void* budgetMalloc(void* opaque, std::size_t size) {
+    auto* budget = static_cast<JsWorker::MemoryBudget*>(opaque);
+    // Once past the limit the runtime gets nothing more: a script that catches the failure and goes on
+    // allocating fails at once each time, until the interrupt ends it.
+    if (budget->exceeded || size > budget->limit - budget->used) {
+        budget->exceeded = true;
+        return nullptr;
+    }
+    void* raw = std::malloc(size + blockHeader);
+    if (!raw) return nullptr;
+    void* block = static_cast<char*>(raw) + blockHeader;
+    sizeOf(block) = size;
+    budget->used += size;
+    return block;
+}
+
+void* budgetCalloc(void* opaque, std::size_t count, std::size_t size) {
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    void* block = budgetMalloc(opaque, count * size);
+    if (block) std::memset(block, 0, count * size);
+    return block;
+}
+
+void budgetFree(void* opaque, void* block) {
+    if (!block) return;
+    static_cast<JsWorker::MemoryBudget*>(opaque)->used -= sizeOf(block);
+    std::free(static_cast<char*>(block) - blockHeader);
+}
+
+void* budgetRealloc(void* opaque, void* block, std::size_t size) {
+    if (!block) return size == 0 ? nullptr : budgetMalloc(opaque, size);
+    if (size == 0) {
+        budgetFree(opaque, block);
+        return nullptr;
+    }
+    auto* budget = static_cast<JsWorker::MemoryBudget*>(opaque);
+    const std::size_t old = sizeOf(block);
+    if (budget->exceeded || (size > old && size - old > budget->limit - budget->used)) {
+        budget->exceeded = true;
+        return nullptr;
+    }
+    void* raw = std::realloc(static_cast<char*>(block) - blockHeader, size + blockHeader);
+    if (!raw) return nullptr;
+    void* moved = static_cast<char*>(raw) + blockHeader;
+    sizeOf(moved) = size;
+    budget->used = budget->used - old + size;
+    return moved;
+}
+
+std::size_t budgetUsableSize(const void* block) { return block ? sizeOf(const_cast<void*>(block)) : 0; }
+
+}  // namespace
+
+const JSMallocFunctions JsWorker::allocator = {budgetCalloc, budgetMalloc, budgetFree, budgetRealloc, budgetUsableSize};
+
+JsWorker::JsWorker(Outbox outbox, std::shared_ptr<std::atomic<bool>> interrupted, Limits limits)
+    : _outbox(std::move(outbox)), _interrupted(std::move(interrupted)), _limits(limits) {
+    _memory.limit = limits.memory;
+}
 
 JsWorker::~JsWorker() { shutdown(); }
 
 void JsWorker::init(quint64 id, const QString& loadJs, const QString& coverDecryptJs) {
-    _runtime = JS_NewRuntime();
+    beginSlice();
+    _runtime = JS_NewRuntime2(&allocator, &_memory);
+    if (!_runtime) {
+        finish(id, false, nullptr, {QStringLiteral("脚本引擎无法启动"), {}});
+        checkHealth();
+        return;
+    }
     JS_SetMaxStackSize(_runtime, scriptStack);
-    JS_SetInterruptHandler(
-        _runtime, [](JSRuntime*, void* flag) -> int { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; },
-        _interrupted.get());
+    JS_SetInterruptHandler(_runtime, &JsWorker::interruptHandler, this);
     _context = JS_NewContext(_runtime);
     JS_SetContextOpaque(_context, this);
     setGlobal(_context, "__K_MSG", JS_NewCFunction(_context, &JsWorker::hostMessage, "__K_MSG", 1));
@@ -46,7 +118,9 @@ void JsWorker::init(quint64 id, const QString& loadJs, const QString& coverDecry
     if (ok && !coverDecryptJs.trimmed().isEmpty())
         ok = run("const __decodeImage = async (coverParam) => {" + coverDecryptJs.toStdString() + "\n};",
                  "coverDecryptJs");
-    _outbox.finished(id, ok, nullptr, ok ? JsValue::Failure{} : _lastFailure);
+    finish(id, ok, nullptr, ok ? JsValue::Failure{} : _lastFailure);
+    endSlice();
+    checkHealth();
 }
 
 bool JsWorker::run(const std::string& source, const char* name) {
@@ -70,10 +144,11 @@ JSValue JsWorker::scopeObject(quint64 scope) {
 }
 
 void JsWorker::evaluate(quint64 id, const QString& code, bool anonymous, quint64 scope) {
-    if (!_context) {
+    if (!_context || _broken) {
         _outbox.finished(id, false, nullptr, {QStringLiteral("脚本引擎未启动"), {}});
         return;
     }
+    beginSlice();
     // Each operation's params, config and result live in its scope object; the globals mirror the
     // scope that ran last, for helpers of loadJs that read them.
     JSValue object = scopeObject(scope);
@@ -90,19 +165,22 @@ void JsWorker::evaluate(quint64 id, const QString& code, bool anonymous, quint64
         anonymous ? "with(__K_SCOPE){(async()=>{" + body + "\n})()}" : "with(__K_SCOPE){" + body + "\n}";
     JSValue value = JS_Eval(_context, source.data(), source.size(), "<rule>", JS_EVAL_TYPE_GLOBAL);
     if (JS_IsException(value)) {
-        _outbox.finished(id, false, nullptr, JsValue::takeException(_context));
+        finish(id, false, nullptr, JsValue::takeException(_context));
     } else if (JS_IsPromise(value)) {
-        _evaluations.push_back({id, value});
+        _evaluations.push_back({id, value, {}});
     } else {
-        _outbox.finished(id, true, JsValue::toJson(_context, value), {});
+        finish(id, true, overrun() ? Json() : JsValue::toJson(_context, value), {});
         JS_FreeValue(_context, value);
     }
     pump();
+    endSlice();
+    checkHealth();
 }
 
 void JsWorker::settle(quint64 call, bool ok, const Json& value, const QString& error) {
     const auto it = _hostCalls.find(call);
-    if (it == _hostCalls.end() || !_context) return;
+    if (it == _hostCalls.end() || !_context || _broken) return;
+    beginSlice();
     const HostCall record = it->second;
     _hostCalls.erase(it);
     JSValue argument = ok ? JsValue::fromJson(_context, value) : JS_NewString(_context, error.toUtf8().constData());
@@ -113,6 +191,8 @@ void JsWorker::settle(quint64 call, bool ok, const Json& value, const QString& e
     JS_FreeValue(_context, record.reject);
     JS_FreeValue(_context, record.promise);
     pump();
+    endSlice();
+    checkHealth();
 }
 
 void JsWorker::dropScope(quint64 scope) {
@@ -124,7 +204,7 @@ void JsWorker::dropScope(quint64 scope) {
 
 void JsWorker::pump() {
     if (!_runtime) return;
-    while (!_interrupted->load()) {
+    while (!_interrupted->load() && !overrun()) {
         JSContext* context = nullptr;
         const int result = JS_ExecutePendingJob(_runtime, &context);
         if (result == 0) break;
@@ -143,12 +223,56 @@ void JsWorker::pump() {
 }
 
 void JsWorker::report(const Evaluation& evaluation) {
+    if (overrun()) return;  // checkHealth fails it with the reason
     JSValue result = JS_PromiseResult(_context, evaluation.promise);
     if (JS_PromiseState(_context, evaluation.promise) == JS_PROMISE_FULFILLED)
-        _outbox.finished(evaluation.id, true, JsValue::toJson(_context, result), {});
+        finish(evaluation.id, true, JsValue::toJson(_context, result), {});
     else
-        _outbox.finished(evaluation.id, false, nullptr, JsValue::describe(_context, result));
+        finish(evaluation.id, false, nullptr, JsValue::describe(_context, result));
     JS_FreeValue(_context, result);
+}
+
+void JsWorker::finish(quint64 id, bool ok, Json value, JsValue::Failure failure) {
+    // A failure caused by the interrupt is reported once, for the whole runtime, by checkHealth.
+    if (overrun()) return;
+    _outbox.finished(id, ok, std::move(value), std::move(failure));
+}
+
+void JsWorker::beginSlice() {
+    std::chrono::steady_clock::duration spent{};
+    for (const Evaluation& evaluation : _evaluations) spent = std::max(spent, evaluation.spent);
+    _sliceStart = std::chrono::steady_clock::now();
+    _sliceDeadline = _sliceStart + std::max(std::chrono::steady_clock::duration(_limits.compute) - spent,
+                                            std::chrono::steady_clock::duration::zero());
+}
+
+void JsWorker::endSlice() {
+    const auto elapsed = std::chrono::steady_clock::now() - _sliceStart;
+    for (Evaluation& evaluation : _evaluations) evaluation.spent += elapsed;
+}
+
+int JsWorker::interruptHandler(JSRuntime*, void* opaque) {
+    auto* self = static_cast<JsWorker*>(opaque);
+    if (self->_interrupted->load() || self->overrun()) return 1;
+    if (std::chrono::steady_clock::now() < self->_sliceDeadline) return 0;
+    self->_timedOut = true;
+    return 1;
+}
+
+void JsWorker::checkHealth() {
+    if (_broken || !_runtime) return;
+    QString reason;
+    if (_memory.exceeded)
+        reason = QStringLiteral("脚本占用的内存超过 %1 MiB,已中止").arg(_limits.memory >> 20);
+    else if (_timedOut)
+        reason = QStringLiteral("脚本运行超过 %1 秒,已中止").arg(double(_limits.compute.count()) / 1000);
+    else if (!_evaluations.empty() && _hostCalls.empty() && !JS_IsJobPending(_runtime))
+        // Nothing outside the script is left to answer it: its promise can never settle.
+        reason = QStringLiteral("脚本在等待一个永远不会完成的操作,已中止");
+    if (reason.isEmpty()) return;
+    _broken = true;
+    _interrupted->store(true);
+    _outbox.broken(reason);
 }
 
 void JsWorker::shutdown() {

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -21,9 +23,25 @@ public:
         std::function<void(quint64 id, bool ok, Json value, JsValue::Failure failure)> finished;
         std::function<void(quint64 call, Json message)> hostCall;
         std::function<void(QString level, Json arguments)> console;
+        // The runtime went past a bound or can no longer settle what it holds: every evaluation fails
+        // with the reason, and the runtime must be replaced.
+        std::function<void(QString reason)> broken;
     };
 
-    JsWorker(Outbox outbox, std::shared_ptr<std::atomic<bool>> interrupted);
+    // What one runtime may use: script time per evaluation, not counting its waits on the host, and memory.
+    struct Limits {
+        std::chrono::milliseconds compute{30'000};
+        std::size_t memory = std::size_t(512) << 20;
+    };
+
+    // Every allocation of the runtime passes here, so that the limit holds however the script allocates.
+    struct MemoryBudget {
+        std::size_t used = 0;
+        std::size_t limit = 0;
+        bool exceeded = false;
+    };
+
+    JsWorker(Outbox outbox, std::shared_ptr<std::atomic<bool>> interrupted, Limits limits);
     ~JsWorker() override;
 
     // All of these run on the worker thread, through queued calls.
@@ -43,7 +61,9 @@ private:
     struct Evaluation {
         quint64 id;
         JSValue promise;
+        std::chrono::steady_clock::duration spent{};  // script time so far, over all its slices
     };
+    static const JSMallocFunctions allocator;
 
     static JSValue hostMessage(JSContext* context, JSValueConst self, int argc, JSValueConst* argv);
     static JSValue consoleMessage(JSContext* context, JSValueConst self, int argc, JSValueConst* argv);
@@ -54,9 +74,26 @@ private:
     JSValue scopeObject(quint64 scope);
     void pump();
     void report(const Evaluation& evaluation);
+    void finish(quint64 id, bool ok, Json value, JsValue::Failure failure);
+
+    // Each entry from the event loop into the runtime is one slice: it may run until the evaluation
+    // that has spent most so far reaches the compute limit.
+    void beginSlice();
+    void endSlice();
+    static int interruptHandler(JSRuntime* runtime, void* self);
+    bool overrun() const { return _timedOut || _memory.exceeded; }
+    // After each slice: a runtime past a limit, or one whose evaluations wait on nothing that can
+    // still happen, is reported broken.
+    void checkHealth();
 
     Outbox _outbox;
     std::shared_ptr<std::atomic<bool>> _interrupted;
+    Limits _limits;
+    MemoryBudget _memory;
+    std::chrono::steady_clock::time_point _sliceStart;
+    std::chrono::steady_clock::time_point _sliceDeadline;
+    bool _timedOut = false;
+    bool _broken = false;
     JSRuntime* _runtime = nullptr;
     JSContext* _context = nullptr;
     JsValue::Failure _lastFailure;

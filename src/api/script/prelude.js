@@ -116,11 +116,13 @@ window = globalThis;
     getCache: (key) => send("getCache", key),
     setCache: (key, value) => send("setCache", key, value),
     // The host reads the archive; the callback picks the entry here, in archive order.
+    // The callback chooses by name; only the chosen entry is unpacked.
     zipDecode: async (bytes, callback, password) => {
       const entries = await send("zipDecode", bytes, null, password);
       for (const entry of entries) {
-        const answer = await callback(entry.name, entry.isFile, entry.content);
-        if (typeof answer === "string" && answer === entry.name) return entry.content;
+        const answer = await callback(entry.name, entry.isFile);
+        if (typeof answer === "string" && answer === entry.name)
+          return await send("zipDecode", bytes, null, password, entry.index);
       }
       return null;
     },

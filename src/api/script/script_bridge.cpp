@@ -9,6 +9,7 @@
 #include "http/cookie_jar.h"
 #include "http/http_client.h"
 #include "utils/clock.h"
+#include "utils/input_limits.h"
 #include "utils/toast.h"
 
 #include <qcoro/qcorotimer.h>
@@ -101,46 +102,78 @@ QByteArray bytesOf(const Json& value) {
     return bytes;
 }
 
-// Every entry of an archive in archive order, decrypted with the password when one is given.
-Json zipEntries(const QByteArray& bytes, const std::optional<QString>& password) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
-    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    if (!archive) {
-        const std::string why = zip_error_strerror(&error);
-        if (source) zip_source_free(source);
-        zip_error_fini(&error);
-        throw CommandError("压缩包无法读取: " + why);
-    }
-    zip_error_fini(&error);
-    const std::unique_ptr<zip_t, decltype(&zip_discard)> guard(archive, zip_discard);
-    if (password) zip_set_default_password(archive, password->toUtf8().constData());
-    Json entries = Json::array();
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
-        if (zip_stat_index(archive, zip_uint64_t(i), 0, &stat) != 0) continue;
-        const std::string name = stat.name ? stat.name : "";
-        const bool isFile = name.empty() || name.back() != '/';
-        std::vector<std::uint8_t> content;
-        if (isFile) {
-            zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
-            if (!file) throw CommandError("压缩包条目无法读取: " + std::string(zip_strerror(archive)));
-            std::uint8_t buffer[16384];
-            zip_int64_t read;
-            while ((read = zip_fread(file, buffer, sizeof buffer)) > 0)
-                content.insert(content.end(), buffer, buffer + read);
-            zip_fclose(file);
-            if (read < 0) throw CommandError("压缩包条目无法解压");
+// An archive opened from a script's bytes, decrypted with the password when one is given.
+class ScriptArchive {
+public:
+    ScriptArchive(const QByteArray& bytes, const std::optional<QString>& password) : _bytes(bytes) {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_buffer_create(_bytes.constData(), zip_uint64_t(_bytes.size()), 0, &error);
+        _archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+        if (!_archive) {
+            const std::string why = zip_error_strerror(&error);
+            if (source) zip_source_free(source);
+            zip_error_fini(&error);
+            throw CommandError("压缩包无法读取: " + why);
         }
-        Json entry = Json::object();
-        entry["name"] = name;
-        entry["isFile"] = isFile;
-        entry["content"] = Json::binary(std::move(content));
-        entries.push_back(std::move(entry));
+        zip_error_fini(&error);
+        if (password) zip_set_default_password(_archive, password->toUtf8().constData());
     }
-    return entries;
+    ~ScriptArchive() { zip_discard(_archive); }
+    ScriptArchive(const ScriptArchive&) = delete;
+    ScriptArchive& operator=(const ScriptArchive&) = delete;
+
+    // Names and kinds in archive order, read from the directory alone: a damaged entry costs nothing here.
+    Json listing() const {
+        Json entries = Json::array();
+        const zip_int64_t count = zip_get_num_entries(_archive, 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char* name = zip_get_name(_archive, zip_uint64_t(i), 0);
+            if (!name) continue;
+            const std::string text = name;
+            Json entry = Json::object();
+            entry["name"] = text;
+            entry["isFile"] = text.empty() || text.back() != '/';
+            entry["index"] = i;
+            entries.push_back(std::move(entry));
+        }
+        return entries;
+    }
+
+    // One entry's content, no larger than an entry of a backup may be.
+    Json content(zip_int64_t index) const {
+        zip_stat_t stat;
+        if (index < 0 || zip_stat_index(_archive, zip_uint64_t(index), 0, &stat) != 0)
+            throw CommandError("压缩包条目无法读取: " + std::string(zip_strerror(_archive)));
+        if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > InputLimits::largestArchiveEntry)
+            throw CommandError("压缩包条目过大");
+        const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(_archive, zip_uint64_t(index), 0),
+                                                                      &zip_fclose);
+        if (!file) throw CommandError("压缩包条目无法读取: " + std::string(zip_strerror(_archive)));
+        std::vector<std::uint8_t> bytes(stat.size);
+        zip_uint64_t got = 0;
+        while (got < stat.size) {
+            const zip_int64_t n = zip_fread(file.get(), bytes.data() + got, stat.size - got);
+            if (n <= 0) throw CommandError("压缩包条目无法解压");
+            got += zip_uint64_t(n);
+        }
+        // Reading on to the end checks the entry's checksum, and finds an entry longer than it claims.
+        std::uint8_t more = 0;
+        if (zip_fread(file.get(), &more, 1) != 0) throw CommandError("压缩包条目无法解压");
+        return Json::binary(std::move(bytes));
+    }
+
+private:
+    QByteArray _bytes;  // the source reads from these
+    zip_t* _archive = nullptr;
+};
+
+// The listing, or with an entry's index (the prelude's second call) the content of that one entry.
+Json zipDecode(const Json& message) {
+    const ScriptArchive archive(bytesOf(argument(message, 1)), optionalText(message, 3));
+    const Json index = argument(message, 4);
+    if (index.is_number_integer()) return archive.content(index.get<zip_int64_t>());
+    return archive.listing();
 }
 
 // Before start-up made the jar there are no cookies.
@@ -199,9 +232,18 @@ Task<Json> dispatch(SiteRule site, Json message) {
     }
     if (command == u"sleep") {
         const Json seconds = argument(message, 1);
-        if (!seconds.is_number_integer() || seconds.get<std::int64_t>() < 0)
+        if (!seconds.is_number_integer() ||
+            (seconds.is_number_unsigned() && seconds.get<std::uint64_t>() > INT64_MAX) ||
+            seconds.get<std::int64_t>() < 0)
             throw CommandError("sleep: 参数须为整数秒");
-        co_await QCoro::sleepFor(std::chrono::seconds(seconds.get<std::int64_t>()));
+        // A timer holds at most about 24 days: a longer wait is taken a day at a time.
+        constexpr std::int64_t day = 24 * 60 * 60;
+        std::int64_t left = seconds.get<std::int64_t>();
+        do {
+            const std::int64_t step = std::min(left, day);
+            co_await QCoro::sleepFor(std::chrono::seconds(step));
+            left -= step;
+        } while (left > 0);
         co_return Json();
     }
     if (command == u"getVerificationCode") {
@@ -217,7 +259,7 @@ Task<Json> dispatch(SiteRule site, Json message) {
         const BrowserFlag open;
         co_return co_await RuleHost::current().browser(site, *url, optionalText(message, 2).value_or(QString()));
     }
-    if (command == u"zipDecode") co_return zipEntries(bytesOf(argument(message, 1)), optionalText(message, 3));
+    if (command == u"zipDecode") co_return zipDecode(message);
     if (command == u"httpRequest")
         co_return responseJson(co_await RuleHost::current().httpRequest(site, argument(message, 1)));
     if (command == u"xpathSelector" || command == u"cssSelector") {

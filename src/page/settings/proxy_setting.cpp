@@ -43,7 +43,7 @@ void NetworkSettings::save() const {
     }
     const qint64 request = secondsOf(requestTimeout);
     const qint64 connect = secondsOf(connectTimeout);
-    Http::setSettings({proxy, std::chrono::seconds(connect), std::chrono::seconds(request)});
+    Http::setSettings(HttpSettings::fromStored(proxy, connect, request));
     AppDataUniqueMange::setHttpProxy(proxy);
     AppDataUniqueMange::setHttpTimeOut(request);
     AppDataUniqueMange::setHttpConnectTimeOut(connect);

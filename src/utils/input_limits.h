@@ -1,0 +1,13 @@
+// How much one piece of outside input may make the program hold in memory at once.
+#pragma once
+#include <cstdint>
+
+namespace InputLimits {
+
+// One unpacked entry of an archive: a backup's, or one that a rule script opens.
+inline constexpr std::uint64_t largestArchiveEntry = std::uint64_t(512) << 20;
+
+// Rule data from a link, a file or a drop.
+inline constexpr std::int64_t largestRuleData = std::int64_t(64) << 20;
+
+}  // namespace InputLimits
