@@ -14,6 +14,7 @@
 #include <iconv.h>
 #include <zip.h>
 #include <QDir>
+#include <QImage>
 
 namespace {
 
@@ -135,6 +136,35 @@ TEST_F(LocalBookFiles, Epub3NavigationWithNestedEntriesAndEncodedPaths) {
     // The part without a document of its own is left out; its chapters are not.
     EXPECT_EQ(names(book), (QStringList{u"第一章 风起"_qs, u"第二章"_qs}));
     EXPECT_EQ(bodies(book), (QStringList{u"一"_qs, u"二"_qs}));
+}
+
+// Every letter of the reading order lands in exactly one chapter: anchors cut a document between entries,
+// pages that no entry names go with the entry before them, pictures come along as data addresses.
+TEST_F(LocalBookFiles, PublishedEpubKeepsEveryLetterOnceAndItsPictures) {
+    const LocalBook book = LocalBooks::parseEpub(write(QStringLiteral("版.epub"), SampleEpub::publisherEpub()));
+    const QStringList titles{u"第一部"_qs, u"第一章"_qs, u"第二章"_qs, u"第三章"_qs, u"第四章"_qs};
+    ASSERT_EQ(names(book), titles);
+    QString letters;
+    int pictures = 0;
+    for (const QString& body : book.bodies) {
+        for (const QString& line : body.split(u'\n')) {
+            if (line.startsWith(u"<img")) {
+                EXPECT_TRUE(line.startsWith(u"<img src=\"data:image/png;base64,"_qs)) << line.left(60).toStdString();
+                const QByteArray png = QByteArray::fromBase64(line.section(u',', 1).chopped(2).toLatin1());
+                EXPECT_EQ(QImage::fromData(png).size(), QSize(40, 60));
+                ++pictures;
+            } else if (!titles.contains(line.trimmed())) {
+                letters += line.simplified().remove(u' ');
+            }
+        }
+    }
+    EXPECT_EQ(letters, QStringLiteral("封面题字部首语甲一甲二乙一丙一插曲一段丁一"))
+        << "a page outside the linear order stays out";
+    EXPECT_EQ(pictures, 2);
+    const auto lines = [&](size_t chapter) { return book.bodies.at(chapter).split(u'\n', Qt::SkipEmptyParts); };
+    EXPECT_EQ(lines(1), (QStringList{u"甲一"_qs, u"甲二"_qs}));
+    EXPECT_EQ(lines(2), (QStringList{u"乙一"_qs}));
+    EXPECT_EQ(lines(3), (QStringList{u"丙一"_qs, u"插曲一段"_qs}));
 }
 
 TEST_F(LocalBookFiles, DamagedAndHostileFilesGiveAMessage) {
