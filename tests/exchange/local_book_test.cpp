@@ -15,6 +15,7 @@
 #include <zip.h>
 #include <QDir>
 #include <QImage>
+#include <QStringEncoder>
 
 namespace {
 
@@ -106,6 +107,37 @@ TEST(LocalBookText, TheEncodingIsJudgedOnEnoughOfTheFile) {
     QByteArray binary;
     for (int i = 0; i < 4096; ++i) binary.append(char((i * 97 + 13) % 256));
     EXPECT_FALSE(AutoDecode::autoReadBytes(binary).isEmpty());
+}
+
+QByteArray encoded(const char* name, const QString& text) {
+    QStringEncoder encoder(name);
+    return encoder.encode(text);
+}
+
+// Books as Windows editors and old sites save them: a few odd bytes cost a character each, never the book.
+TEST(LocalBookText, GbAndUtf16BooksKeepTheirChaptersAndText) {
+    const QString first = QStringLiteral("第一章 开始\n正文一");
+    const QString second = QStringLiteral("\n第二章 继续\n正文二，一万。");
+    const QString book = first + second;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString firstBody;
+    } cases[] = {
+        {"GBK with the euro byte of code page 936", gbk(first) + "\x80" + gbk(second), u"正文一€"_qs},
+        {"GBK with a damaged pair", gbk(first) + "\xC4" + gbk(second), u"正文一\uFFFD"_qs},
+        {"GB18030 with four-byte codes", encoded("GB18030", first + u"Ö😀"_qs + second), u"正文一Ö😀"_qs},
+        {"UTF-8 with a stray byte", first.toUtf8() + "\xFF" + second.toUtf8(), u"正文一\uFFFD"_qs},
+        {"UTF-16 with a mark", "\xFF\xFE" + encoded("UTF-16LE", book), u"正文一"_qs},
+        {"UTF-16 big-endian with a mark", "\xFE\xFF" + encoded("UTF-16BE", book), u"正文一"_qs},
+        {"UTF-16 without a mark", encoded("UTF-16LE", book), u"正文一"_qs},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const LocalBook parsed = LocalBooks::parseTextOf(u"/b.txt"_qs, AutoDecode::autoReadBytes(row.bytes));
+        EXPECT_EQ(names(parsed), (QStringList{u"第一章 开始"_qs, u"第二章 继续"_qs}));
+        EXPECT_EQ(bodies(parsed), (QStringList{row.firstBody, u"正文二，一万。"_qs}));
+    }
 }
 
 TEST(LocalBookText, ParagraphsSplitAtLineFeedsAndLongSpaces) {
