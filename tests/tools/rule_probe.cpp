@@ -3,6 +3,8 @@
 //   {"op": "jsonPath", "document": value, "path": text}
 //   {"op": "search", "siteRule": object, "keyWord": text, "page": n}
 //   {"op": "detail" | "chapter" | "content", "siteRule": object, "query": object}
+//   {"op": "localBook", "path": file} -> {"name": text, "chapters": [{"name": text, "text": text}]}: a TXT or
+//     EPUB file (by its extension) as the import stores it, each chapter's paragraphs joined by line feeds
 // Each answer is one line, {"value": ..., "ms": n} or {"error": "...", "ms": n}. The library is a scratch one.
 #include "api/analyzer_manager.h"
 #include "api/api_from_rule.h"
@@ -12,6 +14,7 @@
 #include "companion/rust_lib.h"
 #include "database/cache_data_item.h"
 #include "database/data_base.h"
+#include "exchange/local_book.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
 
@@ -67,6 +70,17 @@ Json answer(const Json& request) {
         Json out = Json::array();
         for (const Json* node : JsonPath(textOf(request, "path").toStdString()).select(document)) out.push_back(*node);
         return out;
+    }
+    if (op == "localBook") {
+        const QString path = textOf(request, "path");
+        const LocalBook book =
+            path.endsWith(u".epub", Qt::CaseInsensitive) ? LocalBooks::parseEpub(path) : LocalBooks::parseText(path);
+        Json chapters = Json::array();
+        const auto& list = book.work.chapterList();
+        for (size_t i = 0; i < list.size() && i < book.bodies.size(); ++i)
+            chapters.push_back({{"name", list[i].name.value_or(QString()).toStdString()},
+                                {"text", LocalBooks::paragraphsOf(book.bodies[i]).join(u'\n').toStdString()}});
+        return {{"name", book.work.name.value_or(QString()).toStdString()}, {"chapters", std::move(chapters)}};
     }
     const APIFromRule api(SiteRule::fromJson(request.value("siteRule", Json::object())));
     const Json query = request.value("query", Json::object());
