@@ -234,6 +234,7 @@ TEST_F(NovelJourney, APictureOfAPublishedEpubShowsInTheReader) {
     ASSERT_TRUE(shown && shown->state == NovelController::Chapter::State::Ready);
     ASSERT_FALSE(shown->text.paragraphs.empty());
     EXPECT_TRUE(shown->text.paragraphs.front().picture) << "the cover page opens the first chapter";
+    EXPECT_EQ(QApplication::focusWidget(), reader()->view()) << "the keys reach the text without a click";
     // The cover is drawn from the book itself: its colour shows on the page.
     const auto drawn = [this] {
         const QImage page = reader()->view()->grab().toImage();
