@@ -25,6 +25,7 @@
 #include "support/scratch.h"
 #include "support/toast_spy.h"
 #include "support/wait_until.h"
+#include "utils/clock.h"
 #include "widget/navigator.h"
 #include "widget/seek_bar.h"
 #include "widget/work_list_view.h"
@@ -36,6 +37,7 @@
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -179,6 +181,35 @@ TEST_F(VideoPage, TheSpeedPanelZoomLongPressAndLockFollowTheirRules) {
     EXPECT_FALSE(page->canGoBack());
     EXPECT_FALSE(model->fullScreen());
     EXPECT_TRUE(page->information()->isVisible());
+}
+
+// The hide timer may fire a little early; the controls still go 3 s after the last touch, every time.
+TEST_F(VideoPage, TheControlsHideThreeSecondsAfterTheLastTouch) {
+    auto page = open(work());
+    VideoPlayerModel* model = page->model();
+    ASSERT_TRUE(playing(model));               // so that the start of playback touches nothing below
+    std::int64_t now = 1'700'000'000'000'000;  // microseconds
+    const Clock::Override clock([&now] { return now; });
+    auto* timer = model->findChild<QTimer*>(QStringLiteral("hideControls"));
+    ASSERT_TRUE(timer);
+    const auto fire = [timer] {
+        timer->start(0);
+        ASSERT_TRUE(waitUntil([timer] { return !timer->isActive() || timer->interval() != 0; }));
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        model->displayController();
+        now += 2'000'000;
+        model->displayController();  // a touch puts the hide off
+        now += 2'850'000;
+        fire();
+        EXPECT_TRUE(model->showController());
+        EXPECT_TRUE(timer->isActive()) << "an early firing waits out the rest";
+        EXPECT_EQ(timer->interval(), 150);
+        now += 150'000;
+        fire();
+        EXPECT_FALSE(model->showController());
+    }
 }
 
 TEST_F(VideoPage, ARoadSwitchKeepsThePlaceOrTakesTheLastEpisode) {
