@@ -414,6 +414,67 @@ TEST_F(VideoPage, AFailedCastSaysWhyAndLeavesTheLocalPlayer) {
     EXPECT_TRUE(waitUntil([&] { return model->player()->getIsPlaying(); }));
 }
 
+// Every episode of the sample plays the same file, so only the renderer's times can tell one from the next.
+TEST_F(VideoPage, TheRealRendererPlaysEachNewEpisodeFromItsStartAndEndsEachOnce) {
+    KORVI_IN_NETWORK_NAMESPACE(MediaRenderer::link);
+    if (MediaRenderer::missing()) GTEST_SKIP() << "no gmediarender";
+    MediaRenderer::Process renderer;
+    auto item = work();
+    item->chapters = ChapterList(roads({4}));
+    auto page = open(item);
+    VideoPlayerModel* model = page->model();
+    ASSERT_TRUE(playing(model));
+    const std::optional<DlnaRenderer> found = MediaRenderer::find(*model->cast());
+    ASSERT_TRUE(found) << "TestTV was not found";
+    runTask(model->castTo(*found));
+    CastController* cast = model->cast();
+    int completed = 0;
+    QObject::connect(cast, &CastController::episodeCompleted, cast, [&completed] { ++completed; });
+    DlnaControlPoint bystander;
+    const auto renderedSeconds = [&] { return DlnaTime::toSeconds(runTask(bystander.positionInfo(*found)).relTime); };
+    // The cast follows the new episode once the renderer plays it: it reports its duration.
+    const auto following = [&](int episode) -> ::testing::AssertionResult {
+        if (waitUntil(
+                [&] {
+                    return model->currentIndex() == episode && model->isLoading() == false &&
+                           cast->durationSeconds() >= 2;
+                },
+                30000))
+            return ::testing::AssertionSuccess();
+        const DlnaPositionInfo info = runTask(bystander.positionInfo(*found));
+        return ::testing::AssertionFailure()
+               << "episode " << model->currentIndex() << ", loading " << model->isLoading().value_or(true)
+               << ", duration " << cast->durationSeconds() << ", ended " << completed << "; the renderer at "
+               << info.relTime.toStdString() << " of " << info.trackUri.toStdString() << ", "
+               << runTask(bystander.transportState(*found)).toStdString();
+    };
+    ASSERT_TRUE(following(0));
+
+    // The end of the first episode moves to the second once, which plays from its start.
+    model->seekTo(14'000);
+    ASSERT_TRUE(following(1)) << "the end of the first episode did not move on";
+    EXPECT_LE(renderedSeconds(), 6) << "the renderer went on with the old stream";
+    ASSERT_TRUE(waitUntil([&] { return renderedSeconds() >= 4; }, 20000));
+    EXPECT_EQ(model->currentIndex(), 1) << "old positions ended the new episode too";
+    EXPECT_EQ(completed, 1);
+
+    // An episode picked from the list while one plays: the renderer plays it from its start, not stopped.
+    launch(model->playVideo(3));
+    ASSERT_TRUE(following(3));
+    EXPECT_LE(renderedSeconds(), 6);
+    EXPECT_TRUE(waitUntil([&] { return runTask(bystander.transportState(*found)) == u"PLAYING"; }, 5000));
+    EXPECT_EQ(completed, 1);
+
+    // Seeking back after the end of the last episode follows the renderer again.
+    model->seekTo(16'000);
+    ASSERT_TRUE(waitUntil([&] { return completed == 2; }, 20000));
+    model->seekTo(6'000);
+    ASSERT_TRUE(waitUntil([&] { return cast->positionSeconds() == 6; }, 5000));
+    cast->playOrPause();
+    EXPECT_TRUE(waitUntil([&] { return cast->positionSeconds() >= 8; }, 20000)) << "the cast bar stays frozen";
+    runTask(cast->stop());
+}
+
 TEST_F(VideoPage, AnEpisodeIsCastToTheRealRendererPausedSoughtAndLeft) {
     KORVI_IN_NETWORK_NAMESPACE(MediaRenderer::link);
     if (MediaRenderer::missing()) GTEST_SKIP() << "no gmediarender";
