@@ -144,7 +144,12 @@ QString decodeGBK(const QByteArray& bytes) {
             ++i;
             continue;
         }
-        text += QString::fromUcs4(&code, 1);
+        if (code > 0xFFFF) {
+            text += QChar(QChar::highSurrogate(code));
+            text += QChar(QChar::lowSurrogate(code));
+        } else {
+            text += QChar(char16_t(code));
+        }
         i += length;
     }
     for (; i < bytes.size(); ++i)  // what the end cut stands for itself
