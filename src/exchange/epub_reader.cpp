@@ -2,11 +2,13 @@
 
 #include <zip.h>
 #include <QDir>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace Epub {
 
@@ -70,6 +72,11 @@ QString resolve(const QString& base, const QString& href) {
     return QDir::cleanPath(joined);
 }
 
+QString fragmentOf(const QString& href) {
+    const qsizetype hash = href.indexOf(u'#');
+    return hash < 0 ? QString() : QUrl::fromPercentEncoding(href.mid(hash + 1).toUtf8());
+}
+
 // The attribute of the reader's current element by local name, whatever its prefix.
 QString attribute(const QXmlStreamReader& xml, QStringView name) {
     for (const QXmlStreamAttribute& entry : xml.attributes())
@@ -77,11 +84,12 @@ QString attribute(const QXmlStreamReader& xml, QStringView name) {
     return {};
 }
 
-struct Entry {
-    QString title;
-    QString target;  // entry name of the document
-    std::vector<Entry> children;
-};
+using Entry = EpubEntry;
+
+void point(Entry& entry, const QString& base, const QString& href) {
+    entry.document = resolve(base, href);
+    entry.fragment = entry.document.isEmpty() ? QString() : fragmentOf(href);
+}
 
 // EPUB 2: navMap > navPoint (navLabel > text, content@src), nested.
 std::vector<Entry> readNcx(const QByteArray& bytes, const QString& path) {
@@ -104,7 +112,7 @@ std::vector<Entry> readNcx(const QByteArray& bytes, const QString& path) {
             } else if (xml.name() == u"text" && inLabel && !open.empty()) {
                 open.back()->title += xml.readElementText().trimmed();
             } else if (xml.name() == u"content" && !open.empty()) {
-                open.back()->target = resolve(path, attribute(xml, u"src"));
+                point(*open.back(), path, attribute(xml, u"src"));
             }
         } else if (xml.isEndElement()) {
             if (xml.name() == u"navLabel") inLabel = false;
@@ -145,7 +153,7 @@ std::vector<Entry> readNav(const QByteArray& bytes, const QString& path) {
                 liDepths.push_back(depth);
             } else if ((xml.name() == u"a" || xml.name() == u"span") && !levels.empty()) {
                 Entry& entry = levels.back()->back();
-                if (xml.name() == u"a") entry.target = resolve(path, attribute(xml, u"href"));
+                if (xml.name() == u"a") point(entry, path, attribute(xml, u"href"));
                 --depth;  // readElementText consumes the end tag
                 entry.title += xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
             }
@@ -166,9 +174,93 @@ std::vector<Entry> readNav(const QByteArray& bytes, const QString& path) {
     return top;
 }
 
+// Pictures of the documents made part of them as data addresses, each file read once, with a bound on
+// all of them together: a book is not unpacked without limit.
+class Pictures {
+public:
+    Pictures(const Archive& archive, const std::map<QString, QString>& mediaTypes)
+        : _archive(archive), _mediaTypes(mediaTypes) {}
+
+    QString inlined(const QString& html, const QString& document) {
+        static const QRegularExpression tag(QStringLiteral(R"(<(?:img|image)\b[^>]*>)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression source(
+            QStringLiteral(R"re(\s(?:src|xlink:href|href)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))re"),
+            QRegularExpression::CaseInsensitiveOption);
+        QString out;
+        qsizetype last = 0;
+        for (auto it = tag.globalMatch(html); it.hasNext();) {
+            const auto match = it.next();
+            const auto found = source.match(match.captured(0));
+            if (!found.hasMatch()) continue;
+            const QString href = found.captured(1) + found.captured(2) + found.captured(3);
+            if (href.startsWith(u"data:")) continue;
+            const QString address = addressOf(resolve(document, href));
+            if (address.isEmpty()) continue;
+            out += QStringView(html).mid(last, match.capturedStart() - last);
+            out += u"<img src=\""_qs + address + u"\">"_qs;
+            last = match.capturedEnd();
+        }
+        if (last == 0) return html;
+        out += QStringView(html).mid(last);
+        return out;
+    }
+
+private:
+    static constexpr qsizetype budget = qsizetype(128) * 1024 * 1024;
+
+    QString addressOf(const QString& name) {
+        if (name.isEmpty()) return {};
+        if (const auto known = _addresses.find(name); known != _addresses.end()) return known->second;
+        QString address;
+        if (const auto bytes = _archive.read(name); bytes && _spent + bytes->size() <= budget) {
+            _spent += bytes->size();
+            address = u"data:"_qs + mediaTypeOf(name) + u";base64,"_qs + QString::fromLatin1(bytes->toBase64());
+        }
+        _addresses.emplace(name, address);
+        return address;
+    }
+
+    QString mediaTypeOf(const QString& name) const {
+        if (const auto found = _mediaTypes.find(name); found != _mediaTypes.end() && !found->second.isEmpty())
+            return found->second;
+        const QString suffix = name.section(u'.', -1).toLower();
+        if (suffix == u"jpg" || suffix == u"jpeg") return u"image/jpeg"_qs;
+        if (suffix == u"svg") return u"image/svg+xml"_qs;
+        return u"image/"_qs + suffix;
+    }
+
+    const Archive& _archive;
+    const std::map<QString, QString>& _mediaTypes;
+    std::map<QString, QString> _addresses;
+    qsizetype _spent = 0;
+};
+
+// The spine's linear documents, then each document the table points at outside it, placed after the
+// document of the entry before it (or first).
+std::vector<QString> readingOrder(std::vector<QString> spine, const std::vector<Entry>& contents) {
+    std::set<QString> placed(spine.begin(), spine.end());
+    qsizetype after = -1;  // position of the document of the entry before
+    const std::function<void(const std::vector<Entry>&)> walk = [&](const std::vector<Entry>& list) {
+        for (const Entry& entry : list) {
+            if (!entry.document.isEmpty()) {
+                if (placed.insert(entry.document).second) {
+                    spine.insert(spine.begin() + (after + 1), entry.document);
+                    after += 1;
+                } else {
+                    after = std::find(spine.begin(), spine.end(), entry.document) - spine.begin();
+                }
+            }
+            walk(entry.children);
+        }
+    };
+    walk(contents);
+    return spine;
+}
+
 }  // namespace
 
-std::vector<EpubChapter> tableOfContents(const QByteArray& bytes) {
+EpubBook read(const QByteArray& bytes) {
     const Archive archive(bytes);
     const auto container = archive.read(QStringLiteral("META-INF/container.xml"));
     if (!container) throw EpubError("EPUB缺少META-INF/container.xml");
@@ -179,50 +271,43 @@ std::vector<EpubChapter> tableOfContents(const QByteArray& bytes) {
     const auto package = packagePath.isEmpty() ? std::nullopt : archive.read(packagePath);
     if (!package) throw EpubError("EPUB缺少内容描述文件");
 
-    // The manifest, and which of its items is the navigation document or the NCX.
+    // The manifest, which of its items is the navigation document or the NCX, and the spine.
     std::map<QString, QString> hrefById;
+    std::map<QString, QString> mediaTypes;  // by entry name
+    std::vector<QString> spineIds;
     QString navPath, ncxPath, tocId;
     for (QXmlStreamReader xml(*package); !xml.atEnd();) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
         if (xml.name() == u"item") {
             const QString href = resolve(packagePath, attribute(xml, u"href"));
             hrefById[attribute(xml, u"id")] = href;
+            mediaTypes[href] = attribute(xml, u"media-type");
             if (attribute(xml, u"properties").split(u' ').contains(u"nav"_qs)) navPath = href;
             if (attribute(xml, u"media-type") == u"application/x-dtbncx+xml") ncxPath = href;
         } else if (xml.name() == u"spine") {
             tocId = attribute(xml, u"toc");
+        } else if (xml.name() == u"itemref" && attribute(xml, u"linear") != u"no") {
+            spineIds.push_back(attribute(xml, u"idref"));
         }
     }
     if (!tocId.isEmpty() && hrefById.count(tocId)) ncxPath = hrefById[tocId];
 
-    std::vector<Entry> entries;
+    EpubBook book;
     if (!navPath.isEmpty())
-        if (const auto nav = archive.read(navPath)) entries = readNav(*nav, navPath);
-    if (entries.empty() && !ncxPath.isEmpty())
-        if (const auto ncx = archive.read(ncxPath)) entries = readNcx(*ncx, ncxPath);
+        if (const auto nav = archive.read(navPath)) book.contents = readNav(*nav, navPath);
+    if (book.contents.empty() && !ncxPath.isEmpty())
+        if (const auto ncx = archive.read(ncxPath)) book.contents = readNcx(*ncx, ncxPath);
 
-    std::map<QString, QString> documents;  // each document read once, however many entries point into it
-    const std::function<std::vector<EpubChapter>(const std::vector<Entry>&)> convert =
-        [&](const std::vector<Entry>& list) {
-            std::vector<EpubChapter> out;
-            for (const Entry& entry : list) {
-                EpubChapter chapter;
-                chapter.title = entry.title;
-                if (!entry.target.isEmpty()) {
-                    auto found = documents.find(entry.target);
-                    if (found == documents.end()) {
-                        const auto document = archive.read(entry.target);
-                        found =
-                            documents.emplace(entry.target, document ? QString::fromUtf8(*document) : QString()).first;
-                    }
-                    chapter.html = found->second;
-                }
-                chapter.children = convert(entry.children);
-                out.push_back(std::move(chapter));
-            }
-            return out;
-        };
-    return convert(entries);
+    std::vector<QString> spine;
+    for (const QString& id : spineIds)
+        if (const auto found = hrefById.find(id); found != hrefById.end() && !found->second.isEmpty())
+            if (std::find(spine.begin(), spine.end(), found->second) == spine.end()) spine.push_back(found->second);
+
+    Pictures pictures(archive, mediaTypes);
+    for (const QString& name : readingOrder(std::move(spine), book.contents))
+        if (const auto document = archive.read(name))
+            book.documents.push_back({name, pictures.inlined(QString::fromUtf8(*document), name)});
+    return book;
 }
 
 }  // namespace Epub

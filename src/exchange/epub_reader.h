@@ -1,5 +1,6 @@
-// Reads an EPUB book's table of contents: EPUB 3's navigation document or EPUB 2's NCX, each entry with its
-// title, the markup of the document it points to, and its sub-entries.
+// Reads an EPUB book: its table of contents (EPUB 3's navigation document or EPUB 2's NCX), each entry with
+// its title, the document and anchor it points at and its sub-entries; and its documents in reading order,
+// with their pictures carried inside them.
 #pragma once
 #include <QByteArray>
 #include <QString>
@@ -11,16 +12,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct EpubChapter {
+struct EpubEntry {
     QString title;
-    QString html;  // empty when the entry points nowhere readable
-    std::vector<EpubChapter> children;
+    QString document;  // entry name in the archive; empty when the entry points nowhere
+    QString fragment;  // the anchor inside the document, empty for its start
+    std::vector<EpubEntry> children;
+};
+
+struct EpubDocument {
+    QString name;  // entry name in the archive
+    // The markup. Each picture (<img src> or an SVG <image href>) whose file the book holds is an
+    // <img src="data:..."> of its bytes, so that it shows wherever the text goes.
+    QString html;
+};
+
+struct EpubBook {
+    std::vector<EpubEntry> contents;
+    // The spine's linear documents in order, and those the table points at outside it, each after the
+    // document of the entry before it. Every document appears once; one the archive lacks is left out.
+    std::vector<EpubDocument> documents;
 };
 
 namespace Epub {
 
-// The table of contents of the book in `bytes`; throws EpubError for what is no readable EPUB (a cut or
-// damaged archive, no package document, an entry that would unpack beyond a sane size).
-std::vector<EpubChapter> tableOfContents(const QByteArray& bytes);
+// Throws EpubError for what is no readable EPUB (a cut or damaged archive, no package document, an entry
+// that would unpack beyond a sane size).
+EpubBook read(const QByteArray& bytes);
 
 }  // namespace Epub

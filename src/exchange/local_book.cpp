@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace LocalBooks {
 
@@ -72,11 +73,9 @@ QString decodeEntities(QString text) {
     return out;
 }
 
-// A chapter document as text: pictures stay as <img> lines, block tags end lines, other markup goes.
+// A stretch of a chapter document as text: pictures stay as <img> lines, block tags end lines, other markup
+// goes.
 QString textOfHtml(QString html) {
-    static const QRegularExpression body(QStringLiteral("<body[^>]*>([\\s\\S]*)</body>"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    if (const auto match = body.match(html); match.hasMatch()) html = match.captured(1);
     static const QRegularExpression image(QStringLiteral("<img[^>]*>"));
     static const QRegularExpression block(QStringLiteral("</?(?:div|p|br|hr|h\\d|article|dd|dl)[^>]*>"));
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
@@ -100,6 +99,74 @@ QString textOfHtml(QString html) {
     }
     stretch(QStringView(html).mid(last));
     return text;
+}
+
+// What a document shows: the inside of its <body>, or without one, all but its <head>.
+QString bodyOf(const QString& html) {
+    static const QRegularExpression open(QStringLiteral("<body[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression head(QStringLiteral("<head[^>]*>[\\s\\S]*?</head>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (const auto start = open.match(html); start.hasMatch()) {
+        const qsizetype end = html.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive);
+        const qsizetype from = start.capturedEnd();
+        return html.mid(from, end >= from ? end - from : -1);
+    }
+    return QString(html).remove(head);
+}
+
+// Where the element with the anchor `fragment` (an id, or the name of an <a>) starts in `body`; none when
+// no element carries it.
+std::optional<qsizetype> anchorIn(const QString& body, const QString& fragment) {
+    if (fragment.isEmpty()) return 0;
+    const QString name = QRegularExpression::escape(fragment);
+    const QRegularExpression anchor(u"<[^>]*\\s(?:id|name)\\s*=\\s*([\"'])"_qs + name + u"\\1[^>]*>"_qs);
+    if (const auto match = anchor.match(body); match.hasMatch()) return match.capturedStart();
+    return std::nullopt;
+}
+
+struct EpubPart {
+    QString title;
+    QString document;
+    QString fragment;
+    QString text;
+};
+
+// The entries with a title and a document of the book, depth first; an entry without either is left out,
+// its sub-entries are not.
+void flatten(const std::vector<EpubEntry>& entries, const std::set<QString>& documents, std::vector<EpubPart>& out) {
+    for (const EpubEntry& entry : entries) {
+        if (!entry.title.isEmpty() && documents.count(entry.document))
+            out.push_back({entry.title, entry.document, entry.fragment, {}});
+        flatten(entry.children, documents, out);
+    }
+}
+
+// The chapters of a book, each document read once in reading order and cut at the anchors of the entries
+// that point into it: an entry's text runs from its anchor to the next one, or to the document's end. What
+// comes before a document's first anchor, or a whole document no entry points at, goes with the entry
+// before it, and before the first entry's place with the first entry. So no text is repeated or lost.
+std::vector<EpubPart> partsOf(const EpubBook& book) {
+    std::set<QString> names;
+    for (const EpubDocument& document : book.documents) names.insert(document.name);
+    std::vector<EpubPart> parts;
+    flatten(book.contents, names, parts);
+    if (parts.empty()) return parts;
+    size_t current = 0;
+    for (const EpubDocument& document : book.documents) {
+        const QString body = bodyOf(document.html);
+        std::vector<std::pair<qsizetype, size_t>> cuts;  // position, part
+        for (size_t k = 0; k < parts.size(); ++k)
+            if (parts[k].document == document.name) cuts.emplace_back(anchorIn(body, parts[k].fragment).value_or(0), k);
+        std::sort(cuts.begin(), cuts.end());  // by position, then in the order of the table
+        qsizetype from = 0;
+        for (const auto& [at, part] : cuts) {
+            parts[current].text += textOfHtml(body.mid(from, at - from));
+            current = part;
+            from = at;
+        }
+        parts[current].text += textOfHtml(body.mid(from));
+    }
+    return parts;
 }
 
 }  // namespace
@@ -197,26 +264,18 @@ LocalBook parseEpub(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw LocalBookError((u"无法读取文件: "_qs + file.errorString()).toStdString());
-    std::vector<EpubChapter> contents;
+    EpubBook epub;
     try {
-        contents = Epub::tableOfContents(file.readAll());
+        epub = Epub::read(file.readAll());
     } catch (const EpubError& error) {
         throw LocalBookError(error.what());
     }
     LocalBook book{workOf(path), {}};
     std::vector<ChapterItem> chapters;
-    const std::function<void(const std::vector<EpubChapter>&)> walk = [&](const std::vector<EpubChapter>& list) {
-        for (const EpubChapter& chapter : list) {
-            // An entry without a title or a document is left out; its sub-entries are not.
-            if (!chapter.title.isEmpty() && !chapter.html.isEmpty()) {
-                QString text = withoutTitleLine(textOfHtml(chapter.html), chapter.title);
-                book.bodies.push_back(text.trimmed());
-                chapters.push_back(chapterNamed(chapter.title, QStringLiteral("%1.txt").arg(book.bodies.size())));
-            }
-            walk(chapter.children);
-        }
-    };
-    walk(contents);
+    for (const EpubPart& part : partsOf(epub)) {
+        book.bodies.push_back(withoutTitleLine(part.text, part.title).trimmed());
+        chapters.push_back(chapterNamed(part.title, QStringLiteral("%1.txt").arg(book.bodies.size())));
+    }
     if (chapters.empty()) throw LocalBookError("EPUB中没有找到章节");
     book.work.chaptersCount = std::int64_t(chapters.size());
     book.work.mutableChapters() = std::move(chapters);

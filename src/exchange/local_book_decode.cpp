@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <optional>
 #include <stdexcept>
 
 namespace AutoDecode {
@@ -13,43 +14,109 @@ namespace {
 // How much of the file past its first non-ASCII byte the judgement reads.
 constexpr qsizetype judged = qsizetype(64) * 1024;
 
+constexpr char16_t euro = 0x20AC;  // the byte 0x80 of code page 936
+
 bool continuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
-// Whether the bytes from `from` on, up to the judged length, are well-formed UTF-8; a sequence cut by the
-// end of the judged stretch (not of the file) does not count against it.
-bool looksUtf8(const QByteArray& bytes, qsizetype from) {
-    const qsizetype end = std::min(bytes.size(), from + judged);
-    for (qsizetype i = from; i < end;) {
-        const auto byte = std::uint8_t(bytes[i]);
-        int length = byte < 0x80             ? 1
-                     : (byte & 0xE0) == 0xC0 ? 2
-                     : (byte & 0xF0) == 0xE0 ? 3
-                     : (byte & 0xF8) == 0xF0 ? 4
-                                             : 0;
-        if (length == 0 || (length == 2 && byte < 0xC2)) return false;
-        if (i + length > bytes.size()) return false;  // cut at the end of the file: not UTF-8
-        if (i + length > end) return true;            // cut by the judged stretch only
-        for (int k = 1; k < length; ++k)
-            if (!continuation(std::uint8_t(bytes[i + k]))) return false;
-        i += length;
+const std::uint8_t* data(const QByteArray& bytes) { return reinterpret_cast<const std::uint8_t*>(bytes.constData()); }
+
+// How many characters a reading found, and how many faults.
+struct Tally {
+    qsizetype characters = 0;
+    qsizetype faults = 0;
+};
+
+// Length of the well-formed UTF-8 sequence at `i`, 0 for a fault; -1 when the sequence runs past `end`.
+int utf8Length(const std::uint8_t* in, qsizetype i, qsizetype end) {
+    const std::uint8_t byte = in[i];
+    const int length = (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3 : (byte & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || byte < 0xC2 || byte > 0xF4) return 0;
+    for (int k = 1; k < length; ++k) {
+        if (i + k >= end) return -1;
+        if (!continuation(in[i + k])) return 0;
     }
-    return true;
+    return length;
 }
 
-// Whether the bytes from `from` on read as GBK codes, up to the judged length.
-bool looksGbk(const QByteArray& bytes, qsizetype from) {
+// The length of the GB18030 code at `i` and its character (0 for a fault, of length 1); -1 when the code
+// runs past `end`.
+std::pair<int, char32_t> gbCode(const std::uint8_t* in, qsizetype i, qsizetype end) {
+    const std::uint8_t lead = in[i];
+    if (lead == 0x80) return {1, euro};
+    if (lead == 0xFF) return {1, 0};
+    if (i + 1 >= end) return {-1, 0};
+    if (const char16_t code = GbTable::lookup(lead, in[i + 1])) return {2, code};
+    if (in[i + 1] >= 0x30 && in[i + 1] <= 0x39) {
+        if (i + 3 >= end) return {-1, 0};
+        if (GbTable::isFourByte(in + i))
+            if (const char32_t code = GbTable::lookupFour(in + i)) return {4, code};
+    }
+    return {1, 0};
+}
+
+// Both readings of the stretch from `from`, up to the judged length; a sequence cut by the end of the
+// stretch is not counted, one cut by the end of the file is a fault.
+std::pair<Tally, Tally> tallies(const QByteArray& bytes, qsizetype from) {
+    const std::uint8_t* in = data(bytes);
     const qsizetype end = std::min(bytes.size(), from + judged);
+    const bool whole = end == bytes.size();
+    Tally utf, gb;
     for (qsizetype i = from; i < end;) {
-        const auto lead = std::uint8_t(bytes[i]);
-        if (lead < 0x80) {
+        if (in[i] < 0x80) {
             ++i;
             continue;
         }
-        if (i + 1 >= bytes.size()) return false;
-        if (!GbTable::lookup(lead, std::uint8_t(bytes[i + 1]))) return false;
-        i += 2;
+        const int length = utf8Length(in, i, end);
+        if (length < 0 && !whole) break;
+        if (length > 0) {
+            ++utf.characters;
+            i += length;
+        } else {
+            ++utf.faults;
+            ++i;
+        }
     }
-    return true;
+    for (qsizetype i = from; i < end;) {
+        if (in[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const auto [length, code] = gbCode(in, i, end);
+        if (length < 0 && !whole) break;
+        if (length > 0 && code) {
+            ++gb.characters;
+            i += length;
+        } else {
+            ++gb.faults;
+            ++i;
+        }
+    }
+    return {utf, gb};
+}
+
+// UTF-8 when it has no faults, or no larger a share of them than GB18030; a tie goes to UTF-8, whose
+// well-formed sequences seldom happen by chance.
+bool judgedUtf8(const QByteArray& bytes, qsizetype from) {
+    const auto [utf, gb] = tallies(bytes, from);
+    if (utf.faults == 0) return true;
+    if (gb.faults == 0) return false;
+    return utf.faults * (gb.characters + gb.faults) <= gb.faults * (utf.characters + utf.faults);
+}
+
+// The byte order of a UTF-16 text without a mark, from its start: zero bytes, which text in UTF-8 or GBK
+// never holds, standing on one side of the byte pairs (the high halves of ASCII characters).
+std::optional<QStringConverter::Encoding> unmarkedUtf16(const QByteArray& bytes) {
+    const qsizetype start = std::min(bytes.size(), qsizetype(4096)) & ~qsizetype(1);
+    qsizetype even = 0, odd = 0;
+    for (qsizetype i = 0; i < start; ++i)
+        if (bytes[i] == 0) ++(i % 2 ? odd : even);
+    const qsizetype pairs = start / 2;
+    if (pairs < 2) return std::nullopt;
+    // Zeros on the other side come from characters such as 一 (U+4E00), which are fewer than ASCII's.
+    const auto leads = [pairs](qsizetype mine, qsizetype other) { return mine * 16 >= pairs && mine > other; };
+    if (leads(odd, even)) return QStringConverter::Utf16LE;
+    if (leads(even, odd)) return QStringConverter::Utf16BE;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -61,33 +128,48 @@ QString utf8(const QByteArray& bytes) {
 }
 
 QString decodeGBK(const QByteArray& bytes) {
+    const std::uint8_t* in = data(bytes);
     QString text;
     text.reserve(bytes.size());
     qsizetype i = 0;
-    for (; i < bytes.size() - 1;) {
-        const auto byte = std::uint8_t(bytes[i]);
-        if (byte >= 0x80) {
-            if (const char16_t code = GbTable::lookup(byte, std::uint8_t(bytes[i + 1]))) text += QChar(code);
-            i += 2;
-        } else {
-            text += QChar(char16_t(byte));
-            ++i;
+    while (i < bytes.size() - 1) {
+        if (in[i] < 0x80) {
+            text += QChar(char16_t(in[i++]));
+            continue;
         }
+        const auto [length, code] = gbCode(in, i, bytes.size());
+        if (length < 0) break;  // a code cut by the end of the file
+        if (!code) {
+            text += QChar(QChar::ReplacementCharacter);
+            ++i;
+            continue;
+        }
+        if (code > 0xFFFF) {
+            text += QChar(QChar::highSurrogate(code));
+            text += QChar(QChar::lowSurrogate(code));
+        } else {
+            text += QChar(char16_t(code));
+        }
+        i += length;
     }
-    if (i < bytes.size()) text += QChar(char16_t(std::uint8_t(bytes[i])));  // a last single byte stands for itself
+    for (; i < bytes.size(); ++i)  // what the end cut stands for itself
+        text += in[i] == 0x80 ? QChar(euro) : QChar(char16_t(in[i]));
     return text;
 }
 
 QString autoReadBytes(const QByteArray& bytes) {
     if (bytes.size() > 3 && bytes.startsWith("\xEF\xBB\xBF")) return utf8(bytes);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(bytes[0] == '\xFF' ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return decoder.decode(QByteArrayView(bytes).sliced(2));
+    }
+    if (const auto order = unmarkedUtf16(bytes)) return QStringDecoder(*order).decode(bytes);
     qsizetype first = 0;
     while (first < bytes.size() && std::uint8_t(bytes[first]) < 0x80) ++first;
     if (first == bytes.size()) return QString::fromLatin1(bytes);
     const QString ascii = QString::fromLatin1(bytes.left(first));
     const QByteArray rest = bytes.mid(first);
-    if (looksUtf8(bytes, first)) return ascii + utf8(rest);
-    if (looksGbk(bytes, first)) return ascii + decodeGBK(rest);
-    return ascii + utf8(rest);
+    return ascii + (judgedUtf8(bytes, first) ? utf8(rest) : decodeGBK(rest));
 }
 
 QString autoReadFile(const QString& path) {

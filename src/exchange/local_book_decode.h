@@ -1,18 +1,22 @@
-// The text of a local TXT book, which comes in UTF-8 or GBK without saying which.
+// The text of a local TXT book, which comes in UTF-8, GBK (or GB18030) or UTF-16 without saying which.
 #pragma once
 #include <QByteArray>
 #include <QString>
 
 namespace AutoDecode {
 
-// Marked UTF-8 (EF BB BF, more than three bytes) is UTF-8, the mark kept. Otherwise the first non-ASCII
-// bytes decide, judged on enough of the file: a start that is well-formed UTF-8 is UTF-8, one that reads
-// as GBK codes is GBK; anything else is read as UTF-8 with replacement characters.
+// Marked UTF-8 (EF BB BF, more than three bytes) is UTF-8, the mark kept; marked UTF-16 (FF FE or FE FF) is
+// UTF-16 in that byte order. A start whose zero bytes stand on one side of the byte pairs is UTF-16 too.
+// Otherwise the bytes from the first non-ASCII one on are judged on enough of the file: the reading as
+// UTF-8 or as GB18030 that meets fewer faults wins, so that a few stray bytes do not turn the choice.
 QString autoReadBytes(const QByteArray& bytes);
 // Throws std::runtime_error with the reason when the file cannot be read.
 QString autoReadFile(const QString& path);
 
-QString utf8(const QByteArray& bytes);       // malformed sequences become U+FFFD
-QString decodeGBK(const QByteArray& bytes);  // codes the table lacks are dropped
+QString utf8(const QByteArray& bytes);  // malformed sequences become U+FFFD
+// GB18030 as code page 936 writes it: two-byte codes, four-byte codes, 0x80 for the euro sign. A byte that
+// starts no code becomes one U+FFFD and the bytes after it are read on their own; a last lone byte stands
+// for itself.
+QString decodeGBK(const QByteArray& bytes);
 
 }  // namespace AutoDecode

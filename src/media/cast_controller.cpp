@@ -5,11 +5,18 @@
 #include "utils/toast.h"
 
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
 constexpr std::int64_t stoppedGraceMs = 60000;  // a renderer may report STOPPED while it starts
 constexpr std::int64_t endMarginSeconds = 5;
+constexpr std::int64_t nearStartSeconds = 5;  // a renderer that took a new address reports it this early
+
+bool sameAddress(const QString& reported, const QString& given) {
+    return QUrl::fromPercentEncoding(reported.trimmed().toUtf8()) ==
+           QUrl::fromPercentEncoding(given.trimmed().toUtf8());
+}
 
 // Clears a flag on every way out of a scope, unless its owner died meanwhile.
 class PollGuard {
@@ -58,19 +65,33 @@ void CastController::resetTimes() {
     _startTime = Clock::nowMs();
 }
 
+void CastController::startAddress(const QString& address) {
+    ++_epoch;
+    _address = address;
+    _confirmed = false;
+    resetTimes();
+}
+
+// A renderer keeps playing its old stream when it is given an address while it plays: it stops first.
+Task<> CastController::load(DlnaRenderer renderer, QString address, QString title) {
+    (void)co_await failureOf(whileAlive(this, _controlPoint->stop(renderer)));  // may already be stopped
+    co_await whileAlive(this, _controlPoint->setTransportUri(renderer, address, title));
+    co_await whileAlive(this, _controlPoint->play(renderer));
+}
+
 Task<> CastController::select(DlnaRenderer renderer, QString address, QString title, std::int64_t startMs) {
     _timer->stop();
     const bool wasCasting = casting();
     try {
-        co_await whileAlive(this, _controlPoint->setTransportUri(renderer, address, title));
-        co_await whileAlive(this, _controlPoint->play(renderer));
+        co_await whileAlive(this, load(renderer, address, title));
     } catch (const std::exception&) {
         _selected.reset();
         if (wasCasting) Q_EMIT castingChanged(false);
         throw;
     }
     _selected = std::move(renderer);
-    resetTimes();
+    _nextAddress.reset();
+    startAddress(address);
     if (startMs >= 1000) _pendingStart = startMs / 1000;
     _playing = true;
     _timer->start();
@@ -80,14 +101,18 @@ Task<> CastController::select(DlnaRenderer renderer, QString address, QString ti
 
 Task<> CastController::playAddress(QString address, QString title) {
     if (!_selected) co_return;
-    resetTimes();
+    _nextAddress.emplace(address, title);
+    startAddress(address);
     Q_EMIT stateChanged();
-    const DlnaRenderer renderer = *_selected;
-    if (auto error = co_await failureOf(whileAlive(this, _controlPoint->setTransportUri(renderer, address, title))))
-        co_return co_await lose(*error);
-    if (auto error = co_await failureOf(whileAlive(this, _controlPoint->play(renderer))))
-        co_return co_await lose(*error);
-    resetTimes();  // the grace runs from the moment the renderer took the address
+    if (_changing) co_return;  // the change on its way takes this address when it is done
+    const PollGuard guard(this, _changing);
+    while (_nextAddress && _selected) {
+        const auto [next, name] = *std::exchange(_nextAddress, std::nullopt);
+        if (auto error = co_await failureOf(whileAlive(this, load(*_selected, next, name))))
+            co_return co_await lose(*error);
+    }
+    if (!_selected) co_return;
+    startAddress(_address);  // the grace runs from the moment the renderer took the address
     _playing = true;
     Q_EMIT stateChanged();
 }
@@ -101,6 +126,7 @@ Task<> CastController::setPlaying(bool playing) {
     Task<> request = playing ? _controlPoint->play(*_selected) : _controlPoint->pause(*_selected);
     if (auto error = co_await failureOf(whileAlive(this, std::move(request)))) co_return co_await lose(*error);
     _playing = playing;
+    if (playing) _completed = false;
     Q_EMIT stateChanged();
 }
 
@@ -110,6 +136,7 @@ void CastController::playOrPause() {
         launch(pause());
     } else {
         if (_position >= _duration - 2) return;
+        _completed = false;
         launch(resume());
     }
     _playing = !_playing;
@@ -120,6 +147,7 @@ Task<bool> CastController::seek(std::int64_t ms) {
     if (!_selected || _duration < 2) co_return false;
     const std::int64_t seconds = std::clamp<std::int64_t>(ms / 1000, 0, _duration - 1);
     _position = seconds;
+    _completed = false;
     Q_EMIT stateChanged();
     if (auto error = co_await failureOf(whileAlive(this, _controlPoint->seek(*_selected, seconds))))
         co_await lose(*error);
@@ -159,8 +187,12 @@ Task<> CastController::poll() {
 
 Task<> CastController::pollRenderer(DlnaRenderer renderer) {
     {
+        if (_changing) co_return;  // what the renderer says now belongs to the address it is leaving
+        const quint64 epoch = _epoch;
+        // Casting left, another renderer chosen or another address given meanwhile.
+        const auto stale = [&] { return _selected != renderer || _epoch != epoch || _changing; };
         const QString state = co_await whileAlive(this, _controlPoint->transportState(renderer));
-        if (_selected != renderer) co_return;  // casting left or another renderer chosen meanwhile
+        if (stale()) co_return;
         if (state == u"STOPPED" && Clock::nowMs() - _startTime > stoppedGraceMs) {
             co_await stop();
             co_return;
@@ -173,9 +205,15 @@ Task<> CastController::pollRenderer(DlnaRenderer renderer) {
         if (!_playing || _completed) co_return;
 
         const DlnaPositionInfo info = co_await whileAlive(this, _controlPoint->positionInfo(renderer));
-        if (_selected != renderer) co_return;
+        if (stale()) co_return;
         const std::int64_t duration = DlnaTime::toSeconds(info.trackDuration);
         const std::int64_t position = DlnaTime::toSeconds(info.relTime);
+        if (!_confirmed) {
+            // Until the renderer plays the new address from its start, its times are the old one's.
+            if (!(info.trackUri.isEmpty() || sameAddress(info.trackUri, _address)) || position > nearStartSeconds)
+                co_return;
+            _confirmed = true;
+        }
         if (_duration < 1 || duration < 1) {
             _duration = duration;
             _durationText = info.trackDuration;

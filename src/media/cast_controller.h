@@ -37,8 +37,10 @@ public:
     // On success the renderer is selected and polled every second. A failure leaves no renderer selected
     // and is thrown: the caller shows "投屏失败." and its text.
     Task<> select(DlnaRenderer renderer, QString address, QString title, std::int64_t startMs = 0);
-    // The selected renderer plays another address (the next episode); duration, position, the end and the
-    // grace for a stopped renderer start anew. A failure leaves casting.
+    // The selected renderer plays another address (the next episode): it is stopped, given the address and
+    // told to play; duration, position, the end and the grace for a stopped renderer start anew, and its
+    // positions count again once it reports the new address near its start. Changes made while one runs
+    // are taken in turn, the latest last. A failure leaves casting.
     Task<> playAddress(QString address, QString title);
     Task<> pause();
     Task<> resume();
@@ -46,7 +48,8 @@ public:
     // shown state changes at once and the request is not awaited.
     void playOrPause();
     // Seeks the renderer to `ms`, kept within the duration; false when no duration of 2 s or more is
-    // known, for the caller to seek its own player. A failed seek leaves casting.
+    // known, for the caller to seek its own player. A failed seek leaves casting. Like playing on, a seek
+    // lets the end of the episode be found again.
     Task<bool> seek(std::int64_t ms);
     // Leaves casting: the renderer is told to stop (failures ignored) and deselected.
     Task<> stop();
@@ -64,6 +67,8 @@ Q_SIGNALS:
 
 private:
     void resetTimes();
+    void startAddress(const QString& address);
+    Task<> load(DlnaRenderer renderer, QString address, QString title);
     Task<> lose(QString error);
     Task<> setPlaying(bool playing);
     Task<> pollRenderer(DlnaRenderer renderer);
@@ -74,6 +79,11 @@ private:
     bool _playing = false;
     bool _polling = false;
     bool _completed = false;
+    QString _address;         // what the renderer was last given
+    bool _confirmed = false;  // it reported that address near its start: its positions are its own
+    bool _changing = false;   // an address change is on its way to the renderer
+    quint64 _epoch = 0;       // grows with each change; an answer asked for before one is dropped
+    std::optional<std::pair<QString, QString>> _nextAddress;  // address and title, while a change runs
     std::int64_t _duration = 0, _position = 0;
     QString _durationText, _positionText;
     std::int64_t _startTime = 0;                // ms since the epoch when the current address began

@@ -317,7 +317,8 @@ Task<> DlnaControlPoint::seek(DlnaRenderer renderer, std::int64_t seconds) {
 Task<DlnaPositionInfo> DlnaControlPoint::positionInfo(DlnaRenderer renderer) {
     const auto values = co_await action(renderer.avTransport, avTransportType, QStringLiteral("GetPositionInfo"),
                                         {{QStringLiteral("InstanceID"), QStringLiteral("0")}});
-    co_return DlnaPositionInfo{values.value(QStringLiteral("TrackDuration")), values.value(QStringLiteral("RelTime"))};
+    co_return DlnaPositionInfo{values.value(QStringLiteral("TrackDuration")), values.value(QStringLiteral("RelTime")),
+                               values.value(QStringLiteral("TrackURI"))};
 }
 
 Task<QString> DlnaControlPoint::transportState(DlnaRenderer renderer) {

@@ -16,6 +16,7 @@ struct DlnaRenderer {
 struct DlnaPositionInfo {
     QString trackDuration;  // "h:mm:ss" as the renderer wrote it
     QString relTime;
+    QString trackUri;  // the address it plays; empty when the renderer does not say
 };
 
 namespace DlnaTime {

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class Codec { Utf8, Latin1, Ascii, Gbk };
+enum class Codec { Utf8, Latin1, Ascii, Gbk, Named };
 
 constexpr std::array latin1Names = {u"iso_8859-1:1987", u"iso-ir-100", u"iso_8859-1", u"iso-8859-1", u"latin1", u"l1",
                                     u"ibm819",          u"cp819",      u"csisolatin1"};
@@ -20,11 +20,17 @@ bool listed(const Names& names, const QString& name) {
     return std::any_of(names.begin(), names.end(), [&](const char16_t* entry) { return name == QStringView(entry); });
 }
 
+bool isUtf8Name(const QString& name) { return name.contains(u"utf8") || name.contains(u"utf-8") || name == u"csutf8"; }
+
+// A name of the GB family, Latin-1 or US-ASCII decodes by the table; a UTF-8 name, or one that no converter
+// knows, as UTF-8; any other name (Big5, Shift_JIS, EUC-KR, windows-1252, ISO-8859-x, UTF-16, ...) by the
+// converter of that name.
 Codec codecFor(const QString& name) {
     if (name.contains(u"gb")) return Codec::Gbk;
     if (listed(latin1Names, name)) return Codec::Latin1;
     if (listed(asciiNames, name)) return Codec::Ascii;
-    return Codec::Utf8;
+    if (isUtf8Name(name)) return Codec::Utf8;
+    return QStringDecoder(name.toLatin1().constData()).isValid() ? Codec::Named : Codec::Utf8;
 }
 
 QString lenientAscii(QByteArrayView bytes) {
@@ -35,12 +41,13 @@ QString lenientAscii(QByteArrayView bytes) {
     return text;
 }
 
-void append(QString& buffer, QByteArrayView bytes, Codec codec) {
-    switch (codec) {
+void append(QString& buffer, QByteArrayView bytes, const QString& name) {
+    switch (codecFor(name)) {
         case Codec::Gbk: DecodeBody::writeGbk(buffer, bytes); break;
         case Codec::Latin1: buffer += QString::fromLatin1(bytes); break;
         case Codec::Ascii: buffer += lenientAscii(bytes); break;
         case Codec::Utf8: buffer += QString::fromUtf8(bytes); break;
+        case Codec::Named: buffer += QStringDecoder(name.toLatin1().constData()).decode(bytes); break;
     }
 }
 
@@ -104,8 +111,16 @@ void DecodeBody::writeGbk(QString& buffer, QByteArrayView bytes) {
         if (lead && t >= 0) {
             *out++ = table[(b - 0x81) * GbTable::trailCount + t];
             i += 2;
-        } else if (lead && isDigit(next) && i + 3 < n && in[i + 2] >= 0x81 && in[i + 2] != 0xff && isDigit(in[i + 3])) {
-            i += 4;  // a four-byte sequence, which the table does not cover
+        } else if (lead && isDigit(next) && i + 3 < n && GbTable::isFourByte(in + i)) {
+            if (const char32_t code = GbTable::lookupFour(in + i)) {
+                if (code > 0xFFFF) {
+                    *out++ = QChar::highSurrogate(code);
+                    *out++ = QChar::lowSurrogate(code);
+                } else {
+                    *out++ = char16_t(code);
+                }
+            }
+            i += 4;
         } else {
             ++i;
         }
@@ -120,7 +135,7 @@ QString DecodeBody::decode(QByteArrayView bytes, const std::optional<QString>& c
         // A charset word without a value counts as no declaration.
         if (const auto name = declaredCharset(*contentType)) {
             QString text;
-            append(text, bytes, codecFor(*name));
+            append(text, bytes, *name);
             return text;
         }
         if (contentType->contains(u"json")) {
@@ -134,6 +149,11 @@ QString DecodeBody::decode(QByteArrayView bytes, const std::optional<QString>& c
 }
 
 QString DecodeBody::autoDecode(QByteArrayView bytes) const {
+    // A byte-order mark wins over whatever the page declares, as browsers have it.
+    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.sliced(3));
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(bytes[0] == '\xFF' ? QStringConverter::Utf16LE : QStringConverter::Utf16BE)
+            .decode(bytes.sliced(2));
     qsizetype headLength = 0;
     while (headLength < bytes.size() && std::uint8_t(bytes[headLength]) < 0x80) ++headLength;
     QString text = QString::fromLatin1(bytes.first(headLength));
@@ -152,6 +172,8 @@ QString DecodeBody::autoDecode(QByteArrayView bytes) const {
         name = declaredCharset(whole);
         if (!name || name->contains(u"utf8") || name->contains(u"utf-8")) return whole;
     }
-    append(text, rest, codecFor(*name));
+    // A page cannot declare UTF-16 in its own ASCII text: browsers read such a page as UTF-8.
+    if (name->startsWith(u"utf-16") || name->startsWith(u"utf16")) name = u"utf-8"_qs;
+    append(text, rest, *name);
     return text;
 }

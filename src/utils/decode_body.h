@@ -16,8 +16,8 @@ public:
     // `contentType` is the response's Content-Type value, or "charset=" and a name that a rule forces.
     QString decode(QByteArrayView bytes, const std::optional<QString>& contentType) const;
 
-    // Appends the GBK decoding of `bytes`: two-byte codes by the GB18030 table, ASCII as itself,
-    // four-byte sequences and stray high bytes dropped; a last lone byte becomes the character of its value.
+    // Appends the GBK decoding of `bytes`: two- and four-byte codes by the GB18030 tables, ASCII as itself,
+    // stray high bytes dropped; a last lone byte becomes the character of its value.
     static void writeGbk(QString& buffer, QByteArrayView bytes);
 
     // The name of the first "charset=" declaration in `text`, lower-cased; none without one.

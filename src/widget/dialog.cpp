@@ -255,6 +255,8 @@ SidePanel::SidePanel(QWidget* host, Edge edge, int extent)
         if (!_open) {
             hide();
             _scrim->hide();
+            // The keys go back where they were before the panel opened, such as a reader's page.
+            if (_returnFocus && _returnFocus->isVisible()) _returnFocus->setFocus();
             Q_EMIT closed();
         }
     });
@@ -283,6 +285,7 @@ SidePanel::~SidePanel() {
 }
 
 void SidePanel::openPanel() {
+    if (!_open) _returnFocus = QApplication::focusWidget();
     _open = true;
     _scrim->show();
     _scrim->raise();

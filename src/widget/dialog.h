@@ -78,7 +78,8 @@ private:
     };
     void place();
 
-    QPointer<Scrim> _scrim;  // a sibling under the window, which may delete it first
+    QPointer<Scrim> _scrim;          // a sibling under the window, which may delete it first
+    QPointer<QWidget> _returnFocus;  // what had the keys before the panel opened
     QLabel* _title;
     QLabel* _message;
     QVBoxLayout* _body;
@@ -125,7 +126,8 @@ protected:
 private:
     QRect targetGeometry(qreal shown) const;
 
-    QPointer<Scrim> _scrim;  // a sibling under the window, which may delete it first
+    QPointer<Scrim> _scrim;          // a sibling under the window, which may delete it first
+    QPointer<QWidget> _returnFocus;  // what had the keys before the panel opened
     Edge _edge;
     int _extent;
     bool _open = false;

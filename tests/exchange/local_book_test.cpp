@@ -14,6 +14,8 @@
 #include <iconv.h>
 #include <zip.h>
 #include <QDir>
+#include <QImage>
+#include <QStringEncoder>
 
 namespace {
 
@@ -107,6 +109,37 @@ TEST(LocalBookText, TheEncodingIsJudgedOnEnoughOfTheFile) {
     EXPECT_FALSE(AutoDecode::autoReadBytes(binary).isEmpty());
 }
 
+QByteArray encoded(const char* name, const QString& text) {
+    QStringEncoder encoder(name);
+    return encoder.encode(text);
+}
+
+// Books as Windows editors and old sites save them: a few odd bytes cost a character each, never the book.
+TEST(LocalBookText, GbAndUtf16BooksKeepTheirChaptersAndText) {
+    const QString first = QStringLiteral("第一章 开始\n正文一");
+    const QString second = QStringLiteral("\n第二章 继续\n正文二，一万。");
+    const QString book = first + second;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString firstBody;
+    } cases[] = {
+        {"GBK with the euro byte of code page 936", gbk(first) + "\x80" + gbk(second), u"正文一€"_qs},
+        {"GBK with a damaged pair", gbk(first) + "\xC4" + gbk(second), u"正文一\uFFFD"_qs},
+        {"GB18030 with four-byte codes", encoded("GB18030", first + u"Ö😀"_qs + second), u"正文一Ö😀"_qs},
+        {"UTF-8 with a stray byte", first.toUtf8() + "\xFF" + second.toUtf8(), u"正文一\uFFFD"_qs},
+        {"UTF-16 with a mark", "\xFF\xFE" + encoded("UTF-16LE", book), u"正文一"_qs},
+        {"UTF-16 big-endian with a mark", "\xFE\xFF" + encoded("UTF-16BE", book), u"正文一"_qs},
+        {"UTF-16 without a mark", encoded("UTF-16LE", book), u"正文一"_qs},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const LocalBook parsed = LocalBooks::parseTextOf(u"/b.txt"_qs, AutoDecode::autoReadBytes(row.bytes));
+        EXPECT_EQ(names(parsed), (QStringList{u"第一章 开始"_qs, u"第二章 继续"_qs}));
+        EXPECT_EQ(bodies(parsed), (QStringList{row.firstBody, u"正文二，一万。"_qs}));
+    }
+}
+
 TEST(LocalBookText, ParagraphsSplitAtLineFeedsAndLongSpaces) {
     EXPECT_EQ(LocalBooks::paragraphsOf(QStringLiteral("  段一\n段二    段三")),
               (QStringList{QString(), u"段一"_qs, u"段二"_qs, u"段三"_qs}));
@@ -135,6 +168,35 @@ TEST_F(LocalBookFiles, Epub3NavigationWithNestedEntriesAndEncodedPaths) {
     // The part without a document of its own is left out; its chapters are not.
     EXPECT_EQ(names(book), (QStringList{u"第一章 风起"_qs, u"第二章"_qs}));
     EXPECT_EQ(bodies(book), (QStringList{u"一"_qs, u"二"_qs}));
+}
+
+// Every letter of the reading order lands in exactly one chapter: anchors cut a document between entries,
+// pages that no entry names go with the entry before them, pictures come along as data addresses.
+TEST_F(LocalBookFiles, PublishedEpubKeepsEveryLetterOnceAndItsPictures) {
+    const LocalBook book = LocalBooks::parseEpub(write(QStringLiteral("版.epub"), SampleEpub::publisherEpub()));
+    const QStringList titles{u"第一部"_qs, u"第一章"_qs, u"第二章"_qs, u"第三章"_qs, u"第四章"_qs};
+    ASSERT_EQ(names(book), titles);
+    QString letters;
+    int pictures = 0;
+    for (const QString& body : book.bodies) {
+        for (const QString& line : body.split(u'\n')) {
+            if (line.startsWith(u"<img")) {
+                EXPECT_TRUE(line.startsWith(u"<img src=\"data:image/png;base64,"_qs)) << line.left(60).toStdString();
+                const QByteArray png = QByteArray::fromBase64(line.section(u',', 1).chopped(2).toLatin1());
+                EXPECT_EQ(QImage::fromData(png).size(), QSize(40, 60));
+                ++pictures;
+            } else if (!titles.contains(line.trimmed())) {
+                letters += line.simplified().remove(u' ');
+            }
+        }
+    }
+    EXPECT_EQ(letters, QStringLiteral("封面题字部首语甲一甲二乙一丙一插曲一段丁一"))
+        << "a page outside the linear order stays out";
+    EXPECT_EQ(pictures, 2);
+    const auto lines = [&](size_t chapter) { return book.bodies.at(chapter).split(u'\n', Qt::SkipEmptyParts); };
+    EXPECT_EQ(lines(1), (QStringList{u"甲一"_qs, u"甲二"_qs}));
+    EXPECT_EQ(lines(2), (QStringList{u"乙一"_qs}));
+    EXPECT_EQ(lines(3), (QStringList{u"丙一"_qs, u"插曲一段"_qs}));
 }
 
 TEST_F(LocalBookFiles, DamagedAndHostileFilesGiveAMessage) {

@@ -12,6 +12,7 @@
 #include "page/manga/manga_view.h"
 #include "sample_site.h"
 #include "support/run_task.h"
+#include "widget/chapter_list_view.h"
 #include "widget/navigator.h"
 #include "widget/work_list_view.h"
 
@@ -29,6 +30,18 @@ protected:
     bool pictureShown() const {
         MangaPage* page = reader();
         return page && !page->model()->images().empty() && page->view()->pictureReady(page->model()->currentIndex());
+    }
+    // The sample's first comic on the shelf, with its rule.
+    static const Sample::Comic& shelveComic(SampleSite& site) {
+        runTask(SiteRuleManage::update(
+            SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-comic")))))));
+        const Sample::Comic& comic = Sample::library().comics.at(0);
+        runTask(FavoriteManage::update(SearchItem::create({.siteName = QStringLiteral("示例漫画"),
+                                                           .siteId = QStringLiteral("sample-comic"),
+                                                           .name = comic.title,
+                                                           .url = QStringLiteral("/comic/%1").arg(comic.id),
+                                                           .siteType = SiteType::comic})));
+        return comic;
     }
     void openFromShelf() {
         auto* shelf = _shell->findChild<FavoritePage*>();
@@ -72,14 +85,7 @@ TEST_F(ComicJourney, ReadsInEveryModeAcrossChaptersAndComesBackToThePicture) {
     site.start();
     launch();
     Profile::instance().setMangaDirection(0);
-    runTask(SiteRuleManage::update(
-        SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-comic")))))));
-    const Sample::Comic& comic = Sample::library().comics.at(0);
-    runTask(FavoriteManage::update(SearchItem::create({.siteName = QStringLiteral("示例漫画"),
-                                                       .siteId = QStringLiteral("sample-comic"),
-                                                       .name = comic.title,
-                                                       .url = QStringLiteral("/comic/%1").arg(comic.id),
-                                                       .siteType = SiteType::comic})));
+    const Sample::Comic& comic = shelveComic(site);
     openFromShelf();
     ASSERT_EQ(int(model()->images().size()), comic.pagesPerChapter);
 
@@ -124,5 +130,31 @@ TEST_F(ComicJourney, ReadsInEveryModeAcrossChaptersAndComesBackToThePicture) {
     EXPECT_EQ(model()->currentIndex(), place - 1);
     EXPECT_EQ(view()->mode(), 2);
     EXPECT_EQ(view()->shownPage(), place - 1);
+    Profile::instance().setMangaDirection(0);
+}
+
+// The keys reach the pictures without a click: on opening, and after the chapter sheet closes.
+TEST_F(ComicJourney, TheKeyboardTurnsPagesWithoutAClick) {
+    SampleSite site;
+    site.start();
+    launch();
+    Profile::instance().setMangaDirection(1);
+    shelveComic(site);
+    openFromShelf();
+    const auto pressRight = [this] {
+        const int before = view()->shownPage();
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Right);  // to whatever has the keys
+        return waitUntil([&] { return view()->shownPage() == before + 1; });
+    };
+    EXPECT_EQ(QApplication::focusWidget(), view());
+    EXPECT_TRUE(pressRight()) << "the first key after opening did nothing";
+
+    reader()->openChapters();
+    ChapterSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = _shell->findChild<ChapterSheet*>()) && sheet->isOpen(); }));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return _shell->findChild<ChapterSheet*>() == nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), view());
+    EXPECT_TRUE(pressRight()) << "the first key after the sheet closed did nothing";
     Profile::instance().setMangaDirection(0);
 }

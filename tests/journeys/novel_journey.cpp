@@ -224,6 +224,29 @@ TEST_F(NovelJourney, EpubBooksOfBothKindsAreImportedAndRead) {
     Profile::instance().setNovelPageSwitch(0);
 }
 
+TEST_F(NovelJourney, APictureOfAPublishedEpubShowsInTheReader) {
+    launch();
+    Profile::instance().setNovelPageSwitch(4);
+    importDropped(QStringLiteral("版.epub"), SampleEpub::publisherEpub(), QStringLiteral("共5章：第一部 … 第四章"));
+    openFromShelf(QStringLiteral("版"));
+    ASSERT_TRUE(waitUntil([this] { return ready(); }));
+    const NovelController::Chapter* shown = reader()->controller()->chapter(0);
+    ASSERT_TRUE(shown && shown->state == NovelController::Chapter::State::Ready);
+    ASSERT_FALSE(shown->text.paragraphs.empty());
+    EXPECT_TRUE(shown->text.paragraphs.front().picture) << "the cover page opens the first chapter";
+    EXPECT_EQ(QApplication::focusWidget(), reader()->view()) << "the keys reach the text without a click";
+    // The cover is drawn from the book itself: its colour shows on the page.
+    const auto drawn = [this] {
+        const QImage page = reader()->view()->grab().toImage();
+        for (int y = 0; y < page.height(); y += 2)
+            for (int x = 0; x < page.width(); x += 2)
+                if (page.pixelColor(x, y) == QColor(Qt::darkCyan)) return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(drawn)) << "the picture is not drawn";
+    Profile::instance().setNovelPageSwitch(0);
+}
+
 TEST_F(NovelJourney, ABookmarkAFilterAndTraditionalCharacters) {
     SampleSite site;
     site.start();

@@ -84,7 +84,7 @@ protected:
         navigator()->push(QString::fromLatin1(reader.route), RouteArguments::ofWork(rule, work));
         ASSERT_TRUE(waitUntil([&] { return reader.ready(navigator()->currentPage()); }, 20000))
             << reader.route << " showed nothing";
-        QTest::keyClick(navigator()->currentPage(), Qt::Key_Escape);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);  // to what has the keys, as typed
         ASSERT_TRUE(waitUntil([this] { return navigator()->depth() == 1; })) << reader.route << " did not close";
         // The closed page is deleted later: its deletion is part of the round.
         waitUntil([] { return false; }, 20);

@@ -25,6 +25,7 @@
 #include "support/scratch.h"
 #include "support/toast_spy.h"
 #include "support/wait_until.h"
+#include "utils/clock.h"
 #include "widget/navigator.h"
 #include "widget/seek_bar.h"
 #include "widget/work_list_view.h"
@@ -36,6 +37,7 @@
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -179,6 +181,35 @@ TEST_F(VideoPage, TheSpeedPanelZoomLongPressAndLockFollowTheirRules) {
     EXPECT_FALSE(page->canGoBack());
     EXPECT_FALSE(model->fullScreen());
     EXPECT_TRUE(page->information()->isVisible());
+}
+
+// The hide timer may fire a little early; the controls still go 3 s after the last touch, every time.
+TEST_F(VideoPage, TheControlsHideThreeSecondsAfterTheLastTouch) {
+    auto page = open(work());
+    VideoPlayerModel* model = page->model();
+    ASSERT_TRUE(playing(model));               // so that the start of playback touches nothing below
+    std::int64_t now = 1'700'000'000'000'000;  // microseconds
+    const Clock::Override clock([&now] { return now; });
+    auto* timer = model->findChild<QTimer*>(QStringLiteral("hideControls"));
+    ASSERT_TRUE(timer);
+    const auto fire = [timer] {
+        timer->start(0);
+        ASSERT_TRUE(waitUntil([timer] { return !timer->isActive() || timer->interval() != 0; }));
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        model->displayController();
+        now += 2'000'000;
+        model->displayController();  // a touch puts the hide off
+        now += 2'850'000;
+        fire();
+        EXPECT_TRUE(model->showController());
+        EXPECT_TRUE(timer->isActive()) << "an early firing waits out the rest";
+        EXPECT_EQ(timer->interval(), 150);
+        now += 150'000;
+        fire();
+        EXPECT_FALSE(model->showController());
+    }
 }
 
 TEST_F(VideoPage, ARoadSwitchKeepsThePlaceOrTakesTheLastEpisode) {
@@ -381,6 +412,67 @@ TEST_F(VideoPage, AFailedCastSaysWhyAndLeavesTheLocalPlayer) {
     // The page goes on: the local player resumes at a click.
     model->playOrPause();
     EXPECT_TRUE(waitUntil([&] { return model->player()->getIsPlaying(); }));
+}
+
+// Every episode of the sample plays the same file, so only the renderer's times can tell one from the next.
+TEST_F(VideoPage, TheRealRendererPlaysEachNewEpisodeFromItsStartAndEndsEachOnce) {
+    KORVI_IN_NETWORK_NAMESPACE(MediaRenderer::link);
+    if (MediaRenderer::missing()) GTEST_SKIP() << "no gmediarender";
+    MediaRenderer::Process renderer;
+    auto item = work();
+    item->chapters = ChapterList(roads({4}));
+    auto page = open(item);
+    VideoPlayerModel* model = page->model();
+    ASSERT_TRUE(playing(model));
+    const std::optional<DlnaRenderer> found = MediaRenderer::find(*model->cast());
+    ASSERT_TRUE(found) << "TestTV was not found";
+    runTask(model->castTo(*found));
+    CastController* cast = model->cast();
+    int completed = 0;
+    QObject::connect(cast, &CastController::episodeCompleted, cast, [&completed] { ++completed; });
+    DlnaControlPoint bystander;
+    const auto renderedSeconds = [&] { return DlnaTime::toSeconds(runTask(bystander.positionInfo(*found)).relTime); };
+    // The cast follows the new episode once the renderer plays it: it reports its duration.
+    const auto following = [&](int episode) -> ::testing::AssertionResult {
+        if (waitUntil(
+                [&] {
+                    return model->currentIndex() == episode && model->isLoading() == false &&
+                           cast->durationSeconds() >= 2;
+                },
+                30000))
+            return ::testing::AssertionSuccess();
+        const DlnaPositionInfo info = runTask(bystander.positionInfo(*found));
+        return ::testing::AssertionFailure()
+               << "episode " << model->currentIndex() << ", loading " << model->isLoading().value_or(true)
+               << ", duration " << cast->durationSeconds() << ", ended " << completed << "; the renderer at "
+               << info.relTime.toStdString() << " of " << info.trackUri.toStdString() << ", "
+               << runTask(bystander.transportState(*found)).toStdString();
+    };
+    ASSERT_TRUE(following(0));
+
+    // The end of the first episode moves to the second once, which plays from its start.
+    model->seekTo(14'000);
+    ASSERT_TRUE(following(1)) << "the end of the first episode did not move on";
+    EXPECT_LE(renderedSeconds(), 6) << "the renderer went on with the old stream";
+    ASSERT_TRUE(waitUntil([&] { return renderedSeconds() >= 4; }, 20000));
+    EXPECT_EQ(model->currentIndex(), 1) << "old positions ended the new episode too";
+    EXPECT_EQ(completed, 1);
+
+    // An episode picked from the list while one plays: the renderer plays it from its start, not stopped.
+    launch(model->playVideo(3));
+    ASSERT_TRUE(following(3));
+    EXPECT_LE(renderedSeconds(), 6);
+    EXPECT_TRUE(waitUntil([&] { return runTask(bystander.transportState(*found)) == u"PLAYING"; }, 5000));
+    EXPECT_EQ(completed, 1);
+
+    // Seeking back after the end of the last episode follows the renderer again.
+    model->seekTo(16'000);
+    ASSERT_TRUE(waitUntil([&] { return completed == 2; }, 20000));
+    model->seekTo(6'000);
+    ASSERT_TRUE(waitUntil([&] { return cast->positionSeconds() == 6; }, 5000));
+    cast->playOrPause();
+    EXPECT_TRUE(waitUntil([&] { return cast->positionSeconds() >= 8; }, 20000)) << "the cast bar stays frozen";
+    runTask(cast->stop());
 }
 
 TEST_F(VideoPage, AnEpisodeIsCastToTheRealRendererPausedSoughtAndLeft) {

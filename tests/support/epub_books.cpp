@@ -1,5 +1,7 @@
 #include "support/epub_books.h"
 
+#include "support/pictures.h"
+
 #include <zip.h>
 #include <vector>
 
@@ -77,6 +79,47 @@ QByteArray epub3() {
                   {"OEBPS/nav/toc.xhtml", nav},
                   {"OEBPS/text/第1.xhtml", chapter("第一章 风起", "<p>一</p>")},
                   {"OEBPS/text/two.xhtml", chapter("第二章", "<p>二</p>")}});
+}
+
+QByteArray publisherEpub() {
+    const QByteArray opf =
+        R"(<?xml version="1.0"?><package xmlns="http://www.idpf.org/2007/opf" version="2.0"><manifest>)"
+        R"(<item id="ncx" href="toc.ncx" media-type="application/x-dtbncx+xml"/>)"
+        R"(<item id="cover" href="Text/cover.xhtml" media-type="application/xhtml+xml"/>)"
+        R"(<item id="p1" href="Text/part1.xhtml" media-type="application/xhtml+xml"/>)"
+        R"(<item id="mid" href="Text/interlude.xhtml" media-type="application/xhtml+xml"/>)"
+        R"(<item id="p2" href="Text/part2.xhtml" media-type="application/xhtml+xml"/>)"
+        R"(<item id="notes" href="Text/notes.xhtml" media-type="application/xhtml+xml"/>)"
+        R"(<item id="pic" href="Images/pic.png" media-type="image/png"/></manifest>)"
+        R"(<spine toc="ncx"><itemref idref="cover"/><itemref idref="p1"/><itemref idref="mid"/>)"
+        R"(<itemref idref="p2"/><itemref idref="notes" linear="no"/></spine></package>)";
+    const QByteArray ncx =
+        R"(<?xml version="1.0"?><ncx xmlns="http://www.daisy.org/z3986/2005/ncx/"><navMap>)"
+        R"(<navPoint id="a"><navLabel><text>第一部</text></navLabel><content src="Text/part1.xhtml"/>)"
+        R"(<navPoint id="b"><navLabel><text>第一章</text></navLabel><content src="Text/part1.xhtml#ch1"/></navPoint>)"
+        R"(<navPoint id="c"><navLabel><text>第二章</text></navLabel><content src="Text/part1.xhtml#ch2"/></navPoint>)"
+        R"(<navPoint id="d"><navLabel><text>第三章</text></navLabel><content src="Text/part1.xhtml#ch3"/></navPoint>)"
+        R"(</navPoint><navPoint id="e"><navLabel><text>第四章</text></navLabel><content src="Text/part2.xhtml"/>)"
+        R"(</navPoint></navMap></ncx>)";
+    const auto page = [](const QByteArray& body) {
+        return R"(<?xml version="1.0" encoding="utf-8"?><html xmlns="http://www.w3.org/1999/xhtml" )"
+               R"(xmlns:xlink="http://www.w3.org/1999/xlink"><head><title>书名</title></head><body>)" +
+               body + "</body></html>";
+    };
+    return zipOf(
+        {{"mimetype", "application/epub+zip"},
+         {"META-INF/container.xml", container},
+         {"OEBPS/content.opf", opf},
+         {"OEBPS/toc.ncx", ncx},
+         {"OEBPS/Images/pic.png", pngBytes(QSize(40, 60), Qt::darkCyan)},
+         {"OEBPS/Text/cover.xhtml",
+          page(R"(<svg><image width="40" height="60" xlink:href="../Images/pic.png"/></svg><p>封面题字</p>)")},
+         {"OEBPS/Text/part1.xhtml",
+          page(R"(<h1>第一部</h1><p>部首语</p><h2 id="ch1">第一章</h2><p>甲一</p><p>甲二</p>)"
+               R"(<h2 id='ch2'>第二章</h2><p>乙一</p><p><a id="ch3"/>第三章</p><p>丙一</p>)")},
+         {"OEBPS/Text/interlude.xhtml", page("<p>插曲一段</p>")},
+         {"OEBPS/Text/part2.xhtml", page(R"(<h2>第四章</h2><p>丁一</p><img alt="一  图" src="../Images/pic.png"/>)")},
+         {"OEBPS/Text/notes.xhtml", page("<p>注释</p>")}});
 }
 
 }  // namespace SampleEpub

@@ -17,4 +17,9 @@ QByteArray epub2();
 // address) and "第二章"; the landmarks are no table.
 QByteArray epub3();
 
+// As publishers make them: a cover page that no entry names, with its picture in an SVG; a part whose
+// document holds three chapters behind anchors; a page between them that no entry names; a last chapter
+// with a picture; a page outside the linear reading order.
+QByteArray publisherEpub();
+
 }  // namespace SampleEpub

@@ -3,6 +3,8 @@
 //   {"op": "jsonPath", "document": value, "path": text}
 //   {"op": "search", "siteRule": object, "keyWord": text, "page": n}
 //   {"op": "detail" | "chapter" | "content", "siteRule": object, "query": object}
+//   {"op": "localBook", "path": file} -> {"name": text, "chapters": [{"name": text, "text": text}]}: a TXT or
+//     EPUB file (by its extension) as the import stores it, each chapter's paragraphs joined by line feeds
 // Each answer is one line, {"value": ..., "ms": n} or {"error": "...", "ms": n}, with "errors": [text, ...] when
 // the rule's evaluation logged failures (a rule step that fails gives an empty value and logs why). The
 // library is a scratch one.
@@ -19,13 +21,13 @@
 #include "companion/rust_lib.h"
 #include "database/cache_data_item.h"
 #include "database/data_base.h"
+#include "exchange/local_book.h"
+#include "http/http_client.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
 #include "utils/debug_log.h"
 
 #include <nlohmann/json.hpp>
-
-#include "http/http_client.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -82,6 +84,17 @@ Json answer(const Json& request) {
         Json out = Json::array();
         for (const Json* node : JsonPath(textOf(request, "path").toStdString()).select(document)) out.push_back(*node);
         return out;
+    }
+    if (op == "localBook") {
+        const QString path = textOf(request, "path");
+        const LocalBook book =
+            path.endsWith(u".epub", Qt::CaseInsensitive) ? LocalBooks::parseEpub(path) : LocalBooks::parseText(path);
+        Json chapters = Json::array();
+        const auto& list = book.work.chapterList();
+        for (size_t i = 0; i < list.size() && i < book.bodies.size(); ++i)
+            chapters.push_back({{"name", list[i].name.value_or(QString()).toStdString()},
+                                {"text", LocalBooks::paragraphsOf(book.bodies[i]).join(u'\n').toStdString()}});
+        return {{"name", book.work.name.value_or(QString()).toStdString()}, {"chapters", std::move(chapters)}};
     }
     const APIFromRule api(SiteRule::fromJson(request.value("siteRule", Json::object())));
     const Json query = request.value("query", Json::object());

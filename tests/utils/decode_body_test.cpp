@@ -55,7 +55,6 @@ TEST(DecodeBody, DeclaredCharsets) {
         {bytes({0xE9}), u"text/html; charset=ISO-8859-1"_qs, u"é"_qs},
         {bytes({0xE9}), u"text/html; charset=\"iso-8859-1\""_qs, u"é"_qs},
         {bytes({0x41, 0xE9}), u"text/plain; charset=us-ascii"_qs, u"A\uFFFD"_qs},
-        {QByteArray("\xE4\xBD\xA0"), u"text/html; charset=big5"_qs, u"你"_qs},
         {QByteArray("a\xFF"), u"application/json; charset=utf-8"_qs, u"a\uFFFD"_qs},
         // A charset word without a value is no declaration: detection takes over.
         {QByteArray("plain"), u"text/html; charset"_qs, u"plain"_qs},
@@ -104,13 +103,85 @@ TEST(DecodeBody, WriteGbk) {
         {bytes({0xC4, 0x0A, 0xC4, 0xE3}), u"\n你"_qs},
         {bytes({0xA1}), u"\u00A1"_qs},
         {bytes({'x', 0xA1}), u"x\u00A1"_qs},
-        {bytes({0x81, 0x30, 0x81, 0x30}), u""_qs},  // four-byte sequences are skipped whole
-        {bytes({0x81, 0x30, 0x81, 0x30, 'z'}), u"z"_qs},
+        {bytes({0x81, 0x30, 0x81, 0x30}), u"\u0080"_qs},  // four-byte codes, of the BMP and beyond
+        {bytes({0x94, 0x39, 0xFC, 0x36, 'z'}), u"😀z"_qs},
+        {bytes({0x84, 0x31, 0xA5, 0x30, 'z'}), u"z"_qs},  // past the last code of the BMP, short of the planes
         {bytes({0x81, 0x30, 'z'}), u"0z"_qs},
     };
     for (const auto& c : cases) {
         QString out = u">"_qs;
         DecodeBody::writeGbk(out, c.in);
         EXPECT_EQ(out, u">"_qs + c.expected) << c.in.toHex().toStdString();
+    }
+}
+
+// Pages in the charsets that sites use, declared by their Content-Type or in their head, in UTF-16 with a
+// byte-order mark, and a UTF-8 mark against a head that says otherwise. Bodies and texts were made once
+// with python3's codecs (text.encode(name), bytes.decode(name)).
+TEST(DecodeBody, PagesDecodeByTheirCharset) {
+    const struct {
+        const char* contentType;  // empty: none
+        const char* hex;
+        QString expected;
+    } cases[] = {
+        {"text/html; charset=big5",
+         "3c68746d6c3e3c686561643e3c2f686561643e3c626f64793ec163c5e9a4a4a4e5baf4adb6a141bb4fc6573c2f626f64793e3c2f68746"
+         "d6c3e",
+         u"<html><head></head><body>繁體中文網頁，臺灣</body></html>"_qs},
+        {"text/html",
+         "3c68746d6c3e3c686561643e3c6d65746120636861727365743d2262696735223e3c2f686561643e3c626f64793ec163c5e9a4a4a4e5b"
+         "af4adb6a141bb4fc6573c2f626f64793e3c2f68746d6c3e",
+         u"<html><head><meta charset=\"big5\"></head><body>繁體中文網頁，臺灣</body></html>"_qs},
+        {"text/html; charset=shift_jis",
+         "3c68746d6c3e3c686561643e3c2f686561643e3c626f64793e93fa967b8cea82cc8379815b83578141834a835e834a83693c2f626f647"
+         "93e3c2f68746d6c3e",
+         u"<html><head></head><body>日本語のページ、カタカナ</body></html>"_qs},
+        {"text/html",
+         "3c68746d6c3e3c686561643e3c6d65746120636861727365743d2273686966745f6a6973223e3c2f686561643e3c626f64793e93fa967"
+         "b8cea82cc8379815b83578141834a835e834a83693c2f626f64793e3c2f68746d6c3e",
+         u"<html><head><meta charset=\"shift_jis\"></head><body>日本語のページ、カタカナ</body></html>"_qs},
+        {"text/html; charset=euc-kr",
+         "3c68746d6c3e3c686561643e3c2f686561643e3c626f64793ec7d1b1b9beee20c6e4c0ccc1f63c2f626f64793e3c2f68746d6c3e",
+         u"<html><head></head><body>한국어 페이지</body></html>"_qs},
+        {"text/html",
+         "3c68746d6c3e3c686561643e3c6d65746120636861727365743d226575632d6b72223e3c2f686561643e3c626f64793ec7d1b1b9beee2"
+         "0c6e4c0ccc1f63c2f626f64793e3c2f68746d6c3e",
+         u"<html><head><meta charset=\"euc-kr\"></head><body>한국어 페이지</body></html>"_qs},
+        {"text/html; charset=windows-1252",
+         "3c68746d6c3e3c686561643e3c2f686561643e3c626f64793e636166e92096209371756f746564942080353c2f626f64793e3c2f68746"
+         "d6c3e",
+         u"<html><head></head><body>café – “quoted” €5</body></html>"_qs},
+        {"text/html",
+         "3c68746d6c3e3c686561643e3c6d65746120636861727365743d2277696e646f77732d31323532223e3c2f686561643e3c626f64793e6"
+         "36166e92096209371756f746564942080353c2f626f64793e3c2f68746d6c3e",
+         u"<html><head><meta charset=\"windows-1252\"></head><body>café – “quoted” €5</body></html>"_qs},
+        {"text/html; charset=gb18030",
+         "3c68746d6c3e3c686561643e3c2f686561643e3c626f64793e419439fc3642a2e343d6d0cec43c2f626f64793e3c2f68746d6c3e",
+         u"<html><head></head><body>A😀B€C中文</body></html>"_qs},
+        {"text/html",
+         "3c68746d6c3e3c686561643e3c6d65746120636861727365743d2267623138303330223e3c2f686561643e3c626f64793e419439fc364"
+         "2a2e343d6d0cec43c2f626f64793e3c2f68746d6c3e",
+         u"<html><head><meta charset=\"gb18030\"></head><body>A😀B€C中文</body></html>"_qs},
+        {"text/html; charset=iso-8859-2",
+         "3c68746d6c3e3c686561643e3c2f686561643e3c626f64793e5a61bff3b3e62067eab66cb13c2f626f64793e3c2f68746d6c3e",
+         u"<html><head></head><body>Zażółć gęślą</body></html>"_qs},
+        {"text/html",
+         "3c68746d6c3e3c686561643e3c6d65746120636861727365743d2269736f2d383835392d32223e3c2f686561643e3c626f64793e5a61b"
+         "ff3b3e62067eab66cb13c2f626f64793e3c2f68746d6c3e",
+         u"<html><head><meta charset=\"iso-8859-2\"></head><body>Zażółć gęślą</body></html>"_qs},
+        {"text/html; charset=utf-16",
+         "fffe3c00680074006d006c003e003c0062006f00640079003e005500540046002d003100360020000198629720003dd800de3c002f006"
+         "2006f00640079003e003c002f00680074006d006c003e00",
+         u"<html><body>UTF-16 頁面 😀</body></html>"_qs},
+        {"",
+         "fffe3c00680074006d006c003e003c0062006f00640079003e005500540046002d003100360020000198629720003dd800de3c002f006"
+         "2006f00640079003e003c002f00680074006d006c003e00",
+         u"<html><body>UTF-16 頁面 😀</body></html>"_qs},
+        {"", "efbbbf3c6d65746120636861727365743d2267626b223ee4b8ade69687", u"<meta charset=\"gbk\">中文"_qs},
+    };
+    for (const auto& c : cases) {
+        const QString type = QString::fromLatin1(c.contentType);
+        EXPECT_EQ(decode(QByteArray::fromHex(c.hex), type.isEmpty() ? std::nullopt : std::optional(type)), c.expected)
+            << c.contentType << " " << c.expected.toStdString();
     }
 }

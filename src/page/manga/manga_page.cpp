@@ -131,6 +131,7 @@ MangaPage::MangaPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* p
     });
     connect(_view, &MangaView::edgeTapped, this, [this] { _model->setShowMenu(false); });
     showBars();
+    setFocusProxy(_view);  // the keys reach the pictures from the start, however the page is opened
     _view->setFocus();
     launch(_model->start());
 }
@@ -171,6 +172,7 @@ void MangaPage::openModeMenu() {
         else
             _keepOn.reset();
     });
+    connect(menu, &QMenu::aboutToHide, _view, qOverload<>(&QWidget::setFocus));
     const QWidget* anchor = _modeButton ? _modeButton : _bottom;
     const QSize hint = menu->sizeHint();
     menu->popup(anchor->mapToGlobal(QPoint((anchor->width() - hint.width()) / 2, -hint.height())));

@@ -124,6 +124,7 @@ NovelPage::NovelPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* p
         connect(filter, &QAction::triggered, this, [this, paragraph] { launch(openFilters(paragraph)); });
         connect(menu->addAction(QStringLiteral("添加书签")), &QAction::triggered, this,
                 [this] { launch(_controller->addBookmark()); });
+        connect(menu, &QMenu::aboutToHide, _view, qOverload<>(&QWidget::setFocus));
         menu->popup(at);
     });
     connect(_controller, &NovelController::cacheProgress, this, [this](int done, int total, int failed) {
@@ -135,6 +136,7 @@ NovelPage::NovelPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* p
         if (event.searchItem == _controller->work()) Utils::toast(QStringLiteral("缓存完成"));
     });
     setMenuShown(false);
+    setFocusProxy(_view);  // the keys reach the text from the start, however the page is opened
     launch(_controller->start());
 }
 

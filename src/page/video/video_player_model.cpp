@@ -31,12 +31,23 @@ constexpr int tipMs = 500;
 }  // namespace
 
 VideoPlayerModel::VideoPlayerModel(SiteRule rule, std::shared_ptr<SearchItem> work, QObject* parent)
-    : QObject(parent), _rule(std::move(rule)), _work(std::move(work)), _player(new KorviKitPlayer(this)) {
+    : QObject(parent),
+      _rule(std::move(rule)),
+      _work(std::move(work)),
+      _player(new KorviKitPlayer(this)),
+      _hideTimer(this) {
     if (isMagnet()) _rule = SiteRule::magnetRule(_work->name.value_or(QString()), _work->url.value_or(QString()));
     bindDecryptor();
+    _hideTimer.setObjectName(QStringLiteral("hideControls"));
     _hideTimer.setSingleShot(true);
+    _hideTimer.setTimerType(Qt::PreciseTimer);
     connect(&_hideTimer, &QTimer::timeout, this, [this] {
-        if (Clock::nowMs() - _lastTouchTime > hideAfterMs - 1) hideController();
+        // A timer may still fire a little early: then it waits out the rest.
+        const std::int64_t left = _lastTouchTime + hideAfterMs - Clock::nowMs();
+        if (left > 0)
+            _hideTimer.start(int(left));
+        else
+            hideController();
     });
     connect(_player, &KorviKitPlayer::stateChanged, this, &VideoPlayerModel::onState);
     connect(_player, &KorviKitPlayer::errorOccurred, this, &VideoPlayerModel::onError);
