@@ -1,5 +1,6 @@
 #include "media/player_library.h"
 
+#include "platform/memory.h"
 #include "platform/modules.h"
 
 #include <QLibrary>
@@ -10,6 +11,7 @@ namespace PlayerLibrary {
 const KorviPlayerApi& api() {
     static const KorviPlayerApi* loaded = nullptr;
     if (loaded) return *loaded;
+    Memory::shareThreadHeaps();
     static QLibrary library;
     library.setFileName(Modules::path(QStringLiteral(KORVI_PLAYER_MODULE_NAME)));
     if (!library.load()) throw std::runtime_error("播放模块无法加载: " + library.errorString().toStdString());
