@@ -76,9 +76,8 @@ RustLib& RustLib::instance() {
 Task<> RustLib::init() {
     if (_initialised) throw CompanionError(CompanionError::Kind::State, u"伴随库已经初始化"_qs);
     static QLibrary library;
-    library.setFileName(Modules::path(u"rust_lib_korvi"_qs));
-    if (!library.load())
-        throw CompanionError(CompanionError::Kind::Load, u"伴随库未正确加载: "_qs + library.errorString());
+    if (!Modules::load(library, u"rust_lib_korvi"_qs))
+        throw CompanionError(CompanionError::Kind::Load, u"伴随库未正确加载，程序的安装不完整"_qs);
     const auto resolve = [&](const char* name) {
         QFunctionPointer function = library.resolve(name);
         if (!function)
