@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     }
     const double korvi = Bench::median(appTimes), bare = Bench::median(bareTimes);
     const double appKb = Bench::median(appMemory), bareKb = Bench::median(bareMemory);
-    int failures = Bench::report("startup", korvi / bare, 3.0, korvi, bare);
+    int failures = Bench::report("startup", korvi / bare, 2.0, korvi, bare);
     failures += Bench::report("startup-memory", appKb / bareKb, 3.0, appKb, bareKb, "kB");
     return failures ? 1 : 0;
 }

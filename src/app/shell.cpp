@@ -76,6 +76,8 @@ Task<> Shell::openLibrary() {
 }
 
 Task<> Shell::start() {
+    // The companion library loads while the database opens; it is ready before the home screen.
+    Task<> companion = RustLib::instance().init();
     try {
         co_await whileAlive(this, openLibrary());
     } catch (const std::exception& error) {
@@ -88,7 +90,7 @@ Task<> Shell::start() {
         const auto& record = AppDataUniqueMange::appDataUnique();
         if (!record) throw std::runtime_error("没有设置记录");
         Theme::instance().setModeCode(record->themeMode.value_or(0));
-        co_await whileAlive(this, RustLib::instance().init());
+        co_await whileAlive(this, std::move(companion));
     } catch (const std::exception& error) {
         Utils::toast(QStringLiteral("加载rust库失败! \n\n") + QString::fromUtf8(error.what()), {.durationMs = 10000});
     }

@@ -1,6 +1,7 @@
 #include "companion/rust_lib.h"
 
 #include "platform/modules.h"
+#include "utils/background.h"
 #include "utils/completion.h"
 
 #include <QCoreApplication>
@@ -76,8 +77,13 @@ RustLib& RustLib::instance() {
 Task<> RustLib::init() {
     if (_initialised) throw CompanionError(CompanionError::Kind::State, u"伴随库已经初始化"_qs);
     static QLibrary library;
-    if (!Modules::load(library, u"rust_lib_korvi"_qs))
+    library.setFileName(Modules::path(u"rust_lib_korvi"_qs));
+    // Linking the library and its many dependencies takes a while: it happens off the event loop,
+    // so that a start can open the database meanwhile.
+    if (!co_await inBackground([] { return library.load(); })) {
+        Modules::logLoadFailure(library);
         throw CompanionError(CompanionError::Kind::Load, u"伴随库未正确加载，程序的安装不完整"_qs);
+    }
     const auto resolve = [&](const char* name) {
         QFunctionPointer function = library.resolve(name);
         if (!function)

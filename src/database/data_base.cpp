@@ -46,8 +46,10 @@ Task<> DataBaseUtils::init() {
     if (!_db) _db = Store::Database::open(folder, QStringLiteral("korviDB"), collections());
     Store::Database& database = *_db;
 
-    AppDataUnique settings =
-        database.collection<AppDataUnique>().get(AppDataUnique::fixedRecordId).value_or(AppDataUnique::create());
+    std::optional<AppDataUnique> stored = database.collection<AppDataUnique>().get(AppDataUnique::fixedRecordId);
+    const bool fresh = !stored;
+    AppDataUnique settings = std::move(stored).value_or(AppDataUnique::create());
+    const std::optional<std::int64_t> before = settings.dbVersion;
     const std::int64_t version = settings.dbVersion.value_or(0);
     // No value, 0 and 1 mean version 1; a value that no step knows (negative ones too) runs none.
     if (!settings.dbVersion || (version >= 0 && version <= 1)) {
@@ -60,7 +62,8 @@ Task<> DataBaseUtils::init() {
         settings.dbVersion = 4;
         co_await migrateV3ToV4(database);
     }
-    co_await database.collection<AppDataUnique>().put(std::move(settings));
+    // A record that neither is new nor took a step is not written again, so that a start waits for no write.
+    if (fresh || settings.dbVersion != before) co_await database.collection<AppDataUnique>().put(std::move(settings));
     AppDataUniqueMange::initialization();
 }
 

@@ -17,7 +17,9 @@ bool load(QLibrary& library, const QString& baseName) {
     if (library.isLoaded()) return true;
     library.setFileName(path(baseName));
     if (library.load()) return true;
-    debugLog().addError(baseName + QStringLiteral(": ") + library.errorString());
+    logLoadFailure(library);
     return false;
 }
+
+void logLoadFailure(const QLibrary& library) { debugLog().addError(library.errorString()); }
 }  // namespace Modules

@@ -60,8 +60,8 @@ namespace Icons {
 
 void load() {
     for (const auto& [file, shape] :
-         {std::pair{QStringLiteral(":/fonts/material-icons.woff2"), Shape::Filled},
-          std::pair{QStringLiteral(":/fonts/material-icons-outlined.woff2"), Shape::Outlined}}) {
+         {std::pair{QStringLiteral(":/fonts/material-icons.ttf"), Shape::Filled},
+          std::pair{QStringLiteral(":/fonts/material-icons-outlined.ttf"), Shape::Outlined}}) {
         const int id = QFontDatabase::addApplicationFont(file);
         if (id >= 0 && !QFontDatabase::applicationFontFamilies(id).isEmpty())
             family(shape) = QFontDatabase::applicationFontFamilies(id).front();

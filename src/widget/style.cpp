@@ -1,5 +1,6 @@
 #include "widget/style.h"
 
+#include "widget/icons.h"
 #include "widget/tab_indicator.h"
 #include "widget/theme.h"
 
@@ -172,6 +173,13 @@ int KorviStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWid
         case SH_UnderlineShortcut: return 0;
         default: return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+}
+
+QIcon KorviStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
+    // The clear button of text fields draws a Material glyph; Qt's own picture would also load every
+    // image plug-in at start to find its reader.
+    if (icon == SP_LineEditClearButton) return Icons::icon(QStringLiteral("cancel"));
+    return QProxyStyle::standardIcon(icon, option, widget);
 }
 
 QSize KorviStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,

@@ -400,7 +400,6 @@ TEST_F(NovelJourney, TheCustomSwatchPaintsItsColoursAndAPictureUnderTheText) {
 #include "page/novel/novel_layout.h"
 
 #include <QFontInfo>
-#include <QSignalSpy>
 
 namespace {
 

@@ -18,7 +18,7 @@ HomePage::HomePage(std::vector<HomeTab> tabs, QWidget* parent)
     : QWidget(parent), _tabs(std::move(tabs)), _model(new HomeTabModel(this)), _pages(new QStackedWidget(this)) {
     new AudioViewPage(this);  // the mini player lies over the page
     connect(_model, &HomeTabModel::currentIndexChanged, this, [this](int index) {
-        _pages->setCurrentIndex(index);
+        showTab(index);
         if (_navigation) _navigation->setCurrentIndex(index);
     });
     applyLayout(width() > wideLayoutAbove);
@@ -41,12 +41,13 @@ void HomePage::applyLayout(bool wide) {
         _pages->removeWidget(page);
         page->deleteLater();
     }
+    // A tab's page is made when it is first shown, so that a start builds only the shelf.
     std::vector<Destination> destinations;
     for (const HomeTab& tab : _tabs) {
         destinations.push_back({tab.label, tab.icon, tab.selectedIcon});
-        const bool placeholder = !wide && !tab.narrowRoute.isEmpty();
-        _pages->addWidget(placeholder ? new QWidget : tab.build());
+        _pages->addWidget(new QWidget);
     }
+    _built.assign(_tabs.size(), false);
     QBoxLayout* box;
     if (wide) {
         _navigation = new NavigationRail(destinations, this);
@@ -63,7 +64,7 @@ void HomePage::applyLayout(bool wide) {
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     _navigation->setCurrentIndex(_model->currentIndex());
-    _pages->setCurrentIndex(_model->currentIndex());
+    showTab(_model->currentIndex());
     connect(_navigation, &NavigationBase::destinationClicked, this, [this](int index) {
         const HomeTab& tab = _tabs[size_t(index)];
         if (!_wide && !tab.narrowRoute.isEmpty()) {
@@ -72,4 +73,17 @@ void HomePage::applyLayout(bool wide) {
         }
         _model->selectIndex(index);
     });
+}
+
+void HomePage::showTab(int index) {
+    const HomeTab& tab = _tabs[size_t(index)];
+    // On a narrow window a tab with a route of its own keeps its stand-in: the route opens instead.
+    if (!_built[size_t(index)] && (_wide || tab.narrowRoute.isEmpty())) {
+        QWidget* standIn = _pages->widget(index);
+        _pages->insertWidget(index, tab.build());
+        _pages->removeWidget(standIn);
+        delete standIn;
+        _built[size_t(index)] = true;
+    }
+    _pages->setCurrentIndex(index);
 }

@@ -27,7 +27,7 @@ struct HomeTab {
     QString label;
     QString icon;
     QString selectedIcon;
-    std::function<QWidget*()> build;  // the tab's page, made once and kept alive while hidden
+    std::function<QWidget*()> build;  // the tab's page, made when first shown and kept alive while hidden
     QString narrowRoute;              // when set, the narrow layout opens this route instead of showing the page
 };
 
@@ -45,8 +45,10 @@ protected:
 
 private:
     void applyLayout(bool wide);
+    void showTab(int index);
 
     std::vector<HomeTab> _tabs;
+    std::vector<bool> _built;  // which places of _pages hold their tab's page, not a stand-in
     HomeTabModel* _model;
     QStackedWidget* _pages;
     NavigationBase* _navigation = nullptr;
