@@ -38,6 +38,8 @@ public:
         : QObject(parent),
           _name(QStringLiteral("korvi-color-scheme-%1").arg(quintptr(this))),
           _heard(std::move(heard)) {
+        // The change signal carries a variant: a slot that takes one is matched only once its type is known.
+        qRegisterMetaType<QDBusVariant>();
         QDBusConnection bus = SessionBusConnection::connect(_name);
         if (!bus.isConnected()) return;
         bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
