@@ -11,6 +11,10 @@ namespace WorkChapters {
 
 Task<bool> loadIfEmpty(SiteRule rule, std::shared_ptr<SearchItem> work) {
     if (!work->chapterList().empty()) co_return true;
+    co_return co_await refresh(std::move(rule), std::move(work));
+}
+
+Task<bool> refresh(SiteRule rule, std::shared_ptr<SearchItem> work) {
     try {
         const ChaptersResult result = co_await APIFromRule(rule).chapter(work->toJsonParse());
         if (result.data && !result.data->empty()) {

@@ -11,5 +11,8 @@ namespace WorkChapters {
 // Fetches and sets the work's chapters when it has none; a failure becomes the toast "加载目录" with its
 // reason. Whether the work has chapters afterwards.
 Task<bool> loadIfEmpty(SiteRule rule, std::shared_ptr<SearchItem> work);
+// Fetches the work's chapters anew and sets them when the site gave any; a failure is told as above and
+// keeps the chapters it had. Whether the work has chapters afterwards.
+Task<bool> refresh(SiteRule rule, std::shared_ptr<SearchItem> work);
 
 }  // namespace WorkChapters

@@ -1,8 +1,8 @@
 #include "app/links.h"
 
 #include "exchange/rule_import.h"
+#include "page/novel/reader_fonts.h"
 #include "page/rules/improt_rule_dialog.h"
-#include "platform/folders.h"
 #include "platform/url_schemes.h"
 #include "utils/background.h"
 #include "utils/event_bus.h"
@@ -106,6 +106,8 @@ void Links::receiveFiles(const QStringList& paths) {
             return;  // one rule file per drop
         }
         if (extension == u".txt" || extension == u".epub") openBook(path, extension.mid(1));
+        // A dropped font goes to the font folder, as a linked one does.
+        if (extension == u".ttf" || extension == u".ttc" || extension == u".otf") launch(copyFont(path));
     }
 }
 
@@ -135,8 +137,7 @@ Task<> Links::importRuleFile(QString path) {
 }
 
 Task<> Links::copyFont(QString path) {
-    const QString target =
-        QDir(QDir(Folders::documents()).filePath(QStringLiteral("korvi/font"))).filePath(QFileInfo(path).fileName());
+    const QString target = QDir(ReaderFonts::folder()).filePath(QFileInfo(path).fileName());
     try {
         // The copy replaces a font of the same name; it yields no path when it could not be written.
         const std::optional<QString> written = co_await whileAlive(

@@ -9,18 +9,36 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSpacerItem>
 #include <QSvgRenderer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+// The launch picture is 1280 × 800 and fills the page as a slice: scaled to cover, centred. Its emblem
+// lies within this box of it.
+constexpr QSizeF pictureSize(1280, 800);
+constexpr qreal emblemBottom = 400;
+
+qreal emblemBottomIn(QSize page) {
+    const qreal scale = std::max(page.width() / pictureSize.width(), page.height() / pictureSize.height());
+    return (page.height() - pictureSize.height() * scale) / 2 + emblemBottom * scale;
+}
+
+}  // namespace
 
 LoadingPage::LoadingPage(QWidget* parent)
     : QWidget(parent),
+      _above(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding)),
       _spinner(new Spinner(this, 24)),
       _text(new QLabel(this)),
       _reason(new QLabel(this)),
       _actions(new QWidget(this)) {
     auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
+    layout->setContentsMargins(2 * Theme::unit, 2 * Theme::unit, 2 * Theme::unit, 2 * Theme::unit);
+    layout->addItem(_above);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(_spinner);
@@ -43,13 +61,15 @@ LoadingPage::LoadingPage(QWidget* parent)
     _text->setFont(font);
     _reason->setTextFormat(Qt::PlainText);
     _reason->setWordWrap(true);
-    _reason->setMaximumWidth(520);
     _reason->setAlignment(Qt::AlignCenter);
+    // White on the launch picture's dark blue, which the theme's primary colour would not stand out from.
+    _spinner->setColor(Qt::white);
     _reason->hide();
     _actions->hide();
 }
 
 void LoadingPage::showFailure(const QString& reason, const QString& folder) {
+    _failed = true;
     _spinner->hide();
     _text->setText(QStringLiteral("无法打开书库"));
     _reason->setText(reason);
@@ -64,6 +84,9 @@ void LoadingPage::showFailure(const QString& reason, const QString& folder) {
     buttons->addWidget(open);
     buttons->addWidget(quit);
     connect(retry, &QPushButton::clicked, this, [this] {
+        _failed = false;
+        _above->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+        layout()->invalidate();
         _spinner->show();
         _text->setText(QStringLiteral("正在加载."));
         _reason->hide();
@@ -73,6 +96,22 @@ void LoadingPage::showFailure(const QString& reason, const QString& folder) {
     connect(open, &QPushButton::clicked, this, [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
     connect(quit, &QPushButton::clicked, qApp, &QApplication::quit);
     _actions->show();
+    placeFailure();
+}
+
+void LoadingPage::placeFailure() {
+    if (!_failed) return;
+    // The whole reason, wrapped within the page: a word-wrapped label left to its own hint is cut off.
+    const int width = std::max(1, std::min(520, this->width() - 4 * Theme::unit));
+    _reason->setFixedSize(width, _reason->heightForWidth(width));
+    _above->changeSize(0, int(std::ceil(emblemBottomIn(size()))) + Theme::unit, QSizePolicy::Minimum,
+                       QSizePolicy::Fixed);
+    layout()->invalidate();
+}
+
+void LoadingPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeFailure();
 }
 
 void LoadingPage::paintEvent(QPaintEvent*) {

@@ -19,8 +19,14 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The failure's column starts below the emblem of the launch picture, which it would cover otherwise.
+    void placeFailure();
+
+    class QSpacerItem* _above;
+    bool _failed = false;
     Spinner* _spinner;
     QLabel* _text;
     QLabel* _reason;

@@ -12,6 +12,7 @@
 #include "http/http_settings.h"
 #include "http/image_cache.h"
 #include "page/home/home_page.h"
+#include "page/novel/reader_fonts.h"
 #include "page/settings/settings_controller.h"
 #include "platform/data_protection.h"
 #include "platform/folders.h"
@@ -21,9 +22,7 @@
 #include "widget/theme.h"
 #include "widget/toast_overlay.h"
 
-#include <QDir>
 #include <QDropEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
@@ -104,12 +103,9 @@ Task<> Shell::start() {
 
 void Shell::loadReaderFont() {
     try {
+        // A missing or broken font is dropped without a word; the reader then draws with its default font.
         const QString family = Profile::instance().novelFontFamily();
-        if (!family.contains(QLatin1Char('.'))) return;
-        const QString path = QDir(Folders::documents()).filePath(QStringLiteral("korvi/font/") + family);
-        // A missing or broken font is dropped without a word. The reader names the font by its file name.
-        const QStringList families = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(path));
-        if (!families.isEmpty()) QFont::insertSubstitution(family, families.first());
+        if (family.contains(QLatin1Char('.'))) ReaderFonts::load(family);
     } catch (const std::exception&) {
     }
 }

@@ -80,8 +80,10 @@ Task<> RustLib::init() {
     library.setFileName(Modules::path(u"rust_lib_korvi"_qs));
     // Linking the library and its many dependencies takes a while: it happens off the event loop,
     // so that a start can open the database meanwhile.
-    if (!co_await inBackground([] { return library.load(); }))
-        throw CompanionError(CompanionError::Kind::Load, u"伴随库未正确加载: "_qs + library.errorString());
+    if (!co_await inBackground([] { return library.load(); })) {
+        Modules::logLoadFailure(library);
+        throw CompanionError(CompanionError::Kind::Load, u"伴随库未正确加载，程序的安装不完整"_qs);
+    }
     const auto resolve = [&](const char* name) {
         QFunctionPointer function = library.resolve(name);
         if (!function)

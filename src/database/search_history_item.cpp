@@ -15,8 +15,7 @@ std::int64_t SearchHistoryItem::idOf(const Text& keyWord) {
 Json SearchHistoryItem::toJson() const { return FieldJson::write(*this, FieldJson::Drop::Nothing); }
 
 SearchHistoryItem SearchHistoryItem::fromJson(const Json& object) {
-    if (!object.is_object())
-        throw FieldJson::TypeError("type '" + std::string(object.type_name()) + "' is not a search history entry");
+    if (!object.is_object()) throw FieldJson::TypeError("搜索记录不能是" + FieldJson::kindOf(object));
     SearchHistoryItem item;
     FieldJson::read(object, item, FieldJson::Mode::Strict);
     return item;

@@ -35,7 +35,7 @@ QString requestFailureText(const HttpRequestFailure& failure) {
 
 QString getExceptionMessage(const std::exception& error) {
     if (const auto* failure = dynamic_cast<const HttpRequestFailure*>(&error)) return requestFailureText(*failure);
-    return QStringLiteral("错误!") + QString::fromUtf8(error.what());
+    return QStringLiteral("错误!") + TaskErrors::describe(error);
 }
 
 QString getExceptionMessage(std::exception_ptr error) {

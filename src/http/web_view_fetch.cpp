@@ -95,8 +95,8 @@ struct Fetch {
 void loadModule() {
     if (loaded) return;
     static QLibrary library;
-    library.setFileName(Modules::path(QString::fromLatin1(WebView::moduleFileName)));
-    if (!library.load()) throw std::runtime_error("网页模块无法加载: " + library.errorString().toStdString());
+    if (!Modules::load(library, QString::fromLatin1(WebView::moduleFileName)))
+        throw std::runtime_error("网页模块无法加载，程序的安装不完整");
     const auto entry = reinterpret_cast<WebView::EntryPoint>(library.resolve(WebView::entryPointName));
     if (!entry) throw std::runtime_error("网页模块无法加载: 缺少入口");
     loaded = entry();

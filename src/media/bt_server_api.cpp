@@ -61,9 +61,8 @@ Task<> BTServerApi::initServer() {
         if (!QDir().mkpath(folder)) throw std::runtime_error("无法创建目录 " + folder.toStdString());
         _dataFolder = folder;
         static QLibrary library;
-        library.setFileName(Modules::path(QString::fromLatin1(BtServer::moduleFileName)));
-        if (!library.isLoaded() && !library.load())
-            throw std::runtime_error("无法加载服务库: " + library.errorString().toStdString());
+        if (!Modules::load(library, QString::fromLatin1(BtServer::moduleFileName)))
+            throw std::runtime_error("无法加载服务库，程序的安装不完整");
         const auto start = reinterpret_cast<BtServer::StartFunction>(library.resolve(BtServer::startName));
         _addTrackers = reinterpret_cast<void*>(library.resolve(BtServer::addTrackersName));
         if (!start || !_addTrackers) throw std::runtime_error("服务库缺少入口");

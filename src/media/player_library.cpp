@@ -13,8 +13,8 @@ const KorviPlayerApi& api() {
     if (loaded) return *loaded;
     Memory::shareThreadHeaps();
     static QLibrary library;
-    library.setFileName(Modules::path(QStringLiteral(KORVI_PLAYER_MODULE_NAME)));
-    if (!library.load()) throw std::runtime_error("播放模块无法加载: " + library.errorString().toStdString());
+    if (!Modules::load(library, QStringLiteral(KORVI_PLAYER_MODULE_NAME)))
+        throw std::runtime_error("播放模块无法加载，程序的安装不完整");
     const auto entry = reinterpret_cast<KorviPlayerEntry>(library.resolve(KORVI_PLAYER_ENTRY_NAME));
     if (!entry) throw std::runtime_error("播放模块无法加载: 缺少入口");
     const KorviPlayerApi* api = entry(KORVI_PLAYER_API_VERSION);

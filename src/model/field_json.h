@@ -94,9 +94,19 @@ Json write(const T& record, Drop rule) {
     return object;
 }
 
+// The kind of a JSON value, as the user reads it.
+inline std::string kindOf(const Json& value) {
+    if (value.is_string()) return "文本";
+    if (value.is_boolean()) return "真假值";
+    if (value.is_number()) return "数字";
+    if (value.is_object()) return "对象";
+    if (value.is_array()) return "列表";
+    if (value.is_null()) return "空值";
+    return "二进制数据";
+}
+
 [[noreturn]] inline void typeError(std::string_view name, const Json& value) {
-    throw TypeError("type '" + std::string(value.type_name()) + "' is not a valid value for \"" + std::string(name) +
-                    "\"");
+    throw TypeError("字段 \"" + std::string(name) + "\" 的值不能是" + kindOf(value));
 }
 
 // Reads one member into `out`; false when the member has the wrong type.

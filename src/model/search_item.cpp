@@ -82,7 +82,7 @@ void SearchItem::changeTo(const SearchItem& source) {
 Json SearchItem::toJson() const { return FieldJson::write(*this, FieldJson::Drop::Null); }
 
 SearchItem SearchItem::fromJson(const Json& object) {
-    if (!object.is_object()) throw FieldJson::TypeError("a work must be a JSON object");
+    if (!object.is_object()) throw FieldJson::TypeError("作品必须是 JSON 对象");
     const std::int64_t now = Clock::nowMs();
     const std::int64_t nowUs = Clock::nowUs();
     SearchItem work;

@@ -1,6 +1,8 @@
 // The desktop's screen saver, over the session bus: Inhibit gives a cookie that UnInhibit returns.
 #include "platform/wake_lock_system.h"
 
+#include "platform/session_bus_linux.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -14,8 +16,7 @@ const QString path = QStringLiteral("/org/freedesktop/ScreenSaver");
 
 // A connection of its own, made on first use, so that the bus is the one of that moment.
 QDBusConnection bus() {
-    static const QDBusConnection connection =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("korvi-wake-lock"));
+    static const QDBusConnection connection = SessionBusConnection::connect(QStringLiteral("korvi-wake-lock"));
     return connection;
 }
 

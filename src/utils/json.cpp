@@ -39,8 +39,10 @@ Json parse(QByteArrayView utf8) {
     checkDepth(utf8);
     try {
         return Json::parse(utf8.begin(), utf8.end());
+    } catch (const Json::parse_error& error) {
+        throw ParseError("数据不是有效的 JSON（第 " + std::to_string(error.byte) + " 个字节处）", error.what());
     } catch (const Json::exception& error) {
-        throw ParseError(error.what());
+        throw ParseError("数据不是有效的 JSON", error.what());
     }
 }
 

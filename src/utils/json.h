@@ -11,10 +11,16 @@ using Json = nlohmann::ordered_json;
 
 namespace JsonText {
 
-// Raised for text that is not JSON, not UTF-8, or nested deeper than maxDepth.
+// Raised for text that is not JSON, not UTF-8, or nested deeper than maxDepth. The message is a sentence for
+// the user; the parser's own English, for a developer, is the detail.
 class ParseError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ParseError(const std::string& message, std::string detail = {})
+        : std::runtime_error(message), _detail(std::move(detail)) {}
+    const std::string& detail() const { return _detail; }
+
+private:
+    std::string _detail;
 };
 
 inline constexpr int maxDepth = 512;

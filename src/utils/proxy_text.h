@@ -16,6 +16,6 @@ struct ProxyAddress {
     quint16 port = 0;
 };
 
-// "" → none; "host:port" and "http://host:port" → HTTP; "socks5://host:port" (also socks5h) → SOCKS5.
-// A missing port is the scheme's default (80, 1080). Anything else is a ProxyTextError.
+// "" → none; "host:port", "http://host:port" and "https://host:port" → HTTP; "socks5://host:port" (also
+// socks5h) → SOCKS5. A missing port is the scheme's default (80, 443, 1080). Anything else is a ProxyTextError.
 std::optional<ProxyAddress> parseProxyText(const QString& text);

@@ -1,5 +1,8 @@
 #include "utils/task.h"
 
+#include "utils/debug_log.h"
+#include "utils/json.h"
+
 #include <QDebug>
 #include <stdexcept>
 
@@ -14,11 +17,18 @@ namespace TaskErrors {
 
 void setHandler(std::function<void(const QString&)> handler) { handlerSlot() = std::move(handler); }
 
+QString describe(const std::exception& error) {
+    // The user reads the sentence; a parser's English goes to the debug log.
+    if (const auto* parse = dynamic_cast<const JsonText::ParseError*>(&error); parse && !parse->detail().empty())
+        debugLog().addError(QString::fromStdString(parse->detail()));
+    return QString::fromUtf8(error.what());
+}
+
 QString describe(std::exception_ptr error) {
     try {
         std::rethrow_exception(std::move(error));
     } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
+        return describe(failure);
     } catch (...) {
         return QStringLiteral("未知错误");
     }

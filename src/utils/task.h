@@ -51,7 +51,9 @@ namespace TaskErrors {
 // Without a handler the failure is written to the debug output.
 void setHandler(std::function<void(const QString&)> handler);
 void report(std::exception_ptr error);
+// A failure's text for the user; the detail of a JSON parse error goes to the debug log.
 QString describe(std::exception_ptr error);
+QString describe(const std::exception& error);
 }  // namespace TaskErrors
 
 namespace detail {

@@ -22,6 +22,7 @@ SettingsRow::SettingsRow(const QString& iconName, const QString& title, QWidget*
     : Pressable(parent),
       _icon(iconName),
       _title(new QLabel(this)),
+      _subtitle(new QLabel(this)),
       _value(new QLabel(this)),
       _chevron(new QLabel(this)) {
     setMinimumHeight(52);
@@ -36,11 +37,22 @@ SettingsRow::SettingsRow(const QString& iconName, const QString& title, QWidget*
     _value->hide();
     _chevron->setFont(Icons::font(Icons::Shape::Filled, 20));
     _chevron->setText(QStringLiteral("chevron_right"));
-    layout->addWidget(_title, 1);
+    _subtitle->setTextFormat(Qt::PlainText);
+    _subtitle->setFont(Theme::font(TextStyle::BodySmall));
+    _subtitle->hide();
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, Theme::unit, 0, Theme::unit);
+    texts->setSpacing(2);
+    texts->addStretch();
+    texts->addWidget(_title);
+    texts->addWidget(_subtitle);
+    texts->addStretch();
+    layout->addLayout(texts, 1);
     layout->addWidget(_value);
     layout->addWidget(_chevron);
     const auto recolour = [this] {
         setTextColor(_title, ColorRole::OnSurface);
+        setTextColor(_subtitle, ColorRole::OnSurfaceVariant);
         setTextColor(_value, ColorRole::OnSurfaceVariant);
         setTextColor(_chevron, ColorRole::Outline);
         update();
@@ -52,6 +64,13 @@ SettingsRow::SettingsRow(const QString& iconName, const QString& title, QWidget*
 void SettingsRow::setValueText(const QString& text) {
     _value->setText(text);
     _value->setVisible(!text.isEmpty());
+}
+
+void SettingsRow::setSubtitle(const QString& text) {
+    _subtitle->setText(text);
+    _subtitle->setVisible(!text.isEmpty());
+    setMinimumHeight(text.isEmpty() ? 52 : 64);
+    updateGeometry();
 }
 
 void SettingsRow::setTrailingWidget(QWidget* widget) {

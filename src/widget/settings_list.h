@@ -14,10 +14,12 @@ public:
     SettingsRow(const QString& iconName, const QString& title, QWidget* parent = nullptr);
 
     void setValueText(const QString& text);
+    // A line under the title that says what the entry does.
+    void setSubtitle(const QString& text);
     // A widget in place of the value text and chevron (a switch, a field).
     void setTrailingWidget(QWidget* widget);
     void setChevronVisible(bool visible);
-    QSize sizeHint() const override { return {320, 52}; }
+    QSize sizeHint() const override { return {320, minimumHeight()}; }
     // A row keeps its height in a tight space (a dialog): it never squeezes its text.
     QSize minimumSizeHint() const override { return {120, 52}; }
 
@@ -27,6 +29,7 @@ protected:
 private:
     QString _icon;
     QLabel* _title;
+    QLabel* _subtitle;
     QLabel* _value;
     QLabel* _chevron;
 };

@@ -23,6 +23,11 @@ Spinner::Spinner(QWidget* parent, int diameter)
 void Spinner::showEvent(QShowEvent*) { _turn->start(); }
 void Spinner::hideEvent(QHideEvent*) { _turn->stop(); }
 
+void Spinner::setColor(QColor color) {
+    _color = color;
+    update();
+}
+
 void Spinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -32,7 +37,7 @@ void Spinner::paintEvent(QPaintEvent*) {
     // The arc grows and shrinks while the whole turns: the Material indeterminate indicator.
     const qreal sweep = 40 + 230 * (0.5 - 0.5 * std::cos(t * 2 * M_PI));
     const qreal start = -t * 720;
-    painter.setPen(QPen(Theme::color(ColorRole::Primary), stroke, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(_color.value_or(Theme::color(ColorRole::Primary)), stroke, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(ring, int(start * 16), int(sweep * 16));
 }
 

@@ -1,6 +1,8 @@
 // The loading, empty and error states that every page and list shows in place of its content.
 #pragma once
+#include <QColor>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -12,6 +14,8 @@ class Spinner : public QWidget {
 public:
     explicit Spinner(QWidget* parent = nullptr, int diameter = 40);
     QSize sizeHint() const override { return {_diameter, _diameter}; }
+    // The arc's colour where the theme's primary would not stand out from what lies under it.
+    void setColor(QColor color);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -20,6 +24,7 @@ protected:
 
 private:
     int _diameter;
+    std::optional<QColor> _color;
     QVariantAnimation* _turn;
 };
 

@@ -1,11 +1,11 @@
 #include "widget/theme.h"
 
+#include "platform/color_scheme.h"
 #include "widget/style.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPalette>
-#include <QStyleHints>
 #include <QWidget>
 #include <array>
 
@@ -108,14 +108,15 @@ void Theme::setModeCode(qint64 code) {
     setMode(code == 1 ? ThemeMode::Light : code == 2 ? ThemeMode::Dark : ThemeMode::System);
 }
 
-bool Theme::systemIsDark() const {
-    // The platform's own palette tells whether its windows are dark.
-    const QPalette platform = QApplication::style() ? QApplication::style()->standardPalette() : QPalette();
-    return platform.color(QPalette::Window).lightness() < 128;
-}
+bool Theme::systemIsDark() const { return ColorScheme::instance().prefersDark(); }
 
 void Theme::apply(QApplication& app) {
     _app = &app;
+    // Before the palette below replaces the platform theme's own.
+    ColorScheme::instance().watch();
+    connect(&ColorScheme::instance(), &ColorScheme::changed, this, [this] {
+        if (_mode == ThemeMode::System) refresh();
+    });
     QFont font(QStringLiteral("Microsoft YaHei"));
     font.setFamilies(
         {QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans")});

@@ -59,9 +59,15 @@ void ToastOverlay::show(const QString& message, const ToastOptions& options) {
     auto* bubble = new ToastBubble(message, this);
     bubble->setProperty("centered", options.align == ToastAlign::Center);
     bubble->setProperty("offset", options.offset);
-    const int maxWidth = std::min(560, width() - 4 * Theme::unit);
-    bubble->setMaximumWidth(std::max(120, maxWidth));
-    bubble->adjustSize();
+    // A message keeps to one line up to the widest a toast may be; only a longer one wraps. A wrapping
+    // label's own size hint would break even a short line in two.
+    const int widest = std::max(120, std::min(560, width() - 4 * Theme::unit));
+    const QMargins margins = bubble->contentsMargins();
+    int line = 0;
+    for (const QString& part : message.split(u'\n'))
+        line = std::max(line, bubble->fontMetrics().horizontalAdvance(part));
+    const int bubbleWidth = std::min(widest, line + margins.left() + margins.right() + 2);
+    bubble->setFixedSize(bubbleWidth, bubble->heightForWidth(bubbleWidth));
     auto* effect = new QGraphicsOpacityEffect(bubble);
     bubble->setGraphicsEffect(effect);
     auto* fadeIn = new QPropertyAnimation(effect, "opacity", bubble);

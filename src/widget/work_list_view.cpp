@@ -8,14 +8,14 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
-WorkListView::GridLayout WorkListView::gridLayoutOf(DisplayType type) {
+WorkListView::GridLayout WorkListView::gridLayoutOf(DisplayType type, WideAspects wide) {
     switch (type) {
         case DisplayType::grid1: return {2, 0, 0.65, ImageFit::Cover};
         case DisplayType::grid2: return {3, 0, 0.65, ImageFit::Cover};
         case DisplayType::grid3: return {4, 0, 0.65, ImageFit::Cover};
-        case DisplayType::grid4: return {2, 0, 1.3, ImageFit::Fill};
+        case DisplayType::grid4: return {2, 0, wide.twoColumns, ImageFit::Fill};
         case DisplayType::gridAuto: return {0, 150, 0.65, ImageFit::Cover};
-        case DisplayType::gridAuto2: return {0, 300, 1.3, ImageFit::Fill};
+        case DisplayType::gridAuto2: return {0, 300, wide.automatic, ImageFit::Fill};
         case DisplayType::list:
         case DisplayType::list2: break;
     }
@@ -52,10 +52,21 @@ std::shared_ptr<SearchItem> WorkListView::workAt(const QModelIndex& index) const
     return index.data(WorkListModel::WorkRole).value<std::shared_ptr<SearchItem>>();
 }
 
+int WorkListView::columnsOf(const GridLayout& grid, int width) {
+    width = std::max(1, width);
+    const int widest = grid.columns > 0 ? narrowWidth / grid.columns : std::max(1, grid.maxCellWidth);
+    return std::max({1, grid.columns, (width + widest - 1) / widest});
+}
+
 void WorkListView::setDisplayType(DisplayType type) {
     _type = type;
-    _grid = gridLayoutOf(type);
+    _grid = gridLayoutOf(type, _wide);
     applyLayout();
+}
+
+void WorkListView::setWideAspects(WideAspects wide) {
+    _wide = wide;
+    setDisplayType(_type);
 }
 
 void WorkListView::setCardOptions(WorkCardOptions options) {
@@ -90,8 +101,7 @@ void WorkListView::applyLayout() {
     setSpacing(0);
     setItemDelegate(_cell);
     const int width = std::max(1, viewport()->width());
-    int columns = _grid.columns;
-    if (columns <= 0) columns = std::max(1, (width + _grid.maxCellWidth - 1) / std::max(1, _grid.maxCellWidth));
+    const int columns = columnsOf(_grid, width);
     // The view wraps a cell that would reach the very edge, so the row keeps one pixel spare.
     const int cell = std::max(1, (width - 1) / columns);
     setGridSize({cell, int(std::round(cell / std::max(0.1, _grid.aspect)))});

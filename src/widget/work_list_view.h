@@ -6,22 +6,35 @@
 #include <QListView>
 #include <memory>
 
+// The width to height of the two wide grids, which each page gives its own.
+struct WideGridAspects {
+    qreal twoColumns = 1.3;  // "网格双列-宽图"
+    qreal automatic = 1.3;   // "网格自适应-宽图"
+};
+
 class WorkListView : public QListView {
     Q_OBJECT
 public:
-    // A grid's cells: a fixed number of columns, or as many as fit with cells at most `maxCellWidth` wide.
+    // A grid's cells: at least `columns` of them, and more on a wide window, so that a cell is never wider
+    // than at the narrow layout's widest (600 pixels); or, without a count, as many as fit with cells at
+    // most `maxCellWidth` wide.
     struct GridLayout {
         int columns = 0;
         int maxCellWidth = 0;
         qreal aspect = 0.65;  // cell width to height
         ImageFit fit = ImageFit::Cover;
     };
+    using WideAspects = WideGridAspects;
+    static constexpr int narrowWidth = 600;
     // The layout of each grid type; the wide grids stretch their covers.
-    static GridLayout gridLayoutOf(DisplayType type);
+    static GridLayout gridLayoutOf(DisplayType type, WideAspects wide = {});
+    // The columns of a grid on a viewport `width` wide.
+    static int columnsOf(const GridLayout& grid, int width);
 
     explicit WorkListView(QWidget* parent = nullptr);
 
     void setDisplayType(DisplayType type);
+    void setWideAspects(WideAspects wide);
     DisplayType displayType() const { return _type; }
     void setCardOptions(WorkCardOptions options);
     const WorkCardOptions& cardOptions() const { return _options; }
@@ -44,6 +57,7 @@ private:
 
     DisplayType _type = DisplayType::list;
     GridLayout _grid;
+    WideAspects _wide;
     WorkCardOptions _options;
     SearchItemList* _row;
     SearchItemList2* _compact;

@@ -2,17 +2,24 @@
 // the layout that follows the window's width, and every route of the table.
 #include "journey.h"
 
+#include "app/loading_page.h"
 #include "database/site_rule_manage.h"
 #include "model/debug_params.h"
 #include "page/home/home_page.h"
+#include "platform/color_scheme.h"
 #include "sample_site.h"
+#include "support/desktop_settings.h"
 #include "support/run_task.h"
+#include "support/session_bus.h"
 #include "widget/navigation.h"
 #include "widget/navigator.h"
 #include "widget/route_arguments.h"
 #include "widget/theme.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <nlohmann/json.hpp>
 
 TEST_F(Journey, FirstStartShowsTheHomeScreenAndTheSettingsTab) {
@@ -42,6 +49,68 @@ TEST_F(Journey, NightModeSurvivesARestart) {
     EXPECT_TRUE(Theme::instance().isDark());
     openTab(QStringLiteral("我的"));
     EXPECT_TRUE(find<QWidget>(QStringLiteral("开启")));
+}
+
+TEST_F(Journey, FollowingTheSystemFollowsTheDesktopsColourScheme) {
+    {
+        SessionBus bus;
+        ASSERT_TRUE(bus.started());
+        DesktopSettings desktop(1);
+        ASSERT_TRUE(desktop.offerOn(bus));
+        // The program reads its desktop as it installs its theme, which this process did before the bus existed.
+        ColorScheme::instance().watch();
+        launch();
+        openTab(QStringLiteral("我的"));
+        EXPECT_TRUE(find<QWidget>(QStringLiteral("跟随系统")));
+        EXPECT_TRUE(Theme::instance().isDark());
+        EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 128) << "the windows are dark";
+
+        desktop.change(2);
+        EXPECT_TRUE(waitUntil([] { return QApplication::palette().color(QPalette::Window).lightness() >= 128; }));
+        desktop.change(1);
+        EXPECT_TRUE(waitUntil([] { return Theme::instance().isDark(); }));
+
+        // A mode of the user's own outweighs the desktop's, and "跟随系统" hands the choice back.
+        clickText(QStringLiteral("夜间模式"));
+        chooseFromMenu(QStringLiteral("关闭"));
+        EXPECT_TRUE(waitUntil([] { return !Theme::instance().isDark(); }));
+        clickText(QStringLiteral("夜间模式"));
+        chooseFromMenu(QStringLiteral("跟随系统"));
+        EXPECT_TRUE(waitUntil([] { return Theme::instance().isDark(); }));
+        quit();
+    }
+    // The journeys that follow see a desktop without a preference.
+    ColorScheme::instance().watch();
+}
+
+TEST(LoadingPage, TheFailureShowsItsTitleWholeReasonAndButtonsBelowTheEmblem) {
+    const QString reason = QStringLiteral(
+        "数据库文件已损坏或被其他程序占用，无法读取书架、历史记录与站点规则。请关闭其他实例后重试，"
+        "或打开数据文件夹检查 korvi.db 的权限与剩余磁盘空间。");
+    for (const QSize size : {QSize(420, 800), QSize(1280, 800)}) {
+        LoadingPage page;
+        page.resize(size);
+        page.show();
+        page.showFailure(reason, QDir::tempPath());
+        QCoreApplication::processEvents();
+        const auto labels = page.findChildren<QLabel*>();
+        QLabel* title = nullptr;
+        QLabel* shown = nullptr;
+        for (QLabel* label : labels) (label->text() == reason ? shown : title) = label;
+        ASSERT_TRUE(title && shown);
+        QRect buttons;
+        for (auto* button : page.findChildren<QPushButton*>())
+            buttons = buttons.united(QRect(button->mapTo(&page, QPoint()), button->size()));
+        const QRect titleBox(title->mapTo(&page, QPoint()), title->size());
+        const QRect reasonBox(shown->mapTo(&page, QPoint()), shown->size());
+        EXPECT_GE(titleBox.top(), 400) << "below the emblem at " << size.width();
+        EXPECT_LE(titleBox.bottom(), reasonBox.top());
+        EXPECT_LE(reasonBox.bottom(), buttons.top());
+        EXPECT_LE(buttons.bottom(), size.height());
+        EXPECT_GE(shown->height(), shown->heightForWidth(shown->width())) << "every line of the reason shows";
+        EXPECT_LE(reasonBox.right(), size.width());
+        EXPECT_GE(reasonBox.left(), 0);
+    }
 }
 
 TEST_F(Journey, TheLayoutSwitchesAtSixHundredPixels) {

@@ -17,6 +17,7 @@
 #include "support/run_task.h"
 #include "support/toast_spy.h"
 #include "widget/navigator.h"
+#include "widget/wait_dialog.h"
 #include "widget/work_list_view.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QStringEncoder>
 #include <nlohmann/json.hpp>
@@ -259,11 +261,34 @@ TEST_F(NovelJourney, ABookmarkAFilterAndTraditionalCharacters) {
     const QString paragraph = firstParagraph();
     ASSERT_EQ(paragraph, Sample::chapterParagraphs(book.id, 1).front());
 
-    // A bookmark from the menu, found again in the drawer.
+    // A bookmark from the menu, named in its dialog, which refuses an empty name.
     QTest::keyClick(reader()->view(), Qt::Key_Return);
     click(find<QWidget>(QStringLiteral("添加书签")));
+    QLineEdit* name = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (name = find<QLineEdit>(QStringLiteral("书签名称"))) != nullptr; }));
+    EXPECT_EQ(name->text(), paragraph.left(30)) << "the text where it points is offered";
+    ToastSpy toasts;
+    name->setText(QStringLiteral("  "));
+    clickText(QStringLiteral("确定"));
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages.contains(u"请输入书签名称"_qs); }));
+    ASSERT_TRUE(find<QLineEdit>(QStringLiteral("书签名称"))) << "the dialog stays";
+    name->setText(QStringLiteral("雨夜重逢"));
+    clickText(QStringLiteral("确定"));
     ASSERT_TRUE(waitUntil([this] { return reader()->controller()->bookmarks().size() == 1; }));
     EXPECT_EQ(reader()->controller()->bookmarks().front().desc, Sample::chapterTitle(book.id, 1));
+    EXPECT_EQ(reader()->controller()->bookmarks().front().text, QStringLiteral("雨夜重逢"));
+
+    // The chapter list refreshed from the drawer, behind the wait dialog.
+    {
+        const WaitDialog::DelayOverride noDelay(0);
+        reader()->openDrawer();
+        ASSERT_TRUE(waitUntil([this] { return find<QWidget>(QStringLiteral("刷新目录")) != nullptr; }));
+        clickText(QStringLiteral("刷新目录"));
+        EXPECT_TRUE(waitUntil([] { return WaitDialog::registered() == 1; }));
+        ASSERT_TRUE(waitUntil([] { return WaitDialog::registered() == 0; })) << "the dialog goes with the work";
+        EXPECT_EQ(reader()->controller()->chapterCount(), book.chapters);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : reader(), Qt::Key_Escape);
+    }
 
     // A right click on the first paragraph filters it away.
     reader()->setMenuShown(false);
@@ -398,22 +423,44 @@ TEST_F(NovelJourney, TheCustomSwatchPaintsItsColoursAndAPictureUnderTheText) {
 #include "page/novel/novel_layout.h"
 
 #include <QFontInfo>
-#include <QSignalSpy>
 
 namespace {
 
-TEST_F(NovelJourney, AReaderFontChosenByItsFileIsLoadedAtStart) {
-    const QString fonts = QDir(Folders::documents()).filePath(QStringLiteral("korvi/font"));
-    ASSERT_TRUE(QDir().mkpath(fonts));
-    ASSERT_TRUE(
-        QFile::copy(QStringLiteral(":/fonts/material-icons.ttf"), QDir(fonts).filePath(QStringLiteral("glyphs.ttf"))));
+TEST_F(NovelJourney, AFontDroppedOnTheWindowIsChosenInTheReaderAndUsedAfterARestart) {
+    SampleSite site;
+    site.start();
     launch();
-    QSignalSpy stored(&Profile::instance(), &Profile::changed);
-    Profile::instance().setNovelFontFamily(QStringLiteral("glyphs.ttf"));
-    ASSERT_TRUE(waitUntil([&] { return stored.count() > 0; }));
+    QFile source(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << "fonts-dejavu comes with the test tools";
+    const QString path = folders.file(QStringLiteral("手写体.ttf"), source.readAll());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = _shell->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(_shell, &enter);
+    ToastSpy toasts;
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(_shell, &dropped);
+    ASSERT_TRUE(waitUntil([&] { return toasts.messages.contains(u"导入成功"_qs); }));
+
+    shelve(site, Sample::library().books.at(0));
+    openFromShelf();
+    const QString before = QFontInfo(reader()->view()->novelStyle().font).family();
+    reader()->openSettings();
+    QComboBox* fonts = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (fonts = find<QComboBox>(QStringLiteral("字体"))) != nullptr; }));
+    ASSERT_EQ(fonts->count(), 2);
+    EXPECT_EQ(fonts->itemText(0), QStringLiteral("默认字体"));
+    EXPECT_EQ(fonts->itemText(1), QStringLiteral("手写体"));
+    Q_EMIT fonts->activated(1);
+    EXPECT_EQ(QFontInfo(reader()->view()->novelStyle().font).family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_NE(before, QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(Profile::instance().novelFontFamily(), QStringLiteral("手写体.ttf"));
+
     quit();
+    QFont::removeSubstitutions(QStringLiteral("手写体.ttf"));  // a new process knows no font of the folder
     launch();
-    EXPECT_EQ(QFontInfo(NovelStyle::fromProfile().font).family(), QStringLiteral("Material Icons"));
+    EXPECT_EQ(QFontInfo(NovelStyle::fromProfile().font).family(), QStringLiteral("DejaVu Sans"));
     Profile::instance().setNovelFontFamily(QString());
 }
 

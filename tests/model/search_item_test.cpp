@@ -99,6 +99,11 @@ TEST(SearchItem, JsonRoundTripKeepsEveryBit) {
 
 TEST(SearchItem, ReadersAreStrictAndLoadFromJsonIsAllOrNothing) {
     EXPECT_THROW(SearchItem::fromJson(Json::parse(R"({"siteType":"4"})")), FieldJson::TypeError);
+    try {
+        SearchItem::fromJson(Json::parse(R"({"siteType":"4"})"));
+    } catch (const FieldJson::TypeError& error) {
+        EXPECT_STREQ(error.what(), "字段 \"siteType\" 的值不能是文本") << "the user reads Chinese";
+    }
     EXPECT_THROW(SearchItem::fromJson(Json::parse(R"({"playerSpeed":1})")), FieldJson::TypeError);
     EXPECT_THROW(SearchItem::fromJson(Json::parse(R"({"chapters":[1]})")), FieldJson::TypeError);
     EXPECT_EQ(SearchItem::fromJson(Json::parse(R"({"playerSpeed":1.5})")).playerSpeed, 1.5);

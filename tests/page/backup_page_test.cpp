@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QListView>
 
 namespace {
 
@@ -58,6 +60,13 @@ TEST_F(BackupPages, TheBackupPageShowsItsLoadingStateWhileARestoreRuns) {
     BackupPage page;
     page.resize(420, 800);
     page.show();
+    // The two switches say what they do on the page itself.
+    for (const char* subtitle : {"是否每天自动备份数据", "备份或自动备份后自动上传至webdav"}) {
+        bool shown = false;
+        for (const QLabel* label : page.findChildren<QLabel*>())
+            shown |= label->text() == QString::fromUtf8(subtitle) && label->isVisibleTo(&page);
+        EXPECT_TRUE(shown) << subtitle;
+    }
     runTask(page.controller()->backup());
     const auto* status = page.findChild<StatusView*>();
     ASSERT_TRUE(status);
@@ -113,7 +122,12 @@ TEST_F(BackupPages, RemoteBackupsAreListedRestoredAndDeleted) {
     EXPECT_TRUE(title.startsWith(QDate::currentDate().toString(u"yyyy-MM-dd"_qs) + u".windows.zip"_qs));
     toasts.messages.clear();
     const WebDavEntry entry = page.model()->entry(0);
-    runTask(page.restore(entry, false));
+    Task<> restoring = page.restore(entry, false);
+    EXPECT_TRUE(page.findChild<StatusView*>()->isVisibleTo(&page)) << "the restore shows its loading state";
+    EXPECT_FALSE(page.findChild<QListView*>()->isVisibleTo(&page));
+    EXPECT_FALSE(page.canGoBack());
+    runTask(std::move(restoring));
+    EXPECT_TRUE(page.findChild<QListView*>()->isVisibleTo(&page));
     EXPECT_TRUE(toasts.messages.contains(u"恢复成功"_qs));
     EXPECT_EQ(SearchHistoryManage::sortByTimeDesc().size(), 1u);
     runTask(page.remove(entry));

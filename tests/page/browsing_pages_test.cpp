@@ -3,12 +3,20 @@
 #include "database/history_item.h"
 #include "page/detail/edit_detail_page.h"
 #include "page/detail/manage_group_controller.h"
+#include "page/favorite/favorite_controller.h"
+#include "page/favorite/favorite_page.h"
 #include "page/feed/rss_model.h"
 #include "page/history/history_controller.h"
 #include "utils/clock.h"
+#include "widget/dialog.h"
 
 #include "library_fixture.h"
 #include "support/wait_until.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -46,6 +54,51 @@ TEST_F(Groups, AllFavouritesIsTheUnsetGroupAndAWorkStartsWithItsGroupsTicked) {
     dialog.toggleSelect(QStringLiteral("C"));
     dialog.toggleSelect(QStringLiteral("A"));
     EXPECT_EQ(dialog.selectedText(), QStringLiteral("B|C"));
+}
+
+TEST_F(Groups, TheMoveDialogAddsAGroupAndMovesIntoIt) {
+    const auto readShelf = [] {
+        QStringList groups;
+        for (const FavoriteItem& stored : FavoriteManage::list())
+            groups << stored.searchItem->group.value_or(QString());
+        return groups;
+    };
+    runTask(FavoriteManage::addFavorite(
+        SearchItem::create({.siteId = QStringLiteral("sample-novel"), .url = QStringLiteral("/1"), .siteType = 4})));
+    FavoritePage shelf;
+    shelf.resize(420, 800);
+    shelf.show();
+    ASSERT_TRUE(waitUntil([&] { return shelf.controller()->works().size() == 1; }));
+    shelf.controller()->toggleEditMode();
+    shelf.controller()->toogleSelect(*shelf.controller()->works().front());
+    bool moved = false;
+    launch([](FavoritePage* page, bool* moved) -> Task<> {
+        co_await page->moveSelect();
+        *moved = true;
+    }(&shelf, &moved));
+    // A button of the dialog: the shelf's own bar holds a "移动" too.
+    const auto button = [&shelf](const QString& text) -> QPushButton* {
+        for (auto* dialog : shelf.findChildren<Dialog*>())
+            for (auto* found : dialog->findChildren<QPushButton*>())
+                if (found->text() == text && found->isVisible()) return found;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return button(QStringLiteral("+ 新建分组")) != nullptr; }));
+    button(QStringLiteral("+ 新建分组"))->click();
+    QLineEdit* name = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (name = shelf.findChild<QLineEdit*>()) != nullptr && name->isVisible(); }));
+    name->insert(QStringLiteral("在读"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QRadioButton* group = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* radio : shelf.findChildren<QRadioButton*>())
+            if (radio->text() == u"在读") group = radio;
+        return group != nullptr;
+    })) << "the new group is offered at once";
+    EXPECT_TRUE(group->isChecked());
+    button(QStringLiteral("移动"))->click();
+    ASSERT_TRUE(waitUntil([&] { return moved; }));
+    EXPECT_EQ(readShelf(), QStringList{QStringLiteral("在读")});
 }
 
 TEST_F(Groups, DeletingAGroupTakesOnlyThatNameFromItsWorks) {

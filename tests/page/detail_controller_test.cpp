@@ -1,6 +1,7 @@
 // The detail controller on the sample site and a real store: which page opens a work, the favourite it takes
 // over and keeps in step, change of source, cached text that follows its chapter, and a rule that is gone.
 #include "page/detail/detail_controller.h"
+#include "page/detail/edit_detail_page.h"
 
 #include "database/cache_data_item.h"
 #include "platform/launcher.h"
@@ -187,6 +188,26 @@ TEST_F(Detail, ANewDetailAddressMovesTheFavouriteAndItsCachedText) {
     EXPECT_FALSE(stored(work));
     EXPECT_TRUE(CacheDataItemManage::getSync(CacheDataItem::idOf(*work.siteId, *shown->url, 7)));
     EXPECT_FALSE(CacheDataItemManage::getSync(CacheDataItem::idOf(*work.siteId, oldUrl, 7)));
+}
+
+TEST_F(Detail, AnEditedFavouriteStaysOneFavouriteAndKeepsWhatTheShelfStored) {
+    SearchItem work = book2();
+    runTask(FavoriteManage::addFavorite(work));
+    auto shown = shared(work);
+    DetailController controller(shown);
+    runTask(FavoriteManage::modify(work, [](SearchItem& s) { s.group = QStringLiteral("在读"); }));
+    const SearchItem before = *shown;
+    EditDetailPage::applyField(*shown, QStringLiteral("detailUrl"), QStringLiteral("/novel/book/2?edited"));
+    EditDetailPage::applyField(*shown, QStringLiteral("name"), QStringLiteral("改过的书名"));
+    runTask(controller.storeEdited(before));
+    ASSERT_EQ(FavoriteManage::list().size(), 1u) << "an edited address moves the favourite, never copies it";
+    const auto after = stored(*shown);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->name, QStringLiteral("改过的书名"));
+    EXPECT_EQ(after->group, QStringLiteral("在读")) << "the shelf's group is not written back from the page's copy";
+
+    // The rule of the work's site, as the search of a selected text asks for it.
+    EXPECT_EQ(runTask(controller.storedRule())->siteId, QStringLiteral("sample-novel"));
 }
 
 TEST_F(Detail, CachedTextFollowsItsChapterWhenTheListIsReversed) {

@@ -100,6 +100,23 @@ TEST_F(Shelf, SortsAreStableWithAbsentKeysLast) {
     EXPECT_EQ(kept, order);
 }
 
+TEST_F(Shelf, TheLayoutDialogsSettingsAreStoredAndTakenByTheShelf) {
+    using Setting = FavoriteController::LayoutSetting;
+    runTask(AppDataUniqueMange::addFavoriteGroup(QStringLiteral("在读")));
+    EXPECT_EQ(FavoriteController::groups(), QStringList{QStringLiteral("在读")});
+    EXPECT_EQ(FavoriteController::layoutSetting(Setting::DisplayType), 0);
+    FavoriteController shelf;
+    FavoriteController::setLayoutSetting(Setting::DisplayType, 3);
+    FavoriteController::setLayoutSetting(Setting::Order, 2);
+    ASSERT_TRUE(waitUntil([] {
+        const auto stored = AppDataUniqueMange::collection().get(AppDataUnique::fixedRecordId);
+        return stored && stored->favoriteDisplayType == 3 && stored->favoriteOrder == 2;
+    }));
+    EXPECT_EQ(FavoriteController::layoutSetting(Setting::Order), 2);
+    shelf.reloadLayout();
+    EXPECT_EQ(shelf.displayType(), DisplayType::grid2);
+}
+
 TEST_F(Shelf, SelectionMovesAndDeletesByRecord) {
     runTask(AppDataUniqueMange::addFavoriteGroup(QStringLiteral("在读")));
     store({work("/1", "一", QStringLiteral("旧|别的")), work("/2", "二"), work("/3", "三")});

@@ -11,9 +11,11 @@
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -46,9 +48,12 @@ TEST(FieldEditor, OnlyTheTwoJsonFieldsAreChecked) {
 
 TEST(FieldEditor, SnippetsReplaceTheSelectionAndLeaveTheCursorAfterThem) {
     EditRuleInput page(QStringLiteral("list"), QStringLiteral("abcdefg"));
+    page.show();
+    QApplication::setActiveWindow(&page);
     page.insert(QStringLiteral("#"));
     EXPECT_EQ(page.text(), QStringLiteral("abcdefg")) << "nothing goes in before the field had the focus";
     auto* field = page.findChild<QPlainTextEdit*>();
+    field->setFocus(Qt::MouseFocusReason);
     QTextCursor cursor = field->textCursor();
     cursor.setPosition(2);
     cursor.setPosition(5, QTextCursor::KeepAnchor);
@@ -63,6 +68,19 @@ TEST(FieldEditor, SnippetsReplaceTheSelectionAndLeaveTheCursorAfterThem) {
     EXPECT_EQ(rows[0].size(), 19u);
     EXPECT_EQ(rows[1].size(), 25u);
     EXPECT_TRUE(rows[0][6].value.startsWith(QStringLiteral("{\n    \"url\"")));
+}
+
+TEST(FieldEditor, AnEmptyFieldTakesSnippetsOnceFocusedAndEveryLabelShows) {
+    EditRuleInput page(QStringLiteral("list"), QString());
+    page.show();
+    QApplication::setActiveWindow(&page);
+    page.findChild<QPlainTextEdit*>()->setFocus(Qt::MouseFocusReason);
+    QPushButton* ampersand = nullptr;
+    for (auto* button : page.findChildren<QPushButton*>())
+        if (button->text() == u"&&") ampersand = button;
+    ASSERT_TRUE(ampersand) << "the \"&\" entry is drawn as its label, not as a shortcut mark";
+    ampersand->click();
+    EXPECT_EQ(page.text(), QStringLiteral("&"));
 }
 
 class LocalImport : public ::testing::Test {

@@ -161,7 +161,11 @@ TEST_F(RuleList, SharingWritesTheMarkedOrShownRulesAndOpensTheFolder) {
     controller.select(SiteManageType::all);
     controller.setSelectMode(true);
     controller.initSelect();
+    toasts.messages.clear();
+    const Launcher::Override noFileManager([](const QUrl&) { return false; });
     const auto none = runTask(controller.share(controller.markedRules(), true));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(toasts.messages, QStringList{QStringLiteral("分享文件在: ") + *none}) << "no file manager opened";
     QFile file(*none);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

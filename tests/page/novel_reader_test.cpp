@@ -98,9 +98,10 @@ TEST(NovelLayout, AnOffsetKeepsItsPlaceAcrossLayouts) {
 }  // namespace
 
 #include "database/data_base.h"
-#include "page/novel/novel_content_filter_view.h"
+#include "page/novel/content_filter_controller.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -119,14 +120,15 @@ TEST_F(FilterStore, EditingReplacesTheFilterAndPinnedOnesComeFirst) {
     runTask(NovelContentFulterManage::update(first));
     runTask(NovelContentFulterManage::update(second));
     // A new expression is a new record: the old one must not stay behind.
-    runTask(NovelContentFilterView::replace(first, first.copyWith(first.addTime, {.src = QStringLiteral("广告\\d+")})));
-    auto stored = NovelContentFilterView::sortedFilters();
+    runTask(
+        ContentFilterController::replace(first, first.copyWith(first.addTime, {.src = QStringLiteral("广告\\d+")})));
+    auto stored = ContentFilterController::sortedFilters();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].src, QStringLiteral("广告\\d+")) << "in the order they were added";
     NovelContentFilter pinned = stored[1];
     pinned.topTime = 5;
     runTask(NovelContentFulterManage::update(pinned));
-    stored = NovelContentFilterView::sortedFilters();
+    stored = ContentFilterController::sortedFilters();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].src, QStringLiteral("某站")) << "a pinned filter comes first";
     // Both apply in the reader, the pinned one first; a disabled one does not.
@@ -135,6 +137,28 @@ TEST_F(FilterStore, EditingReplacesTheFilterAndPinnedOnesComeFirst) {
     runTask(NovelContentFulterManage::update(off));
     const ChapterText text = NovelText::prepare({}, {QStringLiteral("广告12某站正文")}, NovelText::activeFilters(), 0);
     EXPECT_EQ(texts(text), QStringList{u"本站正文"_qs});
+}
+
+TEST_F(FilterStore, ThePageChangesFiltersOnlyThroughItsController) {
+    ContentFilterController controller;
+    EXPECT_TRUE(controller.filters().empty());
+    EXPECT_EQ(ContentFilterController::problemOf(QString()), QStringLiteral("请填写要替换的文字"));
+    EXPECT_TRUE(ContentFilterController::problemOf(QStringLiteral("(广告"))->startsWith(u"表达式无效: "));
+    EXPECT_FALSE(ContentFilterController::problemOf(QStringLiteral("广告\\d+")));
+
+    runTask(ContentFilterController::add(QStringLiteral("广告"), QString()));
+    ASSERT_TRUE(waitUntil([&] { return controller.filters().size() == 1; })) << "the list follows the store";
+    const NovelContentFilter added = controller.filters().front();
+    EXPECT_EQ(added.enable, true);
+    runTask(ContentFilterController::edit(added, QStringLiteral("广告\\d+"), QStringLiteral("x")));
+    ASSERT_TRUE(waitUntil([&] { return controller.filters().front().src == u"广告\\d+"; }));
+    ASSERT_EQ(controller.filters().size(), 1u) << "an edit replaces the filter";
+    runTask(ContentFilterController::toggleEnabled(controller.filters().front()));
+    runTask(ContentFilterController::togglePinned(controller.filters().front()));
+    ASSERT_TRUE(waitUntil([&] { return controller.filters().front().topTime.has_value(); }));
+    EXPECT_EQ(controller.filters().front().enable, false);
+    runTask(ContentFilterController::remove(controller.filters().front()));
+    EXPECT_TRUE(waitUntil([&] { return controller.filters().empty(); }));
 }
 
 }  // namespace
@@ -197,6 +221,39 @@ TEST(NovelBackground, APickedPictureIsCopiedIntoTheFolderUnderItsName) {
     EXPECT_EQ(NovelBackground::pathOf(QStringLiteral("../../secret.png")),
               NovelBackground::pathOf(QStringLiteral("secret.png")));
     EXPECT_TRUE(NovelBackground::pathOf(QString()).isEmpty());
+}
+
+}  // namespace
+
+#include "database/profile.h"
+#include "page/novel/reader_fonts.h"
+
+#include <QFont>
+
+namespace {
+
+TEST_F(FilterStore, TheReaderOffersTheFontsOfTheFolderAndChoosesOnlyRealOnes) {
+    QFile dejavu(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    ASSERT_TRUE(dejavu.open(QIODevice::ReadOnly));
+    const QByteArray font = dejavu.readAll();
+    QDir().mkpath(ReaderFonts::folder());
+    for (const char* name : {"宋体10.ttf", "宋体9.OTF", "readme.txt", "broken.ttf"}) {
+        QFile file(QDir(ReaderFonts::folder()).filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(std::string_view(name) == "broken.ttf" ? QByteArray("no font") : font);
+    }
+    EXPECT_EQ(ReaderFonts::available(), (QStringList{u"broken.ttf"_qs, u"宋体10.ttf"_qs, u"宋体9.OTF"_qs}));
+
+    Profile& profile = Profile::instance();
+    EXPECT_TRUE(ReaderFonts::choose(QStringLiteral("宋体9.OTF")));
+    EXPECT_EQ(profile.novelFontFamily(), QStringLiteral("宋体9.OTF"));
+    EXPECT_EQ(QFont::substitutes(QStringLiteral("宋体9.OTF")).value(0).toLower(), u"dejavu sans"_qs);
+    // A file that is no font, or none at all, leaves the choice as it was.
+    EXPECT_FALSE(ReaderFonts::choose(QStringLiteral("broken.ttf")));
+    EXPECT_FALSE(ReaderFonts::choose(QStringLiteral("gone.ttf")));
+    EXPECT_EQ(profile.novelFontFamily(), QStringLiteral("宋体9.OTF"));
+    EXPECT_TRUE(ReaderFonts::choose(QString()));
+    EXPECT_EQ(profile.novelFontFamily(), QString());
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include "support/toast_spy.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -155,6 +158,20 @@ TEST(QuickCategories, TheDialogRemembersItsInputsThePageNothing) {
     // A key button inserts at the cursor only once the request rule had the focus.
     again.replaceSmart(QStringLiteral("type"));
     EXPECT_EQ(again.requestField()->toPlainText(), data.requestCode.value_or(QString()));
+
+    // A click on "页码" inserts, and the focus goes back to the rule, so that typing goes on there.
+    again.show();
+    QApplication::setActiveWindow(&again);
+    again.requestField()->setFocus(Qt::MouseFocusReason);
+    again.requestField()->moveCursor(QTextCursor::End);
+    QPushButton* pageIndex = nullptr;
+    for (auto* button : again.findChildren<QPushButton*>())
+        if (button->text() == u"页码") pageIndex = button;
+    ASSERT_TRUE(pageIndex);
+    QTest::mouseClick(pageIndex, Qt::LeftButton);
+    EXPECT_TRUE(again.requestField()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("&x"));
+    EXPECT_TRUE(again.requestField()->toPlainText().endsWith(QStringLiteral("${params.pageIndex}&x")));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "support/run_task.h"
 #include "support/scratch.h"
 #include "support/toast_spy.h"
+#include "utils/proxy_text.h"
 #include "widget/theme.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,7 @@ TEST_F(SettingsPages, NetworkSettingsSaveWhatWasTyped) {
         {"", "15", "15", 15, 15},
         {"socks5://127.0.0.1:1080", "0", "abc", 0, 15},
         {"127.0.0.1:8080", "-3", "30", -3, 30},
+        {"https://proxy.test", "5", "5", 5, 5},
     };
     for (const auto& c : cases) {
         NetworkSettings{QString::fromUtf8(c.proxy), QString::fromUtf8(c.connect), QString::fromUtf8(c.request)}.save();
@@ -60,6 +62,12 @@ TEST_F(SettingsPages, NetworkSettingsSaveWhatWasTyped) {
         EXPECT_EQ(Http::settings().proxy, QString::fromUtf8(c.proxy));
         EXPECT_EQ(Http::settings().receiveTimeout, std::chrono::seconds(c.requestSeconds));
     }
+    // An https proxy is an HTTP proxy on 443 unless the text names a port.
+    const auto https = parseProxyText(QStringLiteral("https://proxy.test"));
+    ASSERT_TRUE(https);
+    EXPECT_EQ(https->kind, ProxyAddress::Kind::Http);
+    EXPECT_EQ(https->port, 443);
+    EXPECT_EQ(parseProxyText(QStringLiteral("https://proxy.test:8443"))->port, 8443);
 }
 
 TEST_F(SettingsPages, AnUnreadableProxyChangesNothing) {

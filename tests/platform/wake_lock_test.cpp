@@ -1,11 +1,10 @@
 #include "platform/wake_lock.h"
 
+#include "support/session_bus.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
-#include <QDBusConnection>
 #include <QObject>
-#include <QProcess>
 #include <memory>
 
 namespace {
@@ -26,29 +25,16 @@ public Q_SLOTS:
 class WakeLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _daemon.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        ASSERT_TRUE(_daemon.waitForStarted()) << "dbus-daemon is part of the test tools";
-        ASSERT_TRUE(waitUntil([this] { return _daemon.canReadLine(); }));
-        const QString address = QString::fromUtf8(_daemon.readLine()).trimmed();
+        ASSERT_TRUE(_bus.started()) << "dbus-daemon is part of the test tools";
         // The wake lock connects on first use, to the bus of that moment.
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-        QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("screen-saver"));
-        ASSERT_TRUE(bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
-        ASSERT_TRUE(bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver,
-                                       QDBusConnection::ExportAllSlots));
-    }
-
-    void TearDown() override {
-        QDBusConnection::disconnectFromBus(QStringLiteral("screen-saver"));
-        _daemon.kill();
-        _daemon.waitForFinished();
+        ASSERT_TRUE(_bus.offer(QStringLiteral("org.freedesktop.ScreenSaver"),
+                               QStringLiteral("/org/freedesktop/ScreenSaver"), &saver));
     }
 
     ScreenSaver saver;
 
 private:
-    QProcess _daemon;
+    SessionBus _bus;
 };
 
 TEST_F(WakeLockTest, TheScreenSaverIsHeldFromTheFirstHoldUntilTheLastGoes) {

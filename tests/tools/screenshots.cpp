@@ -4,6 +4,7 @@
 // sample site's rules imported and a shelf of its books.
 #include "api/api_from_rule.h"
 #include "app/application.h"
+#include "app/loading_page.h"
 #include "app/shell.h"
 #include "database/app_data_unique_mange.h"
 #include "database/data_base.h"
@@ -46,6 +47,7 @@
 #include "support/loopback_server.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
+#include "utils/toast.h"
 #include "widget/cast_device_dialog.h"
 #include "widget/code_editor.h"
 #include "widget/dialog.h"
@@ -487,6 +489,24 @@ std::vector<Screen> screens() {
              QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &shell, Qt::Key_Escape);
          }},
         {QStringLiteral("settings"), onTab("我的"), leaveTab},
+        {QStringLiteral("toasts"),
+         [](Shell&) {
+             Utils::toast(QStringLiteral("已添加到收藏夹"));
+             Utils::toast(
+                 QStringLiteral("规则导入完成，共导入十二条，其中三条与已有规则重复，已按最新的版本覆盖，"
+                                "请在站点管理中查看"));
+         }},
+        {QStringLiteral("loading-failure"),
+         [](Shell& shell) {
+             auto* page = new LoadingPage(&shell);
+             page->setObjectName(QStringLiteral("failure"));
+             page->setGeometry(shell.rect());
+             page->showFailure(QStringLiteral("数据库文件已损坏或被其他程序占用，无法读取书架、历史记录与站点规则。"
+                                              "请关闭其他实例后重试，或打开数据文件夹检查权限与剩余磁盘空间。"),
+                               QDir::tempPath());
+             page->show();
+         },
+         [](Shell& shell) { delete shell.findChild<LoadingPage*>(QStringLiteral("failure")); }},
         {QStringLiteral("discoverList"), onTab("发现"), leaveTab},
         {QStringLiteral("discover"), [](Shell& shell) { openDiscover(shell, "sample-novel", "/discover"); }},
         {QStringLiteral("discover-comic"), [](Shell& shell) { openDiscover(shell, "sample-comic", "/discover"); }},

@@ -1,5 +1,8 @@
 #include "utils/json.h"
 
+#include "utils/debug_log.h"
+#include "utils/task.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -8,10 +11,25 @@ TEST(JsonText, KeepsOrderIntegersAndFloats) {
     EXPECT_EQ(JsonText::dump(value), R"({"b":1,"a":-9223372036854775808,"c":1.0})");
 }
 
-TEST(JsonText, RefusesMalformedTruncatedAndDeepInput) {
+TEST(JsonText, RefusesMalformedTruncatedAndDeepInputInChinese) {
     const std::string deep(100000, '[');
-    for (const std::string& text :
-         {std::string("{\"a\":"), std::string("\xff\xfe"), std::string("[1,]"), deep, std::string(R"(["\ud800"])")}) {
-        EXPECT_THROW(JsonText::parse(QByteArrayView(text.data(), qsizetype(text.size()))), JsonText::ParseError);
+    DebugLog& log = debugLog();
+    log.open = true;
+    for (const std::string& text : {std::string("{\"a\":"), std::string("\xff\xfe"), std::string("[1,]"), deep,
+                                    std::string(R"(["\ud800"])"), std::string()}) {
+        try {
+            JsonText::parse(QByteArrayView(text.data(), qsizetype(text.size())));
+            ADD_FAILURE() << "parsed: " << text.substr(0, 20);
+        } catch (const JsonText::ParseError& error) {
+            // The user reads a sentence of ours; the parser's English is the detail.
+            const QString message = QString::fromUtf8(error.what());
+            EXPECT_TRUE(message.startsWith(u"数据不是有效的 JSON") || message == u"JSON 嵌套过深") << error.what();
+            EXPECT_FALSE(message.contains(u"parse") || message.contains(u"exception")) << error.what();
+            EXPECT_EQ(TaskErrors::describe(error), message);
+        }
     }
+    EXPECT_EQ(log.errors.size(), 5u) << "a parser's detail reaches the debug log when it is told";
+    EXPECT_TRUE(log.errors.front().text.contains(u"parse error"));
+    log.open = false;
+    log.clear();
 }

@@ -244,6 +244,25 @@ TEST_F(Dialogs, ToastsStandWhereTheyAreAsked) {
     EXPECT_NEAR(middle->y() + column / 2, 100 + (600 - 100) / 2, 2);
 }
 
+TEST_F(Dialogs, AToastWrapsOnlyPastItsWidestLine) {
+    auto* overlay = new ToastOverlay(&window);
+    const QString shortText = QStringLiteral("已添加到收藏夹，请查看");
+    const QString longText =
+        QStringLiteral("规则导入完成，共导入十二条，其中三条与已有规则重复，已按最新的版本覆盖").repeated(3);
+    Utils::toast(shortText);
+    Utils::toast(longText);
+    Utils::toast(QStringLiteral("第一行\n第二行"));
+    const auto lines = [overlay](const QString& text) {
+        for (auto* label : overlay->findChildren<QLabel*>())
+            if (label->text() == text) return label->height() / label->fontMetrics().lineSpacing();
+        return -1;
+    };
+    EXPECT_EQ(lines(shortText), 1);
+    EXPECT_EQ(lines(QStringLiteral("第一行\n第二行")), 2);
+    EXPECT_GE(lines(longText), 3);
+    for (auto* label : overlay->findChildren<QLabel*>()) EXPECT_LE(label->width(), 560);
+}
+
 TEST_F(Dialogs, ADialogGoesWithItsHostAndItsWaiterLearnsItWasDismissed) {
     auto* host = new QWidget(&window);
     auto* dialog = new Dialog(host, QStringLiteral("删除全部规则"));

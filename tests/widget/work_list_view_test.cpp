@@ -23,26 +23,33 @@ std::vector<std::shared_ptr<SearchItem>> works(int count) {
 TEST(WorkListView, GridsFitTheirColumnsToTheWidth) {
     const struct {
         DisplayType type;
-        int narrow;  // columns at 420
-        int wide;    // columns at 1280
+        int at420, at600, at1280;  // columns
         double aspect;
     } cases[] = {
-        {DisplayType::grid1, 2, 2, 0.65}, {DisplayType::grid2, 3, 3, 0.65},    {DisplayType::grid3, 4, 4, 0.65},
-        {DisplayType::grid4, 2, 2, 1.3},  {DisplayType::gridAuto, 3, 9, 0.65}, {DisplayType::gridAuto2, 2, 5, 1.3},
+        {DisplayType::grid1, 2, 2, 5, 0.65},    {DisplayType::grid2, 3, 3, 7, 0.65},
+        {DisplayType::grid3, 4, 4, 9, 0.65},    {DisplayType::grid4, 2, 2, 5, 1.5},
+        {DisplayType::gridAuto, 3, 4, 9, 0.65}, {DisplayType::gridAuto2, 2, 2, 5, 1.3},
     };
     WorkListModel model;
     model.setItems(works(30));
     WorkListView view;
     view.setModel(&model);
+    view.setWideAspects({.twoColumns = 1.5, .automatic = 1.3});
     view.show();
     for (const auto& c : cases) {
         view.setDisplayType(c.type);
-        for (const auto& [width, columns] : {std::pair{420, c.narrow}, std::pair{1280, c.wide}}) {
+        const auto fixed = WorkListView::gridLayoutOf(c.type).columns;
+        int narrowCell = 0;
+        for (const auto& [width, columns] :
+             {std::pair{600, c.at600}, std::pair{1280, c.at1280}, std::pair{420, c.at420}}) {
             view.resize(width, 800);
             QCoreApplication::processEvents();
             const QSize cell = view.gridSize();
+            if (width == 600) narrowCell = cell.width();
             EXPECT_EQ(cell.width(), (view.viewport()->width() - 1) / columns) << int(c.type) << " at " << width;
             EXPECT_NEAR(double(cell.width()) / cell.height(), c.aspect, 0.02);
+            // A wide window adds columns instead of stretching the covers.
+            if (fixed > 0) EXPECT_LE(cell.width(), narrowCell + 1) << int(c.type) << " at " << width;
             // Every cell of the first row stands side by side within the width.
             const QRect last = view.visualRect(model.index(columns - 1, 0));
             EXPECT_EQ(last.top(), view.visualRect(model.index(0, 0)).top());

@@ -31,7 +31,7 @@ BackupPage::BackupPage(QWidget* parent) : Page(parent), _controller(new BackupCo
     const PageFrame frame = makePageFrame(this, QStringLiteral("备份与恢复"), true, true);
     auto* section = new SettingsSection(QStringLiteral("备份与恢复本地数据"), frame.contentWidget);
     SettingsRow* autoRow = section->addRow(QStringLiteral("schedule"), QStringLiteral("自动备份"));
-    autoRow->setToolTip(QStringLiteral("是否每天自动备份数据"));
+    autoRow->setSubtitle(QStringLiteral("是否每天自动备份数据"));
     _auto->setChecked(_controller->autoBackup());
     autoRow->setTrailingWidget(_auto);
     connect(_auto, &Switch::clicked, this, [this](bool on) { _controller->toggleAutoBackup(on); });
@@ -57,7 +57,7 @@ BackupPage::BackupPage(QWidget* parent) : Page(parent), _controller(new BackupCo
 
     auto* webdav = new SettingsSection(QStringLiteral("webdav"), frame.contentWidget);
     SettingsRow* enable = webdav->addRow(QStringLiteral("cloud_sync"), QStringLiteral("启用webdav自动同步"));
-    enable->setToolTip(QStringLiteral("备份或自动备份后自动上传至webdav"));
+    enable->setSubtitle(QStringLiteral("备份或自动备份后自动上传至webdav"));
     _webdavOn = new Switch;
     enable->setTrailingWidget(_webdavOn);
     connect(enable, &SettingsRow::clicked, _webdavOn, &Switch::click);
@@ -300,13 +300,19 @@ void WebdavManageView::openMenu(int row, const QPoint& at) {
 Task<> WebdavManageView::restore(WebDavEntry entry, bool onlyRules) {
     const QPointer<WebdavManageView> self(this);
     _loading = true;
+    // The download and the restore show the loading state in place of the list, which stays until they end.
+    _status->showLoading(QStringLiteral("正在恢复..."));
+    _body->setCurrentWidget(_status);
     try {
         const QByteArray bytes = co_await _client->download(entry.path);
         if (co_await Backup::restore(bytes, onlyRules)) Utils::toast(QStringLiteral("恢复成功"));
     } catch (const std::exception& error) {
         Utils::toast(QString::fromUtf8(error.what()));
     }
-    if (self) _loading = false;
+    if (!self) co_return;
+    _loading = false;
+    _status->showEmpty(QStringLiteral("空空如也!!~~"), QStringLiteral("cloud_off"));
+    _body->setCurrentWidget(_model->rowCount() ? static_cast<QWidget*>(_list) : _status);
 }
 
 Task<> WebdavManageView::remove(WebDavEntry entry) {

@@ -375,6 +375,23 @@ Task<> DetailController::updateSearchItem(std::optional<SearchItem> storedAs) {
                         FavoriteManage::modify(key, [loaded](SearchItem& stored) { takeLoaded(stored, loaded); }));
 }
 
+Task<> DetailController::storeEdited(SearchItem before) {
+    if (!_favorite || !DataBaseUtils::db()) co_return;
+    const SearchItem edited = *_work;
+    co_await whileAlive(this, FavoriteManage::modify(std::move(before), [edited](SearchItem& stored) {
+                            stored.name = edited.name;
+                            stored.url = edited.url;
+                            stored.cover = edited.cover;
+                            stored.description = edited.description;
+                            stored.tags = edited.tags;
+                            stored.author = edited.author;
+                        }));
+}
+
+Task<std::optional<SiteRule>> DetailController::storedRule() const {
+    return SiteRuleManage::findSiteRuleWithId(_work->siteId.value_or(QString()));
+}
+
 Task<> DetailController::deleteCache(bool showToast) {
     try {
         co_await whileAlive(this, dropCache(_work->siteId.value_or(QString()), _work->url.value_or(QString())));

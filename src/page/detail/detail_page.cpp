@@ -1,7 +1,5 @@
 #include "page/detail/detail_page.h"
 
-#include "database/favorite_item.h"
-#include "database/site_rule_manage.h"
 #include "page/detail/chip_row.h"
 #include "page/detail/detail_chapter_drawer.h"
 #include "page/detail/detail_controller.h"
@@ -300,10 +298,12 @@ void DetailPage::editWork() {
     launch([](QPointer<DetailPage> page, std::shared_ptr<SearchItem> work) -> Task<> {
         Navigator* navigator = Navigator::main();
         if (!navigator) co_return;
+        // The editor changes the shared work in place; the favourite is found by what it was.
+        const SearchItem before = *work;
         co_await navigator->pushForResult(QStringLiteral("/detail/edit"),
                                           {{QStringLiteral("searchItem"), QVariant::fromValue(work)}});
         if (!page) co_return;
-        if (page->_controller->isFavorite()) co_await FavoriteManage::update(*work);
+        co_await page->_controller->storeEdited(before);
         if (page) page->showWork();
     }(this, _controller->searchItem()));
 }
@@ -324,10 +324,9 @@ void DetailPage::showSelectionMenu(QLabel* label, const QPoint& at) {
     if (!selection.isEmpty()) {
         const QString shown = selection.size() > 5 ? selection.left(5) + QStringLiteral("...") : selection;
         menu->addAction(QStringLiteral("搜索「") + shown + QStringLiteral("」"), this, [this, selection] {
-            // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): the page owns its controller for its life
-            const QString siteId = _controller->searchItem()->siteId.value_or(QString());
-            launch([](QPointer<DetailPage> page, QString siteId, QString keyword) -> Task<> {
-                const auto rule = co_await SiteRuleManage::findSiteRuleWithId(siteId);
+            launch([](QPointer<DetailPage> page, QPointer<DetailController> controller, QString keyword) -> Task<> {
+                if (!controller) co_return;
+                const auto rule = co_await controller->storedRule();
                 if (!rule) {
                     Utils::toast(QStringLiteral("规则不存在"));
                     co_return;
@@ -337,7 +336,7 @@ void DetailPage::showSelectionMenu(QLabel* label, const QPoint& at) {
                     navigator->push(QStringLiteral("/discover/searchOnSite"),
                                     {{QStringLiteral("siteRule"), QVariant::fromValue(*rule)},
                                      {QStringLiteral("searchKeyWord"), keyword}});
-            }(this, siteId, selection));
+            }(this, QPointer<DetailController>(_controller), selection));
         });
         menu->addAction(QStringLiteral("复制"), this,
                         [selection] { QGuiApplication::clipboard()->setText(selection); });

@@ -60,6 +60,7 @@ ResultView::ResultView(DiscoverSearchController* controller, std::optional<int> 
       _page(new QLineEdit(_jump)) {
     const ListDataItem& data = controller->list(tabIndex);
     _works->setModel(data.items);
+    _works->setWideAspects({.twoColumns = 1.5, .automatic = 1.3});
     _works->setDisplayType(data.displayType);
     _works->setCardOptions({.switchNetworkAdapter = controller->siteRule().switchNetworkAdapter.value_or(false),
                             .decryptId = controller->decryptId()});

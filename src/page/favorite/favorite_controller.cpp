@@ -29,9 +29,9 @@ DisplayType displayTypeOf(Int index) {
     return value >= 0 && value < std::int64_t(displayTypeNames.size()) ? DisplayType(value) : DisplayType::list;
 }
 
-std::optional<QString> currentGroup() {
-    const auto& model = AppDataUniqueMange::favoriteGroupModel();
-    return model ? model->current : std::nullopt;
+Int AppDataUnique::* memberOf(FavoriteController::LayoutSetting setting) {
+    return setting == FavoriteController::LayoutSetting::DisplayType ? &AppDataUnique::favoriteDisplayType
+                                                                     : &AppDataUnique::favoriteOrder;
 }
 
 }  // namespace
@@ -42,6 +42,29 @@ FavoriteController::FavoriteController(QObject* parent) : QObject(parent) {
     FavoriteManage::collection().watch(this, [this] { reload(); }, true);
     // The daily backup starts with the shelf; it does nothing unless it is on and none was made today.
     launch(Backup::backup(true));
+}
+
+std::optional<QString> FavoriteController::currentGroup() {
+    const auto& model = AppDataUniqueMange::favoriteGroupModel();
+    return model ? model->current : std::nullopt;
+}
+
+QStringList FavoriteController::groups() {
+    const auto& model = AppDataUniqueMange::favoriteGroupModel();
+    return model && model->groups ? *model->groups : QStringList();
+}
+
+std::int64_t FavoriteController::layoutSetting(LayoutSetting setting) {
+    const auto& record = AppDataUniqueMange::appDataUnique();
+    return record ? ((*record).*memberOf(setting)).value_or(0) : 0;
+}
+
+void FavoriteController::setLayoutSetting(LayoutSetting setting, std::int64_t code) {
+    const auto& record = AppDataUniqueMange::appDataUnique();
+    if (!record) return;
+    AppDataUnique changed = *record;
+    changed.*memberOf(setting) = code;
+    launch(discardResult(AppDataUniqueMange::update(std::move(changed))));
 }
 
 QString FavoriteController::titleOf(const std::optional<QString>& current) {

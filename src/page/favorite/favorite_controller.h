@@ -30,12 +30,19 @@ public:
     // Sorts by the order index (0 last read, 1 updated, 2 added; larger first, absent as 0); stable.
     static void sortWorks(std::vector<std::shared_ptr<SearchItem>>& works, std::int64_t order);
 
-    // Shows another group: null for all, the empty text for the works of no group.
+    // The shelf's groups, and the one shown: null for all, the empty text for the works of no group.
+    static QStringList groups();
+    static std::optional<QString> currentGroup();
+    // Shows another group.
     void selectGroup(Text group);
     // Re-reads the group and the order, and sorts the favourites into the shown list.
     void sortItems();
     // The layout and order were changed in the settings.
     void reloadLayout();
+    // The two settings of the layout dialog, by their codes: the display type and the order.
+    enum class LayoutSetting { DisplayType, Order };
+    static std::int64_t layoutSetting(LayoutSetting setting);
+    static void setLayoutSetting(LayoutSetting setting, std::int64_t code);
 
     // The update check of the shown works, one after another; a work that takes longer than the time-out
     // is reported and left running while the next one starts.

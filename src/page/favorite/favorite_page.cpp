@@ -1,6 +1,7 @@
 #include "page/favorite/favorite_page.h"
 
-#include "database/app_data_unique_mange.h"
+#include "page/detail/group_dialogs.h"
+#include "page/detail/manage_group_controller.h"
 #include "page/favorite/favorite_controller.h"
 #include "widget/app_bar.h"
 #include "widget/button_menu.h"
@@ -133,8 +134,7 @@ void FavoritePage::syncSelection() {
 }
 
 void FavoritePage::openGroupMenu() {
-    const auto& model = AppDataUniqueMange::favoriteGroupModel();
-    const std::optional<QString> current = model ? model->current : std::nullopt;
+    const std::optional<QString> current = FavoriteController::currentGroup();
     const auto entry = [this, &current](const QString& title, Text value) {
         return ButtonMenuItem{title,
                               [this, value] { _controller->selectGroup(value); },
@@ -143,8 +143,7 @@ void FavoritePage::openGroupMenu() {
     };
     QList<ButtonMenuItem> items{entry(QStringLiteral("所有收藏"), std::nullopt),
                                 entry(QStringLiteral("未分组"), QString())};
-    if (model && model->groups)
-        for (const QString& name : *model->groups) items << entry(name, name);
+    for (const QString& name : FavoriteController::groups()) items << entry(name, name);
     showButtonMenu(_groups, items);
 }
 
@@ -176,23 +175,42 @@ Task<> FavoritePage::moveSelect() {
     const QPointer<FavoritePage> self(this);
     auto* dialog = new Dialog(this, QStringLiteral("选择分组"));
     dialog->setDismissible(false);
-    const auto& model = AppDataUniqueMange::favoriteGroupModel();
-    const QStringList groups = model && model->groups ? *model->groups : QStringList();
+    auto* groups = new ManageGroupController(std::nullopt, dialog);
     auto* choices = new QButtonGroup(dialog);
-    for (int i = 0; i < groups.size(); ++i) {
-        auto* radio = new QRadioButton(groups[i], dialog);
-        radio->setChecked(i == 0);
-        choices->addButton(radio, i);
-        dialog->body()->addWidget(radio);
-    }
-    if (groups.isEmpty()) dialog->setMessage(QStringLiteral("还没有分组"));
+    auto* rows = new QWidget(dialog);
+    auto* column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    // One radio button per group, the first chosen; filled again when a group is added.
+    const auto fill = [groups, choices, rows, column] {
+        const int chosen = std::max(0, choices->checkedId());
+        for (QAbstractButton* radio : choices->buttons()) delete radio;
+        const QStringList names = groups->groups();
+        for (int i = 0; i < names.size(); ++i) {
+            auto* radio = new QRadioButton(names[i], rows);
+            radio->setChecked(i == std::min(chosen, int(names.size()) - 1));
+            choices->addButton(radio, i);
+            column->addWidget(radio);
+        }
+    };
+    fill();
+    connect(groups, &ManageGroupController::groupsChanged, dialog, fill);
+    dialog->body()->addWidget(rows);
+    QPushButton* add = makeButton(QStringLiteral("+ 新建分组"), ButtonVariant::Text, dialog);
+    connect(add, &QPushButton::clicked, dialog, [dialog, groups] {
+        launch([](QPointer<Dialog> host, QPointer<ManageGroupController> groups) -> Task<> {
+            const std::optional<QString> name = co_await GroupDialogs::newGroup(host);
+            if (name && groups) groups->addGroup(*name);
+        }(dialog, groups));
+    });
+    dialog->body()->addWidget(add, 0, Qt::AlignLeft);
     constexpr int move = 1;
     dialog->addButton(QStringLiteral("关闭"), ButtonVariant::Text, Dialog::dismissed);
     dialog->addButton(QStringLiteral("移动"), ButtonVariant::Filled, move);
     QString name = QStringLiteral("none");
     connect(dialog, &Dialog::finished, dialog, [&name, choices, groups](int result) {
+        const QStringList names = groups->groups();
         const int index = std::max(0, choices->checkedId());
-        if (result == move && index < groups.size()) name = groups[index];
+        if (result == move && index < names.size()) name = names[index];
     });
     const int result = co_await dialog->exec();
     if (!self || result != move) co_return;
@@ -238,19 +256,6 @@ void makeChoice(SettingsRow* row, QStringList labels, std::function<std::int64_t
     });
 }
 
-std::int64_t storedSetting(Int AppDataUnique::* member) {
-    const auto& record = AppDataUniqueMange::appDataUnique();
-    return record ? ((*record).*member).value_or(0) : 0;
-}
-
-void storeSetting(Int AppDataUnique::* member, std::int64_t value) {
-    auto& record = AppDataUniqueMange::appDataUnique();
-    if (!record) return;
-    AppDataUnique changed = *record;
-    changed.*member = value;
-    launch([](AppDataUnique next) -> Task<> { co_await AppDataUniqueMange::update(std::move(next)); }(changed));
-}
-
 }  // namespace
 
 DialogLayoutManage::DialogLayoutManage(QWidget* host) : Dialog(host, QStringLiteral("布局管理")) {
@@ -261,12 +266,14 @@ DialogLayoutManage::DialogLayoutManage(QWidget* host) : Dialog(host, QStringLite
     auto* section = new SettingsSection(QString(), this);
     makeChoice(
         section->addRow(QStringLiteral("view_module"), QStringLiteral("显示类型")), types,
-        [] { return storedSetting(&AppDataUnique::favoriteDisplayType); },
-        [](std::int64_t v) { storeSetting(&AppDataUnique::favoriteDisplayType, v); });
+        [] { return FavoriteController::layoutSetting(FavoriteController::LayoutSetting::DisplayType); },
+        [](std::int64_t v) {
+            FavoriteController::setLayoutSetting(FavoriteController::LayoutSetting::DisplayType, v);
+        });
     makeChoice(
         section->addRow(QStringLiteral("sort"), QStringLiteral("排序方式")), orders,
-        [] { return storedSetting(&AppDataUnique::favoriteOrder); },
-        [](std::int64_t v) { storeSetting(&AppDataUnique::favoriteOrder, v); });
+        [] { return FavoriteController::layoutSetting(FavoriteController::LayoutSetting::Order); },
+        [](std::int64_t v) { FavoriteController::setLayoutSetting(FavoriteController::LayoutSetting::Order, v); });
     body()->addWidget(section);
     body()->addStretch();
     // A third of the window high, and never less than its two rows need.

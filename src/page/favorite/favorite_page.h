@@ -23,6 +23,9 @@ public:
     // The extension of a picked book file, lower-cased; empty for a file the local import does not read.
     static QString importExtension(const QString& path);
 
+    // "选择分组": moves the selected works into the chosen group, which "+ 新建分组" may add first.
+    Task<> moveSelect();
+
 private:
     void showWorks();
     void showEditMode();
@@ -30,7 +33,6 @@ private:
     void openGroupMenu();
     void openMoreMenu();
     void importLocalBook();
-    Task<> moveSelect();
     Task<> confirmClear();
     Task<> showLayoutManage();
 

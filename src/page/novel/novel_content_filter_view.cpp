@@ -1,8 +1,6 @@
 #include "page/novel/novel_content_filter_view.h"
 
-#include "database/data_base.h"
-#include "page/novel/novel_text.h"
-#include "utils/clock.h"
+#include "page/novel/content_filter_controller.h"
 #include "widget/app_bar.h"
 #include "widget/buttons.h"
 #include "widget/dialog.h"
@@ -48,6 +46,7 @@ QVariant FilterListModel::data(const QModelIndex& index, int role) const {
 
 NovelContentFilterView::NovelContentFilterView(std::optional<QString> filter, QWidget* parent)
     : Page(parent),
+      _controller(new ContentFilterController(this)),
       _model(new FilterListModel(this)),
       _list(new QListView(this)),
       _empty(new StatusView(this)),
@@ -73,26 +72,15 @@ NovelContentFilterView::NovelContentFilterView(std::optional<QString> filter, QW
     _body->addWidget(_empty);
     _body->addWidget(_list);
     frame.content->addWidget(_body, 1);
-    if (DataBaseUtils::db()) NovelContentFulterManage::collection().watch(this, [this] { reload(); }, true);
+    connect(_controller, &ContentFilterController::filtersChanged, this, &NovelContentFilterView::reload);
+    reload();
     // A text handed over from the reader opens the editor at once.
     if (filter && !filter->isEmpty())
         QTimer::singleShot(0, this, [this, text = *filter] { launch(edit(std::nullopt, text)); });
 }
 
-std::vector<NovelContentFilter> NovelContentFilterView::sortedFilters() {
-    if (!DataBaseUtils::db()) return {};
-    auto filters = NovelContentFulterManage::getAllSync();
-    NovelText::sortFilters(filters);
-    return filters;
-}
-
-Task<> NovelContentFilterView::replace(NovelContentFilter old, NovelContentFilter changed) {
-    if (old.recordId() != changed.recordId()) co_await NovelContentFulterManage::remove(old.recordId());
-    co_await NovelContentFulterManage::update(std::move(changed));
-}
-
 void NovelContentFilterView::reload() {
-    _model->setFilters(sortedFilters());
+    _model->setFilters(_controller->filters());
     _body->setCurrentWidget(_model->rowCount() ? static_cast<QWidget*>(_list) : _empty);
 }
 
@@ -103,19 +91,11 @@ void NovelContentFilterView::openRowMenu(int row, const QPoint& at) {
     connect(menu->addAction(QStringLiteral("编辑")), &QAction::triggered, this,
             [this, filter] { launch(edit(filter)); });
     connect(menu->addAction(filter.topTime ? QStringLiteral("取消置顶") : QStringLiteral("置顶")), &QAction::triggered,
-            this, [filter] {
-                NovelContentFilter changed = filter;
-                changed.topTime = filter.topTime ? Int() : Int(Clock::nowMs());
-                launch(NovelContentFulterManage::update(changed));
-            });
+            this, [filter] { launch(ContentFilterController::togglePinned(filter)); });
     connect(menu->addAction(filter.enable.value_or(true) ? QStringLiteral("停用") : QStringLiteral("启用")),
-            &QAction::triggered, this, [filter] {
-                NovelContentFilter changed = filter;
-                changed.enable = !filter.enable.value_or(true);
-                launch(NovelContentFulterManage::update(changed));
-            });
+            &QAction::triggered, this, [filter] { launch(ContentFilterController::toggleEnabled(filter)); });
     connect(menu->addAction(QStringLiteral("删除")), &QAction::triggered, this,
-            [filter] { launch(NovelContentFulterManage::remove(filter.recordId())); });
+            [filter] { launch(ContentFilterController::remove(filter)); });
     menu->popup(at);
 }
 
@@ -141,12 +121,10 @@ Task<> NovelContentFilterView::edit(std::optional<NovelContentFilter> old, QStri
     constexpr int save = 1;
     dialog->addButton(QStringLiteral("取消"), ButtonVariant::Text, Dialog::dismissed);
     dialog->addButton(QStringLiteral("保存"), ButtonVariant::Filled, save, [source, problem] {
-        const QRegularExpression expression(source->text());
-        const bool valid = !source->text().isEmpty() && expression.isValid();
-        problem->setText(source->text().isEmpty() ? QStringLiteral("请填写要替换的文字")
-                                                  : QStringLiteral("表达式无效: ") + expression.errorString());
-        problem->setVisible(!valid);
-        return valid;
+        const std::optional<QString> why = ContentFilterController::problemOf(source->text());
+        problem->setText(why.value_or(QString()));
+        problem->setVisible(why.has_value());
+        return !why;
     });
     QString src, to;
     connect(dialog, &Dialog::finished, dialog, [&, source, target](int) {
@@ -155,16 +133,8 @@ Task<> NovelContentFilterView::edit(std::optional<NovelContentFilter> old, QStri
     });
     source->setFocus();
     if (co_await dialog->exec() != save || !self) co_return;
-    if (old) {
-        NovelContentFilter changed =
-            old->copyWith(old->addTime, {.src = src, .to = to, .enable = old->enable, .topTime = old->topTime});
-        co_await replace(*old, changed);
-    } else {
-        NovelContentFilter made;
-        made.src = src;
-        made.to = to;
-        made.enable = true;
-        made.addTime = Clock::nowMs();
-        co_await NovelContentFulterManage::update(made);
-    }
+    if (old)
+        co_await ContentFilterController::edit(*old, src, to);
+    else
+        co_await ContentFilterController::add(src, to);
 }

@@ -26,11 +26,6 @@ class NovelContentFilterView : public Page {
 public:
     explicit NovelContentFilterView(std::optional<QString> filter, QWidget* parent = nullptr);
 
-    // The filters as stored, pinned first; none while no database is open.
-    static std::vector<NovelContentFilter> sortedFilters();
-    // Stores a changed filter in place of the old one: a new expression or replacement is a new record.
-    static Task<> replace(NovelContentFilter old, NovelContentFilter changed);
-
     FilterListModel* model() const { return _model; }
 
 private:
@@ -38,6 +33,7 @@ private:
     Task<> edit(std::optional<NovelContentFilter> old, QString prefill = {});
     void openRowMenu(int row, const QPoint& at);
 
+    class ContentFilterController* _controller;
     FilterListModel* _model;
     class QListView* _list;
     class StatusView* _empty;

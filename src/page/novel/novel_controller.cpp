@@ -139,6 +139,14 @@ Task<> NovelController::reload() {
     request(index, true);
 }
 
+Task<> NovelController::refreshChapters() {
+    if (!co_await whileAlive(this, WorkChapters::refresh(_rule, _work))) co_return;
+    Q_EMIT chaptersChanged();
+    savePosition();
+    request(currentIndex());
+    request(currentIndex() + 1);
+}
+
 Task<> NovelController::changeSource() {
     auto change = co_await DetailController::moveToNewSource(this, _work);
     if (!change) co_return;
@@ -172,25 +180,27 @@ BookMarkDataItem NovelController::bookmarkRecord() const {
 
 std::vector<BookMarkItem> NovelController::bookmarks() const { return bookmarkRecord().items; }
 
-Task<> NovelController::addBookmark() {
+QString NovelController::bookmarkName() const {
     const int index = currentIndex();
-    BookMarkItem item;
-    item.chapterIndex = index;
-    item.page = currentOffset();
-    item.desc = chapterName(index);
-    // The bookmark is named by the text where it points, a line's worth.
     QString name = chapterName(index);
     if (const Chapter* shown = chapter(index); shown && shown->state == Chapter::State::Ready) {
         int offset = 0;
         for (const NovelParagraph& paragraph : shown->text.paragraphs) {
             const int length = paragraph.picture ? 1 : int(paragraph.text.size()) + 1;
-            if (!paragraph.picture && currentOffset() < offset + length) {
-                name = paragraph.text.mid(std::max(0, currentOffset() - offset), 30);
-                break;
-            }
+            if (!paragraph.picture && currentOffset() < offset + length)
+                return paragraph.text.mid(std::max(0, currentOffset() - offset), 30);
             offset += length;
         }
     }
+    return name;
+}
+
+Task<> NovelController::addBookmark(QString name) {
+    const int index = currentIndex();
+    BookMarkItem item;
+    item.chapterIndex = index;
+    item.page = currentOffset();
+    item.desc = chapterName(index);
     item.text = name;
     const bool added = co_await whileAlive(
         this, BookMarkDataItemManage::addBookMark(_work->siteId.value_or(QString()), _work->url.value_or(QString()),

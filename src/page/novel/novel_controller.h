@@ -48,6 +48,8 @@ public:
     void savePosition();
     // Drops the cached copy of the current chapter and loads it anew.
     Task<> reload();
+    // Fetches the chapter list anew; the reading place stays where it is.
+    Task<> refreshChapters();
     // The change of source: the chosen work's rule, chapters and the clamped place take over; on failure
     // the work and its favourite stay as they were.
     Task<> changeSource();
@@ -55,7 +57,10 @@ public:
     void prepareAgain();
 
     std::vector<BookMarkItem> bookmarks() const;
-    Task<> addBookmark();
+    // The name a bookmark of the current place is offered: a line's worth of the text where it points.
+    QString bookmarkName() const;
+    // Stores a bookmark of the current place under `name`.
+    Task<> addBookmark(QString name);
     Task<> removeBookmark(QString text);
 
     // Loads every chapter that is not cached yet, five at a time; reports progress and ends with the toast

@@ -6,6 +6,7 @@
 #include "page/novel/novel_background.h"
 #include "page/novel/novel_controller.h"
 #include "page/novel/novel_view.h"
+#include "page/novel/reader_fonts.h"
 #include "utils/event_bus.h"
 #include "utils/toast.h"
 #include "widget/app_bar.h"
@@ -13,18 +14,22 @@
 #include "widget/chapter_list_view.h"
 #include "widget/controls.h"
 #include "widget/dialog.h"
+#include "widget/hint_dialog.h"
 #include "widget/icons.h"
 #include "widget/theme.h"
+#include "widget/wait_dialog.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -68,7 +73,7 @@ NovelPage::NovelPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* p
         launch(_controller->changeSource());
     });
     connect(filters, &QAbstractButton::clicked, this, [this] { launch(openFilters(std::nullopt)); });
-    connect(mark, &QAbstractButton::clicked, this, [this] { launch(_controller->addBookmark()); });
+    connect(mark, &QAbstractButton::clicked, this, [this] { launch(nameBookmark()); });
     connect(reload, &QAbstractButton::clicked, this, [this] { launch(_controller->reload()); });
     connect(cache, &QAbstractButton::clicked, this, [this] {
         if (_controller->isCaching()) return Utils::toast(QStringLiteral("正在缓存中"));
@@ -123,7 +128,7 @@ NovelPage::NovelPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* p
         connect(copy, &QAction::triggered, this, [paragraph] { QGuiApplication::clipboard()->setText(paragraph); });
         connect(filter, &QAction::triggered, this, [this, paragraph] { launch(openFilters(paragraph)); });
         connect(menu->addAction(QStringLiteral("添加书签")), &QAction::triggered, this,
-                [this] { launch(_controller->addBookmark()); });
+                [this] { launch(nameBookmark()); });
         connect(menu, &QMenu::aboutToHide, _view, qOverload<>(&QWidget::setFocus));
         menu->popup(at);
     });
@@ -191,7 +196,17 @@ void NovelPage::openDrawer() {
         _view->jumpTo(index);
     });
     connect(chapters, &ChapterListView::closeRequested, panel, &SidePanel::closePanel);
-    pages->addWidget(chapters);
+    auto* refresh = makeButton(QStringLiteral("刷新目录"), ButtonVariant::Text, pages);
+    connect(refresh, &QPushButton::clicked, this,
+            [this, chapters] { launch(refreshChapters(QPointer<ChapterListView>(chapters))); });
+    auto* chapterPage = new QWidget(pages);
+    auto* chapterLayout = new QVBoxLayout(chapterPage);
+    chapterLayout->setContentsMargins(0, 0, 0, 0);
+    chapterLayout->addWidget(chapters, 1);
+    chapterLayout->addWidget(refresh);
+    chapters->setParent(chapterPage);
+    refresh->setParent(chapterPage);
+    pages->addWidget(chapterPage);
 
     // Bookmarks: a click opens one, Delete removes it.
     auto* marks = new QListView(pages);
@@ -240,6 +255,36 @@ Task<> NovelPage::openFilters(std::optional<QString> text) {
     QVariantMap arguments{{QStringLiteral("filter"), text ? QVariant(*text) : QVariant()}};
     co_await Navigator::main()->pushForResult(QStringLiteral("/novelContentFilterView"), arguments);
     if (self) _controller->prepareAgain();
+}
+
+Task<> NovelPage::nameBookmark() {
+    setMenuShown(false);
+    auto* name = new QLineEdit(_controller->bookmarkName());
+    name->setAccessibleName(QStringLiteral("书签名称"));
+    name->selectAll();
+    // The check keeps the name it accepted; the dialog and its field are gone when the bookmark is stored.
+    auto accepted = std::make_shared<QString>();
+    co_await Utils::showHintDialog(
+        this, name, std::nullopt,
+        [controller = QPointer<NovelController>(_controller), accepted] {
+            if (controller) launch(controller->addBookmark(*accepted));
+        },
+        [name, accepted] {
+            *accepted = name->text().trimmed();
+            if (!accepted->isEmpty()) return true;
+            Utils::toast(QStringLiteral("请输入书签名称"));
+            return false;
+        });
+}
+
+Task<> NovelPage::refreshChapters(QPointer<ChapterListView> chapters) {
+    launch(Utils::showWaitDialog(this));
+    // The dialog goes on every way out, also when the page closes meanwhile.
+    const struct Dismiss {
+        ~Dismiss() { Utils::dismissWaitDialog(); }
+    } dismiss;
+    co_await whileAlive(this, _controller->refreshChapters());
+    if (chapters) chapters->model()->setRange(0, -1, false);
 }
 
 void NovelPage::applySettings() {
@@ -347,6 +392,21 @@ void NovelPage::openSettings() {
                                   theme.img.value_or(QString()), theme.fit.value_or(0));
         }
     });
+    // The default font and each font of the font folder; a choice shows at once and stays for the next start.
+    auto* fonts = new QComboBox(panel);
+    fonts->setAccessibleName(QStringLiteral("字体"));
+    fonts->addItem(QStringLiteral("默认字体"), QString());
+    for (const QString& name : ReaderFonts::available()) fonts->addItem(QFileInfo(name).completeBaseName(), name);
+    fonts->setCurrentIndex(std::max(0, fonts->findData(profile.novelFontFamily())));
+    connect(fonts, &QComboBox::activated, this, [this, fonts](int index) {
+        if (!ReaderFonts::choose(fonts->itemData(index).toString())) {
+            Utils::toast(QStringLiteral("字体读取失败"));
+            fonts->setCurrentIndex(std::max(0, fonts->findData(Profile::instance().novelFontFamily())));
+            return;
+        }
+        applySettings();
+    });
+    form->addRow(QStringLiteral("字体"), fonts);
     auto* bold = new Switch(panel);
     bold->setChecked(profile.novelFontBold());
     connect(bold, &Switch::toggled, this, [this, &profile](bool on) {

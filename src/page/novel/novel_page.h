@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppBar;
+class ChapterListView;
 class NovelController;
 class NovelView;
 class QLabel;
@@ -39,6 +40,10 @@ protected:
 private:
     void placeMenu();
     Task<> openFilters(std::optional<QString> text);
+    // Asks for the bookmark's name, offering the text where it points.
+    Task<> nameBookmark();
+    // Fetches the chapter list anew behind the wait dialog.
+    Task<> refreshChapters(QPointer<ChapterListView> chapters);
     void applySettings();
     Task<> pickCustomColour(bool page, QPointer<QPushButton> button);
     void setCustomImage(QString name);

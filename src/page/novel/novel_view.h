@@ -17,6 +17,7 @@ public:
 
     // New reading settings: laid out again at the same place.
     void setNovelStyle(NovelStyle style);
+    const NovelStyle& novelStyle() const { return _style; }
     bool scrolls() const { return _scrolls; }
     void setScrolls(bool scrolls);
 

@@ -8,6 +8,7 @@
 #include "widget/page_frame.h"
 #include "widget/theme.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -167,14 +168,16 @@ EditRuleInput::EditRuleInput(QString ruleRowType, QString content, QWidget* pare
     _field->setFont(QFont(QStringLiteral("monospace"), Theme::font(TextStyle::Body).pointSize()));
     _field->setFrameShape(QFrame::NoFrame);
     _field->setFocusPolicy(Qt::ClickFocus);
-    connect(_field, &QPlainTextEdit::cursorPositionChanged, this, [this] { _focused = true; });
+    // The field that gains the focus becomes the insertion target, also an empty one, whose cursor does not move.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && (now == _field || now == _secret)) _focused = true;
+    });
     if (_ruleRowType == u"siteRule.passWord") {
         // A password is typed into a field that masks it.
         _secret = new QLineEdit(this);
         _secret->setEchoMode(QLineEdit::Password);
         _secret->setText(content);
         _secret->setFocusPolicy(Qt::ClickFocus);
-        connect(_secret, &QLineEdit::cursorPositionChanged, this, [this] { _focused = true; });
         _field->hide();
         frame.content->addWidget(_secret);
         frame.content->addStretch();
@@ -188,7 +191,9 @@ EditRuleInput::EditRuleInput(QString ruleRowType, QString content, QWidget* pare
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(0);
         for (const Snippet& snippet : row) {
-            QPushButton* entry = makeButton(snippet.label, ButtonVariant::Text, strip);
+            // A label is shown as it stands: "&" would otherwise mark a shortcut and vanish.
+            QPushButton* entry =
+                makeButton(QString(snippet.label).replace(u'&', QStringLiteral("&&")), ButtonVariant::Text, strip);
             entry->setFocusPolicy(Qt::NoFocus);
             connect(entry, &QPushButton::clicked, this, [this, value = snippet.value] {
                 if (value == u"getNativeUserAgent") {

@@ -180,6 +180,8 @@ void QuickGenerateView::replaceSmart(const QString& name) {
     QTextCursor cursor = _requestCode->textCursor();
     cursor.insertText(QStringLiteral("${") + name + u'}');
     _requestCode->setTextCursor(cursor);
+    // The button took the focus with its click; typing goes on in the rule.
+    _requestCode->setFocus(Qt::OtherFocusReason);
 }
 
 bool QuickGenerateView::eventFilter(QObject* watched, QEvent* event) {

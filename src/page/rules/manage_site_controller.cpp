@@ -308,7 +308,8 @@ std::optional<std::vector<SiteRule>> ManageSiteController::markedRules() const {
 Task<std::optional<QString>> ManageSiteController::share(std::optional<std::vector<SiteRule>> rules, bool encrypt) {
     try {
         const QString path = co_await RuleShare::write(rules.value_or(_shown), encrypt);
-        Launcher::openFolder(RuleShare::folder());
+        // Without a file manager the user still learns where the file lies.
+        if (!Launcher::openFolder(RuleShare::folder())) Utils::toast(QStringLiteral("分享文件在: ") + path);
         co_return path;
     } catch (const std::exception&) {
         toastError(std::current_exception());

@@ -325,3 +325,15 @@ void GlobalSearchController::applySearchOption(const QString& boxText) {
     Q_EMIT displayTypeChanged(_displayType);
     Q_EMIT resultsChanged();
 }
+
+std::int64_t GlobalSearchController::searchSetting(std::optional<std::int64_t> AppDataUnique::* setting) {
+    const auto& record = AppDataUniqueMange::appDataUnique();
+    return record ? ((*record).*setting).value_or(0) : 0;
+}
+
+void GlobalSearchController::setSearchSetting(std::optional<std::int64_t> AppDataUnique::* setting,
+                                              std::int64_t value) {
+    AppDataUnique record = AppDataUniqueMange::appDataUnique().value_or(AppDataUnique::create());
+    record.*setting = value;
+    launch(discardResult(AppDataUniqueMange::update(std::move(record))));
+}

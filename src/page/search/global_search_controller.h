@@ -45,6 +45,11 @@ std::optional<QString> statusFailure(const std::optional<QString>& response);
 class GlobalSearchController : public QObject {
     Q_OBJECT
 public:
+    // A search setting of the settings record (unset counts as 0), and storing one: the record, made when
+    // there is none, is current at once and its write follows.
+    static std::int64_t searchSetting(std::optional<std::int64_t> AppDataUnique::* setting);
+    static void setSearchSetting(std::optional<std::int64_t> AppDataUnique::* setting, std::int64_t value);
+
     explicit GlobalSearchController(QObject* parent = nullptr);
     ~GlobalSearchController() override;
 

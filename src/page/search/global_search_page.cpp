@@ -101,6 +101,7 @@ GlobalSearchPage::GlobalSearchPage(QWidget* parent)
     resultColumn->addWidget(optionRow);
     _list->setModel(_controller->model());
     _list->setCardOptions({.siteLabels = true});
+    _list->setWideAspects({.twoColumns = 1.3, .automatic = 1.5});
     _list->setDisplayType(_controller->displayType());
     _list->viewport()->installEventFilter(this);
     _list->viewport()->setAutoFillBackground(false);

@@ -1,7 +1,7 @@
 #include "page/search/search_option_page.h"
 
-#include "database/app_data_unique_mange.h"
 #include "model/site_rule.h"
+#include "page/search/global_search_controller.h"
 #include "widget/settings_list.h"
 #include "widget/theme.h"
 
@@ -46,18 +46,12 @@ SearchOptionPage::SearchOptionPage(QWidget* host) : Dialog(host, QStringLiteral(
 }
 
 int SearchOptionPage::current(const Option& option) {
-    const auto& record = AppDataUniqueMange::appDataUnique();
-    const std::int64_t value = record ? ((*record).*option.setting).value_or(0) : 0;
+    const std::int64_t value = GlobalSearchController::searchSetting(option.setting);
     return value >= 0 && value < option.values.size() ? int(value) : 0;
 }
 
 void SearchOptionPage::choose(const Option& option, int index) {
-    AppDataUnique record = AppDataUniqueMange::appDataUnique().value_or(AppDataUnique::create());
-    record.*option.setting = index;
-    // The record is current at once; the write follows.
-    launch([](AppDataUnique changed) -> Task<> {
-        co_await AppDataUniqueMange::update(std::move(changed));
-    }(std::move(record)));
+    GlobalSearchController::setSearchSetting(option.setting, index);
 }
 
 void SearchOptionPage::refresh() {

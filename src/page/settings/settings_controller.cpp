@@ -52,17 +52,16 @@ Task<> SettingsController::clearCache() {
             const char* failure;
         } folders[] = {
             {"httpCache", "清空http缓存失败: "}, {"audioCache", "清空音频缓存失败: "}, {"shareCache", nullptr}};
-        bool allRemoved = true;
         for (const auto& entry : folders) {
             const QString path = QDir(temporary).filePath(QString::fromLatin1(entry.folder));
             const bool removed = co_await whileAlive(this, inBackground([path] { return removeFolder(path); }));
             if (removed) continue;
-            if (!entry.failure) throw std::runtime_error("无法删除 " + path.toStdString());
-            Utils::toast(QString::fromUtf8(entry.failure) + path);
-            allRemoved = false;
+            const QString error = QStringLiteral("无法删除 ") + path;
+            if (!entry.failure) throw std::runtime_error(error.toStdString());
+            // The two caches with a message of their own are told and the run goes on.
+            Utils::toast(QString::fromUtf8(entry.failure) + error);
         }
-        // "清理完成" means it: a folder that stayed was reported above.
-        if (allRemoved) Utils::toast(QStringLiteral("清理完成"));
+        Utils::toast(QStringLiteral("清理完成"));
     } catch (const std::exception& error) {
         Utils::toast(QStringLiteral("失败!") + QString::fromUtf8(error.what()));
     }

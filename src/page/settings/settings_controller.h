@@ -20,8 +20,9 @@ public:
     void chooseThemeMode(qint64 code);
 
     // Empties the response cache, the cookie jar, the cached chapters of sites (never the
-    // text of local books), the image cache and the cache folders, and shows "清理完成"
-    // only once every deletion has succeeded.
+    // text of local books), the image cache and the cache folders. A folder of the HTTP or
+    // audio cache that stays is told, and the run ends with "清理完成"; any other failure
+    // ends it with "失败!" and its reason.
     Task<> clearCache();
 
     // Further caches that start-up registers: the HTTP response store and cookie jar, the
