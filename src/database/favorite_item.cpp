@@ -127,13 +127,16 @@ Task<bool> FavoriteManage::removeFavorite(SearchItem item) {
 }
 
 Task<bool> FavoriteManage::replace(SearchItem from, SearchItem to) {
+    co_return co_await DataBaseUtils::require().write(
+        [from = std::move(from), to = std::move(to)](Store::WriteTransaction& tx) { return replace(tx, from, to); });
+}
+
+bool FavoriteManage::replace(Store::WriteTransaction& tx, const SearchItem& from, const SearchItem& to) {
     const std::int64_t fromId = FavoriteItem{from}.recordId();
-    co_return co_await DataBaseUtils::require().write([fromId, to = std::move(to)](Store::WriteTransaction& tx) {
-        if (!tx.get<FavoriteItem>(fromId)) return false;
-        tx.remove<FavoriteItem>(fromId);
-        tx.put(FavoriteItem{to.copyWith()});
-        return true;
-    });
+    if (!tx.get<FavoriteItem>(fromId)) return false;
+    tx.remove<FavoriteItem>(fromId);
+    tx.put(FavoriteItem{to.copyWith()});
+    return true;
 }
 
 Task<bool> FavoriteManage::modify(SearchItem item, std::function<void(SearchItem& stored)> change) {

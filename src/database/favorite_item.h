@@ -57,6 +57,8 @@ public:
     // Re-points a favourite in one write: the favourite of `from` goes and `to` is stored in its place
     // (createTime kept). False, and nothing written, when `from` is no favourite.
     static Task<bool> replace(SearchItem from, SearchItem to);
+    // The same inside a write of the caller's.
+    static bool replace(Store::WriteTransaction& tx, const SearchItem& from, const SearchItem& to);
     // Reads the stored favourite of `item` and changes it inside one write, so that nothing stored
     // meanwhile is lost; false when the work is no favourite. A changed url, siteId or siteType moves
     // the record to its new identifier.

@@ -384,6 +384,22 @@ Task<> DetailController::deleteCache(bool showToast) {
     }
 }
 
+Task<> DetailController::saveEdited(SearchItem before) {
+    if (!_favorite) co_return;
+    SearchItem after = *_work;
+    if (FavoriteItem{before}.recordId() == FavoriteItem{after}.recordId()) {
+        co_await whileAlive(this, FavoriteManage::update(std::move(after)));
+        co_return;
+    }
+    co_await whileAlive(this, DataBaseUtils::require().write([before = std::move(before),
+                                                              after = std::move(after)](Store::WriteTransaction& tx) {
+        if (!FavoriteManage::replace(tx, before, after)) return;
+        CacheDataItemManage::moveChapters(tx, before.siteId.value_or(QString()), before.url.value_or(QString()),
+                                          after.url.value_or(QString()),
+                                          [](std::int64_t index) { return std::optional(index); });
+    }));
+}
+
 Task<> DetailController::setUpdatesStopped(bool stopped) {
     _work->enableUpdate = !stopped;
     co_await whileAlive(this, updateSearchItem());

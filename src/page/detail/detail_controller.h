@@ -65,6 +65,9 @@ public:
     // as it was stored, when its url has changed since.
     Task<> updateSearchItem(std::optional<SearchItem> storedAs = std::nullopt);
     Task<> deleteCache(bool showToast = true);
+    // Stores the work after "编辑信息" changed it, `before` being the work as it was: a favourite keeps one
+    // record, and a changed address takes its cached chapters along, all in one write.
+    Task<> saveEdited(SearchItem before);
     // The stop-updating switch moved to `stopped`.
     Task<> setUpdatesStopped(bool stopped);
     Task<> reversed();

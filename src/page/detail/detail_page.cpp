@@ -300,10 +300,11 @@ void DetailPage::editWork() {
     launch([](QPointer<DetailPage> page, std::shared_ptr<SearchItem> work) -> Task<> {
         Navigator* navigator = Navigator::main();
         if (!navigator) co_return;
+        SearchItem before = *work;
         co_await navigator->pushForResult(QStringLiteral("/detail/edit"),
                                           {{QStringLiteral("searchItem"), QVariant::fromValue(work)}});
         if (!page) co_return;
-        if (page->_controller->isFavorite()) co_await FavoriteManage::update(*work);
+        co_await page->_controller->saveEdited(std::move(before));
         if (page) page->showWork();
     }(this, _controller->searchItem()));
 }
