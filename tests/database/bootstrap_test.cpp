@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -168,19 +170,6 @@ TEST_F(Bootstrap, AFailedStepLeavesTheVersionForTheNextLaunch) {
 
 namespace {
 
-// Runs one statement on the library file with its own connection, binding texts and blobs in order.
-void onFile(const QString& path, const char* sql, const std::vector<QByteArray>& blobs = {}) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    for (size_t i = 0; i < blobs.size(); ++i)
-        sqlite3_bind_blob(statement, int(i + 1), blobs[i].constData(), int(blobs[i].size()), SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE) << sqlite3_errmsg(db);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-}
-
 // The stored forms of the content filters, as the file holds them.
 std::vector<QByteArray> filterHeads(const QString& path) {
     std::vector<QByteArray> heads;
@@ -202,23 +191,15 @@ QByteArray utf16(const QString& text) {
 
 }  // namespace
 
-// A library of another version, whose content filters lack "topTime" and hold a property "zzNote" that this
-// program does not know: it opens, reads what it holds, and keeps the note through a rewrite.
+// A library of another version, kept as it was written: its content filters lack "topTime" and hold a
+// property "zzNote" that this program does not know. It opens, reads what it holds, and keeps the note
+// through a rewrite.
 TEST_F(Bootstrap, ALibraryOfAnotherPropertyListOpensAndKeepsWhatItHolds) {
-    launch();
-    const NovelContentFilter filter{.src = u"广告"_qs, .to = u""_qs, .addTime = 5, .enable = true};
-    runTask(NovelContentFulterManage::update(filter));
-    const QString path = DataBaseUtils::require().path();
-    DataBaseUtils::setDatabase(nullptr);
-    // The stored form of the other version: the same five properties by name, the last one its note.
+    const QString path = QDir(Folders::applicationSupport()).filePath(QStringLiteral("korviDB.sqlite"));
+    QDir().mkpath(Folders::applicationSupport());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVI_OLDER_LIBRARY), path));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString note = u"旧版备注"_qs;
-    QByteArray tail;
-    tail.append(char(Store::Tag::Text));
-    tail.append(char(note.size()));
-    tail.append(utf16(note));
-    onFile(path, "UPDATE _schemas SET properties = 'addTime,enable,src,to,zzNote' WHERE name = 'NovelContentFilter'");
-    onFile(path, "UPDATE NovelContentFilter SET head = substr(head, 1, length(head) - 1) || ?", {tail});
-
     launch();
     auto filters = NovelContentFulterManage::getAllSync();
     ASSERT_EQ(filters.size(), 1u);
