@@ -202,14 +202,14 @@ template <class V>
 void writeValue(ByteWriter& out, const V& value, DeferredSink* sink, const Previous* previous) {
     if constexpr (isDeferred<V>) {
         const std::optional<Previous> before = previous ? previous->resolved() : std::nullopt;
-        const Previous* inline_ = before ? &*before : nullptr;
+        const Previous* stored = before ? &*before : nullptr;
         if (!sink) {  // embedded where nothing can be deferred: stored inline
-            writeValue(out, *value, nullptr, inline_);
+            writeValue(out, *value, nullptr, stored);
             return;
         }
         out.tag(Tag::Deferred);
         out.varint(sink->count++);
-        writeValue(sink->values, *value, nullptr, inline_);
+        writeValue(sink->values, *value, nullptr, stored);
     } else if constexpr (isOptional<V>) {
         if (!value) {
             out.tag(Tag::Null);
