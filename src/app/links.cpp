@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrlQuery>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -50,9 +51,26 @@ QString droppedExtension(const QString& path) {
 
 Links::Links(QWidget* window) : QObject(window), _window(window) {}
 
+QStringList Links::resolvedAgainst(const QStringList& items, const QString& folder) {
+    QStringList resolved;
+    for (const QString& item : items) {
+        // A scheme of two letters or more makes a link; one letter is a Windows drive.
+        const qsizetype colon = item.indexOf(u':');
+        const bool link = colon > 1 && item.first(colon).front().isLetter() &&
+                          std::all_of(item.begin(), item.begin() + colon, [](QChar c) {
+                              return c.isLetterOrNumber() || c == u'+' || c == u'-' || c == u'.';
+                          });
+        resolved << (link || item.isEmpty() || !QFileInfo(item).isRelative()
+                         ? item
+                         : QDir::cleanPath(QDir(folder).absoluteFilePath(item)));
+    }
+    return resolved;
+}
+
 void Links::registerSchemes() {
+    // Links of its own are always Korvi's; a torrent program the user chose keeps magnet links.
     UrlSchemes::registerHandler({QStringLiteral("korvi"), QStringLiteral("magnet")},
-                                QCoreApplication::applicationFilePath());
+                                QCoreApplication::applicationFilePath(), {QStringLiteral("magnet")});
 }
 
 void Links::open(const QStringList& items) {

@@ -15,6 +15,10 @@ public:
     // Dialogs that links open lie over `window`.
     explicit Links(QWidget* window);
 
+    // Items of a command line as its caller meant them: a relative path is resolved against `folder`, the
+    // caller's, so that the running program that receives them opens the right file; links stay as they are.
+    static QStringList resolvedAgainst(const QStringList& items, const QString& folder);
+
     // Makes this program the user's handler of "korvi" and "magnet" links; failures stay silent.
     static void registerSchemes();
 

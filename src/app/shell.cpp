@@ -22,10 +22,15 @@
 #include "widget/theme.h"
 #include "widget/toast_overlay.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace {
@@ -41,6 +46,7 @@ QStringList droppedFiles(const QMimeData* data) {
 
 Shell::Shell() : _navigator(new Navigator(this)), _links(new Links(this)), _loading(new LoadingPage) {
     setAcceptDrops(true);
+    qApp->installEventFilter(this);
     setWindowTitle(QStringLiteral("KorviApp - ") + QString::fromLatin1(BuildSettings::version));
     Navigator::setMain(_navigator);
     setCentralWidget(_navigator);
@@ -115,6 +121,8 @@ void Shell::deliver(const QStringList& items) {
         _pending += items;
         return;
     }
+    if (isHidden()) show();
+    if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
     _links->open(items);
@@ -122,6 +130,25 @@ void Shell::deliver(const QStringList& items) {
 
 void Shell::dragEnterEvent(QDragEnterEvent* event) {
     if (!droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+bool Shell::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    auto* field = qobject_cast<QWidget*>(watched);
+    const bool textField = qobject_cast<QLineEdit*>(watched) || qobject_cast<QTextEdit*>(watched) ||
+                           qobject_cast<QPlainTextEdit*>(watched) ||
+                           (field && field->parentWidget() &&
+                            (qobject_cast<QTextEdit*>(field->parentWidget()) ||
+                             qobject_cast<QPlainTextEdit*>(field->parentWidget())));  // their viewports
+    if (!textField || !field || field->window() != this) return false;
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (droppedFiles(drag->mimeData()).isEmpty()) return false;  // text stays the field's
+    if (type == QEvent::Drop)
+        dropEvent(drag);
+    else
+        drag->acceptProposedAction();
+    return true;
 }
 
 void Shell::dropEvent(QDropEvent* event) {

@@ -19,7 +19,8 @@ public:
     Task<> start();
     Navigator* navigator() const { return _navigator; }
 
-    // What start-up hands on: links and files given on the command line or by a second start.
+    // What start-up hands on: links and files given on the command line or by a second start. A minimised
+    // or hidden window comes to the front first, so that what the items open is seen.
     void deliver(const QStringList& items);
     Links* links() const { return _links; }
 
@@ -27,6 +28,8 @@ protected:
     // Files dropped on the window.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Files dropped on a text field are imported as anywhere else, instead of typing their addresses.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Task<> openLibrary();

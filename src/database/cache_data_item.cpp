@@ -28,22 +28,27 @@ Task<> CacheDataItemManage::moveChapters(QString siteId, QString fromUrl, QStrin
                                          std::function<std::optional<std::int64_t>(std::int64_t)> moved) {
     Store::Database* database = DataBaseUtils::db();
     if (!database) co_return;
-    co_await database->write([siteId = std::move(siteId), fromUrl = std::move(fromUrl), toUrl = std::move(toUrl),
-                              moved = std::move(moved)](Store::WriteTransaction& tx) {
-        std::vector<CacheDataItem> kept;
-        for (const std::int64_t id : tx.ids<CacheDataItem>()) {
-            auto item = tx.get<CacheDataItem>(id);
-            if (!item || item->siteId != siteId || item->searchUrl != fromUrl) continue;
-            tx.remove<CacheDataItem>(id);
-            if (const auto index = moved(item->chapterIndex)) {
-                item->searchUrl = toUrl;
-                item->chapterIndex = *index;
-                kept.push_back(std::move(*item));
-            }
+    co_await database->write(
+        [siteId = std::move(siteId), fromUrl = std::move(fromUrl), toUrl = std::move(toUrl),
+         moved = std::move(moved)](Store::WriteTransaction& tx) { moveChapters(tx, siteId, fromUrl, toUrl, moved); });
+}
+
+void CacheDataItemManage::moveChapters(Store::WriteTransaction& tx, const QString& siteId, const QString& fromUrl,
+                                       const QString& toUrl,
+                                       const std::function<std::optional<std::int64_t>(std::int64_t)>& moved) {
+    std::vector<CacheDataItem> kept;
+    for (const std::int64_t id : tx.ids<CacheDataItem>()) {
+        auto item = tx.get<CacheDataItem>(id);
+        if (!item || item->siteId != siteId || item->searchUrl != fromUrl) continue;
+        tx.remove<CacheDataItem>(id);
+        if (const auto index = moved(item->chapterIndex)) {
+            item->searchUrl = toUrl;
+            item->chapterIndex = *index;
+            kept.push_back(std::move(*item));
         }
-        // Written after every old key is gone, so that a moved chapter never lands on one still to move.
-        for (const auto& item : kept) tx.put(item);
-    });
+    }
+    // Written after every old key is gone, so that a moved chapter never lands on one still to move.
+    for (const auto& item : kept) tx.put(item);
 }
 
 Task<> CacheDataItemManage::remove(std::int64_t id) { return StoreWrites::removeIfOpen<CacheDataItem>(id); }

@@ -63,6 +63,10 @@ public:
     // changed, or whose chapter list was reversed or reloaded in another order.
     static Task<> moveChapters(QString siteId, QString fromUrl, QString toUrl,
                                std::function<std::optional<std::int64_t>(std::int64_t)> moved);
+    // The same inside a write of the caller's, beside other changes that must commit with it.
+    static void moveChapters(Store::WriteTransaction& tx, const QString& siteId, const QString& fromUrl,
+                             const QString& toUrl,
+                             const std::function<std::optional<std::int64_t>(std::int64_t)>& moved);
     // Named `remove` because `delete` is a keyword in C++.
     static Task<> remove(std::int64_t id);
 

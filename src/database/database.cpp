@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMetaObject>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -325,12 +326,37 @@ void Database::createTables() {
                                 " (" + quoted("ix_" + index.field) + ")");
             for (const auto& [schema, properties] : spec.schemas) {
                 const std::string wanted = joined(properties);
+                const auto target = layoutTargets().find(schema);
+                const auto use = [&](const StoredLayout* layout) {
+                    if (target != layoutTargets().end()) target->second->store(layout);
+                };
                 Statement known(_read, "SELECT properties FROM _schemas WHERE name = ?");
                 known.bind(1, QString::fromStdString(schema));
                 if (known.step()) {
                     const auto stored = known.blob(0);
-                    if (std::string(stored.data(), size_t(stored.size())) != wanted)
-                        throw StoreError("数据库中 " + schema + " 的结构与本程序不符");
+                    const std::string text(stored.data(), size_t(stored.size()));
+                    if (text == wanted) {
+                        use(nullptr);
+                        continue;
+                    }
+                    // Another version's list: read by name, and the program's new properties go at its end, so
+                    // that the records stored before read them as null.
+                    std::vector<std::string> order;
+                    for (const auto& name : QString::fromStdString(text).split(u',', Qt::SkipEmptyParts))
+                        order.push_back(name.toStdString());
+                    for (const auto& name : properties)
+                        if (std::find(order.begin(), order.end(), name) == order.end()) order.emplace_back(name);
+                    auto layout = std::make_unique<StoredLayout>();
+                    for (const auto& name : order) {
+                        const auto at = std::find(properties.begin(), properties.end(), name);
+                        layout->programOrdinal.push_back(at == properties.end() ? -1 : int(at - properties.begin()));
+                    }
+                    std::vector<std::string_view> views(order.begin(), order.end());
+                    Statement change(_read, "UPDATE _schemas SET properties = ? WHERE name = ?");
+                    change.bind(1, QString::fromStdString(joined(views))).bind(2, QString::fromStdString(schema)).run();
+                    use(layout.get());
+                    if (layout->hasUnknown()) layoutsWithUnknown.fetch_add(1);
+                    if (target != layoutTargets().end()) _layouts.emplace_back(target->second, std::move(layout));
                     continue;
                 }
                 Statement insert(_read, "INSERT INTO _schemas (name, id, properties) VALUES (?, ?, ?)");
@@ -338,6 +364,7 @@ void Database::createTables() {
                     .bind(2, schemaIdHash(QByteArrayView(schema.data(), qsizetype(schema.size()))))
                     .bind(3, QString::fromStdString(wanted))
                     .run();
+                use(nullptr);
             }
         }
         exec(_read, "COMMIT");
@@ -359,6 +386,12 @@ Database::~Database() {
     }
     _collections.clear();
     sqlite3_close(_read);
+    // The schemas read by the program's own order again once this library is gone.
+    for (const auto& [target, layout] : _layouts) {
+        const StoredLayout* mine = layout.get();
+        target->compare_exchange_strong(mine, nullptr);
+        if (layout->hasUnknown()) layoutsWithUnknown.fetch_sub(1);
+    }
 }
 
 void Database::enqueue(std::shared_ptr<Pending> pending) {

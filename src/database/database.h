@@ -253,8 +253,17 @@ public:
     std::int64_t putAs(std::int64_t id, const T& record) {
         ByteWriter head;
         DeferredSink sink;
-        encodeRecord(head, record, &sink);
         const auto& spec = specOf<T>();
+        // What another version of the program stored in the record stays, where this one knows no property.
+        std::optional<std::pair<QByteArray, QByteArray>> row;
+        if (layoutsWithUnknown.load(std::memory_order_acquire) > 0) row = rowById(spec, id);
+        if (row) {
+            const std::vector<ByteReader> slots = splitDeferred(row->second);
+            const Previous previous{ByteReader(row->first), &slots};
+            encodeRecord(head, record, &sink, &previous);
+        } else {
+            encodeRecord(head, record, &sink);
+        }
         putRow(spec, id, head.bytes, sink.count ? sink.values.bytes : QByteArray(), indexValues(spec, &record));
         return id;
     }
@@ -415,6 +424,7 @@ private:
     sqlite3* _read = nullptr;
     std::unique_ptr<Writer> _writer;
     std::map<std::string, std::unique_ptr<CollectionBase>> _collections;
+    std::vector<std::pair<LayoutTarget, std::unique_ptr<StoredLayout>>> _layouts;  // handed to the schemas
 
 public:
     // Each collection type registers itself through this; see collectionSpec().
@@ -422,8 +432,9 @@ public:
     static std::function<void(Database&)> registrar();
 
     // Opens (or creates) `name` in `folder` with the given collections. A file
-    // that is no database, or whose stored schemas differ, raises StoreError
-    // and is left as it is.
+    // that is no database raises StoreError and is left as it is. A stored
+    // schema whose property list differs is read by name (see StoredLayout):
+    // the stored list gains the program's new properties at its end.
     static std::unique_ptr<Database> open(const QString& folder, const QString& name,
                                           const std::vector<std::function<void(Database&)>>& collections);
 
@@ -463,6 +474,7 @@ void collectSchema(std::vector<std::pair<std::string, std::vector<std::string_vi
     for (const auto& known : out)
         if (known.first == name) return;
     out.emplace_back(name, Schema<T>::propertyNames());
+    layoutTargets()[name] = &Schema<T>::stored;
     forEachField<T>([&](const auto& entry) {
         if constexpr (requires { entry.member; })
             collectEmbedded<std::remove_cvref_t<decltype(std::declval<T>().*entry.member)>>(out);

@@ -127,26 +127,35 @@ Task<bool> FavoriteManage::removeFavorite(SearchItem item) {
 }
 
 Task<bool> FavoriteManage::replace(SearchItem from, SearchItem to) {
+    co_return co_await DataBaseUtils::require().write(
+        [from = std::move(from), to = std::move(to)](Store::WriteTransaction& tx) { return replace(tx, from, to); });
+}
+
+bool FavoriteManage::replace(Store::WriteTransaction& tx, const SearchItem& from, const SearchItem& to) {
     const std::int64_t fromId = FavoriteItem{from}.recordId();
-    co_return co_await DataBaseUtils::require().write([fromId, to = std::move(to)](Store::WriteTransaction& tx) {
-        if (!tx.get<FavoriteItem>(fromId)) return false;
-        tx.remove<FavoriteItem>(fromId);
-        tx.put(FavoriteItem{to.copyWith()});
-        return true;
-    });
+    if (!tx.get<FavoriteItem>(fromId)) return false;
+    tx.remove<FavoriteItem>(fromId);
+    tx.put(FavoriteItem{to.copyWith()});
+    return true;
 }
 
 Task<bool> FavoriteManage::modify(SearchItem item, std::function<void(SearchItem& stored)> change) {
+    co_return co_await DataBaseUtils::require().write(
+        [item = std::move(item), change = std::move(change)](Store::WriteTransaction& tx) {
+            return modify(tx, item, change);
+        });
+}
+
+bool FavoriteManage::modify(Store::WriteTransaction& tx, const SearchItem& item,
+                            const std::function<void(SearchItem& stored)>& change) {
     const std::int64_t id = FavoriteItem{item}.recordId();
-    co_return co_await DataBaseUtils::require().write([id, change = std::move(change)](Store::WriteTransaction& tx) {
-        auto stored = tx.get<FavoriteItem>(id);
-        if (!stored || !stored->searchItem) return false;
-        change(*stored->searchItem);
-        FavoriteItem next{std::move(stored->searchItem)};
-        if (next.recordId() != id) tx.remove<FavoriteItem>(id);
-        tx.put(next);
-        return true;
-    });
+    auto stored = tx.get<FavoriteItem>(id);
+    if (!stored || !stored->searchItem) return false;
+    change(*stored->searchItem);
+    FavoriteItem next{std::move(stored->searchItem)};
+    if (next.recordId() != id) tx.remove<FavoriteItem>(id);
+    tx.put(next);
+    return true;
 }
 
 Task<> FavoriteManage::removeGroup(QString name, bool keepWorks) {

@@ -57,10 +57,15 @@ public:
     // Re-points a favourite in one write: the favourite of `from` goes and `to` is stored in its place
     // (createTime kept). False, and nothing written, when `from` is no favourite.
     static Task<bool> replace(SearchItem from, SearchItem to);
+    // The same inside a write of the caller's.
+    static bool replace(Store::WriteTransaction& tx, const SearchItem& from, const SearchItem& to);
     // Reads the stored favourite of `item` and changes it inside one write, so that nothing stored
     // meanwhile is lost; false when the work is no favourite. A changed url, siteId or siteType moves
     // the record to its new identifier.
     static Task<bool> modify(SearchItem item, std::function<void(SearchItem& stored)> change);
+    // The same inside a write of the caller's; false when no favourite of that work is stored.
+    static bool modify(Store::WriteTransaction& tx, const SearchItem& item,
+                       const std::function<void(SearchItem& stored)>& change);
     // Takes a group from every favourite in one write: a work filed under that name alone is deleted
     // unless `keepWorks`, when it becomes ungrouped; a work of several groups only loses the name.
     static Task<> removeGroup(QString name, bool keepWorks);

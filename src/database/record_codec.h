@@ -5,6 +5,11 @@
 // lists carry their byte length so that a reader can step over them. A record
 // written with fewer properties reads the missing ones as null.
 //
+// A library written by another version of the program may hold another property
+// list: then its stored order (a StoredLayout) maps each stored property to the
+// program's by name. A property the library lacks reads as null; one the program
+// does not know is stepped over on reading and kept when its record is rewritten.
+//
 // Values held in a Deferred<> go to a second buffer, and the record keeps only
 // their slot number: a listing read never touches them.
 #pragma once
@@ -18,8 +23,10 @@
 #include <QVariant>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <span>
 
 namespace Store {
@@ -69,6 +76,7 @@ public:
     explicit ByteReader(QByteArrayView view) : ByteReader(view.data(), view.size()) {}
 
     bool atEnd() const { return _at >= _end; }
+    const char* position() const { return _at; }
     qsizetype remaining() const { return _end - _at; }
     Tag tag() { return Tag(byte()); }
     std::uint8_t byte() {
@@ -168,31 +176,49 @@ inline constexpr bool isOptional<std::optional<V>> = true;
 
 // ---- values ----
 
+// The stored form that a write replaces, where the open library holds properties the program does not know:
+// one tagged value, or one record's properties, with the deferred values of its row.
+struct Previous {
+    ByteReader bytes;
+    const std::vector<ByteReader>* slots = nullptr;
+    // The value itself, a deferred one looked up in its slot; none when it cannot be found.
+    std::optional<Previous> resolved() const;
+    Tag tag() const { return ByteReader(bytes).tag(); }
+    // The span of a Record or RecordList value.
+    std::optional<Previous> inner() const;
+};
+
 template <Record T>
-void encodeRecord(ByteWriter& out, const T& record, DeferredSink* sink);
+void encodeRecord(ByteWriter& out, const T& record, DeferredSink* sink, const Previous* previous = nullptr);
 template <Record T>
 void decodeRecord(ByteReader in, T& record, DeferredSource* source);
 
 template <class V>
-void writeValue(ByteWriter& out, const V& value, DeferredSink* sink);
+void writeValue(ByteWriter& out, const V& value, DeferredSink* sink, const Previous* previous = nullptr);
 template <class V>
 void readValue(ByteReader& in, Tag tag, V& value, DeferredSource* source);
 
 template <class V>
-void writeValue(ByteWriter& out, const V& value, DeferredSink* sink) {
+void writeValue(ByteWriter& out, const V& value, DeferredSink* sink, const Previous* previous) {
     if constexpr (isDeferred<V>) {
+        const std::optional<Previous> before = previous ? previous->resolved() : std::nullopt;
+        const Previous* stored = before ? &*before : nullptr;
         if (!sink) {  // embedded where nothing can be deferred: stored inline
-            writeValue(out, *value, nullptr);
+            writeValue(out, *value, nullptr, stored);
             return;
         }
         out.tag(Tag::Deferred);
         out.varint(sink->count++);
-        writeValue(sink->values, *value, nullptr);
+        writeValue(sink->values, *value, nullptr, stored);
     } else if constexpr (isOptional<V>) {
-        if (!value)
+        if (!value) {
             out.tag(Tag::Null);
-        else
-            writeValue(out, *value, sink);
+        } else if constexpr (std::is_same_v<typename V::value_type, std::int64_t>) {
+            out.tag(Tag::Int);  // the smallest value too: only a plain integer uses it as its null marker
+            out.fixed(std::uint64_t(*value));
+        } else {
+            writeValue(out, *value, sink, previous);
+        }
     } else if constexpr (std::is_same_v<V, bool>) {
         out.tag(value ? Tag::True : Tag::False);
     } else if constexpr (std::is_same_v<V, std::int64_t>) {
@@ -223,21 +249,42 @@ void writeValue(ByteWriter& out, const V& value, DeferredSink* sink) {
         out.tag(Tag::Text);
         out.text(QString::fromLatin1(enumName(value).data(), qsizetype(enumName(value).size())));
     } else if constexpr (isVector<V>) {
+        // The elements that were stored, by position, to keep what the program does not know of each.
+        std::optional<Previous> list =
+            previous && previous->tag() == Tag::RecordList ? previous->inner() : std::nullopt;
+        std::uint64_t before = 0;
+        if (list) {
+            try {
+                before = list->bytes.varint();
+            } catch (const StoreError&) {
+                list.reset();
+            }
+        }
         out.tag(Tag::RecordList);
         const auto at = out.open();
         out.varint(std::uint64_t(value.size()));
-        for (const auto& element : value) {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            std::optional<Previous> element;
+            if (list && i < before) {
+                const Tag tag = list->bytes.tag();
+                if (tag == Tag::Record)
+                    element = Previous{list->bytes.span(), list->slots};
+                else
+                    list->bytes.skip(tag);
+            }
             out.tag(Tag::Record);
             const auto inner = out.open();
-            encodeRecord(out, element, sink);
+            encodeRecord(out, value[i], sink, element ? &*element : nullptr);
             out.close(inner);
         }
         out.close(at);
     } else {
         static_assert(Record<V>, "a field of a stored record has a type the store cannot hold");
+        const std::optional<Previous> inner =
+            previous && previous->tag() == Tag::Record ? previous->inner() : std::nullopt;
         out.tag(Tag::Record);
         const auto at = out.open();
-        encodeRecord(out, value, sink);
+        encodeRecord(out, value, sink, inner ? &*inner : nullptr);
         out.close(at);
     }
 }
@@ -363,6 +410,48 @@ inline void revealSecret(Text& value, bool keptWhenUnreadable) {
 
 // ---- the schema of a record ----
 
+// The property order of one schema in a library whose stored list differs from the program's: for each
+// stored ordinal, the program's ordinal, or -1 for a property the program does not know.
+struct StoredLayout {
+    std::vector<int> programOrdinal;
+    bool hasUnknown() const {
+        return std::find(programOrdinal.begin(), programOrdinal.end(), -1) != programOrdinal.end();
+    }
+};
+
+// How many schemas of open libraries hold properties the program does not know: while none do, a write
+// never reads the record it replaces.
+inline std::atomic<int> layoutsWithUnknown{0};
+
+inline std::optional<Previous> Previous::resolved() const {
+    ByteReader at = bytes;
+    try {
+        if (at.tag() != Tag::Deferred) return *this;
+        const auto slot = at.varint();
+        if (!slots || slot >= slots->size()) return std::nullopt;
+        return Previous{(*slots)[slot], slots};
+    } catch (const StoreError&) {
+        return std::nullopt;
+    }
+}
+
+inline std::optional<Previous> Previous::inner() const {
+    ByteReader at = bytes;
+    try {
+        at.tag();
+        return Previous{at.span(), slots};
+    } catch (const StoreError&) {
+        return std::nullopt;
+    }
+}
+
+// Where each schema, by name, takes the layout of the library that opens it (null: the program's own).
+using LayoutTarget = std::atomic<const StoredLayout*>*;
+inline std::map<std::string, LayoutTarget>& layoutTargets() {
+    static std::map<std::string, LayoutTarget> targets;
+    return targets;
+}
+
 template <Record T>
 struct Schema {
     static constexpr size_t size = fieldCount<T>();
@@ -393,17 +482,25 @@ struct Schema {
         return names;
     }
 
+    // The open library's layout, when it differs from the program's property list.
+    static inline std::atomic<const StoredLayout*> stored{nullptr};
+    // The program's ordinal of a stored one; -1 for a property the program does not know.
+    static int programOrdinal(const StoredLayout* layout, std::uint64_t k) {
+        if (layout) return k < layout->programOrdinal.size() ? layout->programOrdinal[k] : -1;
+        return k < size ? int(k) : -1;
+    }
+
     static std::int64_t id() {
         static const std::int64_t value =
             schemaIdHash(QByteArrayView(T::schemaName.data(), qsizetype(T::schemaName.size())));
         return value;
     }
 
-    using Encoder = void (*)(ByteWriter&, const T&, DeferredSink*);
+    using Encoder = void (*)(ByteWriter&, const T&, DeferredSink*, const Previous*);
     using Decoder = void (*)(ByteReader&, Tag, T&, DeferredSource*);
 
     template <size_t I>
-    static void encodeEntry(ByteWriter& out, const T& record, DeferredSink* sink) {
+    static void encodeEntry(ByteWriter& out, const T& record, DeferredSink* sink, const Previous* previous) {
         const auto& entry = std::get<I>(fieldsOf<T>);
         if constexpr (requires { entry.getter; }) {
             writeValue(out, (record.*entry.getter)(), sink);
@@ -415,7 +512,7 @@ struct Schema {
                     return;
                 }
             }
-            writeValue(out, value, sink);
+            writeValue(out, value, sink, previous);
         }
     }
     template <size_t I>
@@ -451,10 +548,46 @@ struct Schema {
     }
 };
 
+// In the open library's layout. With the stored form it replaces, what the program does not know of it is
+// written again as it stood, in embedded records too; without, such properties are null.
 template <Record T>
-void encodeRecord(ByteWriter& out, const T& record, DeferredSink* sink) {
-    out.varint(Schema<T>::size);
-    for (const auto encode : Schema<T>::encoders()) encode(out, record, sink);
+void encodeRecord(ByteWriter& out, const T& record, DeferredSink* sink, const Previous* previous) {
+    const StoredLayout* layout = Schema<T>::stored.load(std::memory_order_acquire);
+    const auto& encoders = Schema<T>::encoders();
+    if (!layout && !previous) {
+        out.varint(Schema<T>::size);
+        for (const auto encode : encoders) encode(out, record, sink, nullptr);
+        return;
+    }
+    // The previous properties by stored ordinal, each from its tag.
+    std::vector<ByteReader> before;
+    if (previous) {
+        try {
+            ByteReader in = previous->bytes;
+            const auto count = in.varint();
+            for (std::uint64_t k = 0; k < count; ++k) {
+                const char* begin = in.position();
+                in.skip(in.tag());
+                before.emplace_back(begin, in.position() - begin);
+            }
+        } catch (const StoreError&) {
+            before.clear();  // a damaged record keeps nothing
+        }
+    }
+    const std::size_t count = layout ? layout->programOrdinal.size() : Schema<T>::size;
+    out.varint(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::optional<Previous> old =
+            k < before.size() ? std::optional(Previous{before[k], previous->slots}) : std::nullopt;
+        const int ordinal = layout ? layout->programOrdinal[k] : int(k);
+        if (ordinal >= 0) {
+            encoders[size_t(ordinal)](out, record, sink, old ? &*old : nullptr);
+        } else if (const std::optional<Previous> value = old ? old->resolved() : std::nullopt) {
+            out.bytes.append(value->bytes.position(), value->bytes.remaining());
+        } else {
+            out.tag(Tag::Null);
+        }
+    }
 }
 
 // Reads into a record whose members are all unset; properties the stored form lacks stay unset.
@@ -462,10 +595,11 @@ template <Record T>
 void decodeRecord(ByteReader in, T& record, DeferredSource* source) {
     const auto stored = in.varint();
     const auto& decoders = Schema<T>::decoders();
+    const StoredLayout* layout = Schema<T>::stored.load(std::memory_order_acquire);
     for (std::uint64_t k = 0; k < stored; ++k) {
         const Tag tag = in.tag();
-        if (k < decoders.size())
-            decoders[k](in, tag, record, source);
+        if (const int ordinal = Schema<T>::programOrdinal(layout, k); ordinal >= 0)
+            decoders[size_t(ordinal)](in, tag, record, source);
         else
             in.skip(tag);
     }
@@ -499,18 +633,19 @@ QVariant readProperty(QByteArrayView head, QByteArrayView deferred, std::int64_t
         throw StoreError("Unknown property with id " + std::to_string(ordinal));
     ByteReader in(head);
     const auto stored = in.varint();
+    const StoredLayout* layout = Schema<T>::stored.load(std::memory_order_acquire);
     for (std::uint64_t k = 0; k < stored; ++k) {
         const Tag tag = in.tag();
-        if (std::int64_t(k) != ordinal) {
+        if (Schema<T>::programOrdinal(layout, k) != ordinal) {
             in.skip(tag);
             continue;
         }
         if (tag == Tag::Null) return {};
         T record = blankRecord<T>();
         DeferredSource source{splitDeferred(deferred), {}};
-        Schema<T>::decoders()[k](in, tag, record, &source);
+        Schema<T>::decoders()[size_t(ordinal)](in, tag, record, &source);
         QVariant result;
-        const size_t entry = Schema<T>::order()[k];
+        const size_t entry = Schema<T>::order()[size_t(ordinal)];
         size_t i = 0;
         forEachField<T>([&](const auto& e) {
             if (i++ != entry) return;

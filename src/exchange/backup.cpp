@@ -1,5 +1,6 @@
 #include "exchange/backup.h"
 
+#include "exchange/backup_entries.h"
 #include "exchange/webdav.h"
 
 #include "database/app_data_unique_mange.h"
@@ -11,12 +12,14 @@
 #include "platform/folders.h"
 #include "utils/background.h"
 #include "utils/input_limits.h"
+#include "utils/json.h"
 #include "utils/toast.h"
 
 #include <zip.h>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -76,6 +79,8 @@ std::vector<Entry> contents() {
     if (QByteArray favorites = favoritesText(); !favorites.isEmpty())
         entries.push_back({QStringLiteral("favorite.json"), std::move(favorites)});
     add("searchKeyWord.json", SearchHistoryManage::backup());
+    std::vector<Entry> extras = extraEntries();
+    entries.insert(entries.end(), std::make_move_iterator(extras.begin()), std::make_move_iterator(extras.end()));
     return entries;
 }
 
@@ -171,6 +176,54 @@ QByteArray writeDay(QDate day, const std::vector<Entry>& entries) {
     return bytes;
 }
 
+namespace {
+
+// How many rules and favourites a set of entries holds; an entry that is no JSON counts nothing.
+struct Held {
+    std::size_t rules = 0;
+    std::size_t favorites = 0;
+};
+
+Held heldBy(const std::vector<Entry>& entries) {
+    Held held;
+    for (const Entry& entry : entries) {
+        const QString name = entry.name.section(u'/', -1);
+        std::size_t* count = name == u"rule.json" ? &held.rules : name == u"favorite.json" ? &held.favorites : nullptr;
+        if (!count) continue;
+        try {
+            const Json value = JsonText::parse(QByteArrayView(entry.bytes));
+            if (value.is_object() || value.is_array())
+                *count =
+                    std::size_t(std::count_if(value.begin(), value.end(), [](const Json& v) { return !v.is_null(); }));
+        } catch (const JsonText::ParseError&) {
+        }
+    }
+    return held;
+}
+
+}  // namespace
+
+bool worthWritingAutomatically(const std::vector<Entry>& entries, const QString& path) {
+    const bool holdsLibrary = std::any_of(entries.begin(), entries.end(), [](const Entry& entry) {
+        return entry.name == u"rule.json" || entry.name == u"favorite.json" || entry.name == u"history.json";
+    });
+    if (!holdsLibrary) return false;
+    QFile existing(path);
+    if (!existing.exists()) return true;
+    // The day's file may have come from another computer, or from before a reinstall: it is replaced only by
+    // one that holds at least as much. A file that cannot be read is no one's to replace unasked.
+    if (!existing.open(QIODevice::ReadOnly)) return false;
+    std::vector<Entry> archived;
+    try {
+        archived = entriesOf(existing.readAll());
+    } catch (const BackupError&) {
+        return false;
+    }
+    const Held before = heldBy(archived);
+    const Held now = heldBy(entries);
+    return before.rules <= now.rules && before.favorites <= now.favorites;
+}
+
 Task<bool> restore(QByteArray zip, bool onlyRules) {
     const std::vector<Entry> entries = co_await inBackground([zip] { return entriesOf(zip); });
     bool whole = true;
@@ -187,6 +240,8 @@ Task<bool> restore(QByteArray zip, bool onlyRules) {
             restored = co_await FavoriteManage::restore(entry.bytes);
         else if (name == u"searchKeyWord.json")
             restored = co_await SearchHistoryManage::restore(entry.bytes);
+        else if (isExtra(name))
+            restored = co_await restoreExtra(name, entry.bytes);
         else
             continue;
         if (restored < 0) whole = false;
@@ -210,10 +265,19 @@ Task<> backup(bool autoBackup) {
         // Reading the stores, packing and writing all happen beside the event loop, on a connection of their own.
         Store::Database* database = DataBaseUtils::db();
         if (!database) throw BackupError("数据库未打开");
-        const QByteArray bytes = co_await inBackground([today, database] {
-            const Store::BackgroundReader reader(*database);
-            return writeDay(today, contents());
-        });
+        const std::optional<QByteArray> written =
+            co_await inBackground([today, database, autoBackup]() -> std::optional<QByteArray> {
+                const Store::BackgroundReader reader(*database);
+                std::vector<Entry> entries = contents();
+                if (autoBackup && !worthWritingAutomatically(entries, fileOf(today))) return std::nullopt;
+                return writeDay(today, entries);
+            });
+        if (!written) {  // nothing worth keeping, or less than the day's file holds: silence, and a later start looks
+                         // again
+            automaticDay.clear();
+            co_return;
+        }
+        const QByteArray& bytes = *written;
         Utils::toast(QStringLiteral("备份成功"));
         AppDataUnique changed = *AppDataUniqueMange::appDataUnique();
         changed.backupLastDay = day;

@@ -1,5 +1,5 @@
-// Backups of the library: a zip file of the rules, history, favourites and search keywords, one per day in the
-// backup folder, and restoring them.
+// Backups of the library: a zip file of the rules, history, favourites and search keywords, and of what else
+// the user keeps (backup_entries.h), one per day in the backup folder, and restoring them.
 #pragma once
 #include "utils/task.h"
 
@@ -28,7 +28,7 @@ QString folder();
 // The file of a day's backup: "yyyy-MM-dd.zip" in the backup folder.
 QString fileOf(QDate day);
 
-// The four entries, in their order, each only when its store holds something.
+// The four entries, then the extra ones, in their order, each only when its store holds something.
 std::vector<Entry> contents();
 // A zip file of the entries, deflated, each dated `time`.
 QByteArray archive(const std::vector<Entry>& entries, const QDateTime& time);
@@ -40,12 +40,16 @@ std::vector<Entry> entriesOf(const QByteArray& zip);
 // never damages the backup already there. Returns the bytes written, for an upload.
 QByteArray writeDay(QDate day, const std::vector<Entry>& entries);
 
+// Whether an automatic backup of the entries is written to `path`: only when they hold a rule, favourite or
+// history entry, and never over a file that holds more rules or favourites, or that cannot be read.
+bool worthWritingAutomatically(const std::vector<Entry>& entries, const QString& path);
+
 // Restores the entries into their stores; only "rule.json" (wherever it stands) with `onlyRules`. Returns
 // whether every entry taken was restored; each store reports its own failure.
 Task<bool> restore(QByteArray zip, bool onlyRules);
 
-// Today's backup when the automatic backup is on and none was written today: the toasts of a backup, and
-// `backupLastDay` set. Never fails to its caller.
+// Today's backup, or with `autoBackup` the automatic one: only when it is on, none was written today and
+// worthWritingAutomatically allows it. The toasts of a backup, and `backupLastDay` set. Never fails to its caller.
 Task<> backup(bool autoBackup);
 
 }  // namespace Backup

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <utility>
 
 namespace WebBrowser {
 
@@ -25,7 +26,19 @@ std::unique_ptr<WebView::BrowserPage> createPage(std::optional<QString> userAgen
     return WebViewFetch::module().createBrowserPage(settings, std::move(callbacks));
 }
 
+namespace {
+std::function<Task<QString>(QUrl)>& cookieQuery() {
+    static std::function<Task<QString>(QUrl)> query;
+    return query;
+}
+}  // namespace
+
+CookieQueryOverride::CookieQueryOverride(std::function<Task<QString>(QUrl)> query)
+    : _previous(std::exchange(cookieQuery(), std::move(query))) {}
+CookieQueryOverride::~CookieQueryOverride() { cookieQuery() = std::move(_previous); }
+
 Task<QString> cookieText(QUrl url) {
+    if (cookieQuery()) co_return co_await cookieQuery()(std::move(url));
     Completion<QList<WebView::Cookie>> found;
     WebViewFetch::module().cookies(
         storageFolder(), url, [found](QList<WebView::Cookie> cookies) mutable { found.complete(std::move(cookies)); });

@@ -33,6 +33,17 @@ enum class Drop {
 
 inline Json text(const QString& value) { return toStd(value); }
 
+template <class T>
+inline constexpr bool isVector = false;
+template <class E>
+inline constexpr bool isVector<std::vector<E>> = true;
+
+// Records without JSON functions of their own are written and read by their tables.
+template <Record T>
+Json write(const T& record, Drop rule);
+template <Record T>
+void read(const Json& object, T& record, Mode mode);
+
 template <class V>
 Json valueToJson(const V& value) {
     if constexpr (isDeferred<V>) {
@@ -56,10 +67,12 @@ Json valueToJson(const V& value) {
                              value.size();
                          }) {
         Json array = Json::array();
-        for (const auto& item : value) array.push_back(item.toJson());
+        for (const auto& item : value) array.push_back(valueToJson(item));
         return array;
-    } else {
+    } else if constexpr (requires { value.toJson(); }) {
         return value.toJson();
+    } else {
+        return write(value, Drop::Null);
     }
 }
 
@@ -109,6 +122,11 @@ inline std::string kindOf(const Json& value) {
     throw TypeError("字段 \"" + std::string(name) + "\" 的值不能是" + kindOf(value));
 }
 
+// An integer of 2^63 or more, which no stored integer can hold: it reads as absent, never wrapped.
+inline bool beyondInt64(const Json& value) {
+    return value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(INT64_MAX);
+}
+
 // Reads one member into `out`; false when the member has the wrong type.
 template <class V>
 bool readValue(const Json& value, V& out, Mode mode, std::string_view name) {
@@ -123,6 +141,8 @@ bool readValue(const Json& value, V& out, Mode mode, std::string_view name) {
                          }) {
         out.reset();
         if (value.is_null()) return true;
+        if constexpr (std::is_same_v<typename V::value_type, std::int64_t>)
+            if (beyondInt64(value)) return true;
         typename V::value_type inner{};
         if (!readValue(value, inner, mode, name)) return false;
         out = std::move(inner);
@@ -133,7 +153,7 @@ bool readValue(const Json& value, V& out, Mode mode, std::string_view name) {
         return true;
     } else if constexpr (std::is_same_v<V, std::int64_t>) {
         if (value.is_number_integer()) {
-            out = value.is_number_unsigned() ? std::int64_t(value.get<std::uint64_t>()) : value.get<std::int64_t>();
+            out = beyondInt64(value) ? std::int64_t{} : value.get<std::int64_t>();
             return true;
         }
         return false;
@@ -165,9 +185,28 @@ bool readValue(const Json& value, V& out, Mode mode, std::string_view name) {
             out.push_back(V::value_type::fromJson(item));
         }
         return true;
-    } else {
+    } else if constexpr (NamedEnum<V>) {
+        if (!value.is_string()) return false;
+        const auto found = enumFromName<V>(value.get_ref<const std::string&>());
+        if (!found) return false;
+        out = *found;
+        return true;
+    } else if constexpr (isVector<V>) {  // of records without JSON functions of their own
+        if (!value.is_array()) return false;
+        out.clear();
+        out.reserve(value.size());
+        for (const auto& item : value) {
+            if (!item.is_object()) typeError(name, item);
+            read(item, out.emplace_back(), mode);
+        }
+        return true;
+    } else if constexpr (requires { V::fromJson(value); }) {
         if (!value.is_object()) return false;
         out = V::fromJson(value);
+        return true;
+    } else {
+        if (!value.is_object()) return false;
+        read(value, out, mode);
         return true;
     }
 }

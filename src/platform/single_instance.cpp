@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
 
 namespace {
 // Items travel as one length-prefixed list; nothing of them is read as an option.
@@ -16,13 +18,55 @@ QByteArray encode(const QStringList& items) {
 }
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent) {
-    const QByteArray user = qgetenv("USER") + qgetenv("USERNAME") + QDir::homePath().toUtf8();
+SingleInstance::SingleInstance(const QString& name, const QString& libraryFolder, QObject* parent) : QObject(parent) {
+    QByteArray owner = qgetenv("USER") + qgetenv("USERNAME") + QDir::homePath().toUtf8();
+    if (!libraryFolder.isEmpty()) {
+        owner += QDir(libraryFolder).absolutePath().toUtf8();
+        QDir().mkpath(libraryFolder);
+        _lock = std::make_unique<QLockFile>(QDir(libraryFolder).filePath(QStringLiteral("korvi.lock")));
+        _lock->setStaleLockTime(0);  // stale only once its holder is gone, however long it has been held
+    }
     _socketName = name + QLatin1Char('-') +
-                  QString::fromLatin1(QCryptographicHash::hash(user, QCryptographicHash::Sha1).toHex().left(12));
+                  QString::fromLatin1(QCryptographicHash::hash(owner, QCryptographicHash::Sha1).toHex().left(12));
 }
 
 SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::holdsLibrary() { return _lock && (_lock->isLocked() || _lock->tryLock(0)); }
+
+SingleInstance::Start SingleInstance::claim(const QStringList& items) {
+    for (;;) {
+        if (holdsLibrary()) {
+            listen();
+            return Start::Run;
+        }
+        QLocalSocket socket;
+        socket.connectToServer(_socketName);
+        if (!socket.waitForConnected(500)) {
+            QThread::msleep(50);  // the holder has not begun to listen yet
+            continue;
+        }
+        const QByteArray payload = encode(items);
+        QDataStream out(&socket);
+        out << quint32(payload.size());
+        socket.write(payload);
+        // One connection, one delivery: its answer is awaited, never sent again, so that a busy holder
+        // handles each link once.
+        for (;;) {
+            if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(500)) {
+                if (!socket.read(1).isEmpty()) return Start::HandedOver;
+            }
+            if (socket.state() != QLocalSocket::ConnectedState) break;
+            if (holdsLibrary()) {  // it ended without reading them
+                listen();
+                return Start::Run;
+            }
+        }
+        if (!holdsLibrary()) return Start::Refused;  // it lives, and closed the connection unanswered
+        listen();
+        return Start::Run;
+    }
+}
 
 bool SingleInstance::handOver(const QStringList& items, int timeoutMs) {
     QLocalSocket socket;
@@ -43,7 +87,9 @@ bool SingleInstance::listen() {
     _server = new QLocalServer(this);
     _server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!_server->listen(_socketName)) {
-        // A socket left behind by a process that died: nobody answers on it.
+        // A socket left behind by a process that died: nobody answers on it. With a library, only its lock's
+        // holder may conclude that, since a busy program answers late.
+        if (_lock && !_lock->isLocked()) return false;
         QLocalServer::removeServer(_socketName);
         if (!_server->listen(_socketName)) return false;
     }

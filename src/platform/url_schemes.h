@@ -5,8 +5,10 @@
 
 namespace UrlSchemes {
 
-// Makes `program` open links of `schemes` for the current user; written anew at every start.
-// True when every entry was written. Nothing is raised: links and drops work without it.
-bool registerHandler(const QStringList& schemes, const QString& program);
+// Makes `program` a handler of links of `schemes` for the current user, and their default; written anew at
+// every start. Of the `shared` ones among them, which other programs also open, it becomes the default only
+// where no other program is. True when every entry was written. Nothing is raised: links and drops work
+// without it.
+bool registerHandler(const QStringList& schemes, const QString& program, const QStringList& shared = {});
 
 }  // namespace UrlSchemes

@@ -31,8 +31,9 @@ bool write(const QString& path, const QByteArray& bytes) {
     return file.commit();
 }
 
-// Sets the defaults of the schemes in the "[Default Applications]" group; every other line stays.
-QByteArray withDefaults(const QByteArray& current, const QStringList& schemes) {
+// Sets the defaults of the schemes in the "[Default Applications]" group, a shared one only where no other
+// program's entry stands first; every other line stays.
+QByteArray withDefaults(const QByteArray& current, const QStringList& schemes, const QStringList& shared) {
     QStringList lines = QString::fromUtf8(current).split(u'\n');
     while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     QStringList keys;
@@ -53,11 +54,17 @@ QByteArray withDefaults(const QByteArray& current, const QStringList& schemes) {
         group = lines.size() - 1;
         end = lines.size();
     }
-    for (const QString& key : keys) {
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        const QString& key = keys[k];
         const QString entry = key + u'=' + entryName;
         bool found = false;
         for (qsizetype i = group + 1; i < end; ++i) {
             if (lines[i].section(u'=', 0, 0).trimmed() != key) continue;
+            const QString first = lines[i].section(u'=', 1).section(u';', 0, 0).trimmed();
+            if (shared.contains(schemes[k]) && !first.isEmpty() && first != entryName) {
+                found = true;  // the user's choice of another program stays
+                continue;
+            }
             lines[i] = entry;
             found = true;
         }
@@ -70,7 +77,7 @@ QByteArray withDefaults(const QByteArray& current, const QStringList& schemes) {
 
 namespace UrlSchemes {
 
-bool registerHandler(const QStringList& schemes, const QString& program) {
+bool registerHandler(const QStringList& schemes, const QString& program, const QStringList& shared) {
     QString mimeTypes;
     for (const QString& scheme : schemes) mimeTypes += QStringLiteral("x-scheme-handler/") + scheme + u';';
     // The same entry as an installed prefix holds, so that either may stand in for the other.
@@ -89,7 +96,7 @@ bool registerHandler(const QStringList& schemes, const QString& program) {
         if (!current.open(QIODevice::ReadOnly)) return false;
         bytes = current.readAll();
     }
-    return write(list, withDefaults(bytes, schemes));
+    return write(list, withDefaults(bytes, schemes, shared));
 }
 
 }  // namespace UrlSchemes

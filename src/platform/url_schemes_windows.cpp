@@ -33,16 +33,33 @@ bool registerScheme(const std::wstring& scheme, const std::wstring& command) {
     return ok;
 }
 
+// The command that opens links of the scheme for this user, from the user's or the machine's classes.
+std::wstring openCommand(const std::wstring& scheme) {
+    const std::wstring path = scheme + L"\\shell\\open\\command";
+    wchar_t value[2048];
+    DWORD bytes = sizeof(value);
+    if (RegGetValueW(HKEY_CLASSES_ROOT, path.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value, &bytes) != ERROR_SUCCESS)
+        return {};
+    return value;
+}
+
 }  // namespace
 
 namespace UrlSchemes {
 
-bool registerHandler(const QStringList& schemes, const QString& program) {
+bool registerHandler(const QStringList& schemes, const QString& program, const QStringList& shared) {
     if (Folders::overridden()) return true;  // tests never touch the user's registry
     const std::wstring command =
         (u'"' + QDir::toNativeSeparators(program) + QStringLiteral("\" \"%1\"")).toStdWString();
     bool ok = true;
-    for (const QString& scheme : schemes) ok = registerScheme(scheme.toStdWString(), command) && ok;
+    for (const QString& scheme : schemes) {
+        // Another program that opens a shared scheme stays its handler.
+        if (shared.contains(scheme)) {
+            const std::wstring current = openCommand(scheme.toStdWString());
+            if (!current.empty() && current != command) continue;
+        }
+        ok = registerScheme(scheme.toStdWString(), command) && ok;
+    }
     return ok;
 }
 

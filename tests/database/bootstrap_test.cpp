@@ -2,6 +2,7 @@
 #include "database/app_data_unique_mange.h"
 #include "database/data_base.h"
 #include "database/favorite_item.h"
+#include "database/novel_content_filter.h"
 #include "database/site_rule_manage.h"
 #include "model/field_json.h"
 #include "store_fixture.h"
@@ -9,6 +10,9 @@
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -162,4 +166,53 @@ TEST_F(Bootstrap, AFailedStepLeavesTheVersionForTheNextLaunch) {
     Store::Statement(DataBaseUtils::require().readConnection(), "DROP TRIGGER \"fail_FavoriteItem_DELETE\"").run();
     launch();
     EXPECT_EQ(storedVersion(), 4);
+}
+
+namespace {
+
+// The stored forms of the content filters, as the file holds them.
+std::vector<QByteArray> filterHeads(const QString& path) {
+    std::vector<QByteArray> heads;
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT head FROM NovelContentFilter", -1, &statement, nullptr);
+    while (statement && sqlite3_step(statement) == SQLITE_ROW)
+        heads.emplace_back(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
+                           sqlite3_column_bytes(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return heads;
+}
+
+QByteArray utf16(const QString& text) {
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+}  // namespace
+
+// A library of another version, kept as it was written: its content filters lack "topTime" and hold a
+// property "zzNote" that this program does not know. It opens, reads what it holds, and keeps the note
+// through a rewrite.
+TEST_F(Bootstrap, ALibraryOfAnotherPropertyListOpensAndKeepsWhatItHolds) {
+    const QString path = QDir(Folders::applicationSupport()).filePath(QStringLiteral("korviDB.sqlite"));
+    QDir().mkpath(Folders::applicationSupport());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVI_OLDER_LIBRARY), path));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString note = u"旧版备注"_qs;
+    launch();
+    auto filters = NovelContentFulterManage::getAllSync();
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters[0].src, u"广告"_qs);
+    EXPECT_EQ(filters[0].enable, true);
+    EXPECT_FALSE(filters[0].topTime);
+    filters[0].topTime = 99;
+    runTask(NovelContentFulterManage::update(filters[0]));
+    launch();
+    filters = NovelContentFulterManage::getAllSync();
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters[0].topTime, 99);
+    const auto stored = filterHeads(path);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(stored[0].contains(utf16(note))) << "the note the program does not know is kept";
 }

@@ -233,3 +233,92 @@ TEST(ObjectStoreSecrets, StoredProtectedAndUnreadableUnderAnotherKey) {
     EXPECT_TRUE(DataProtection::isProtected(*foreign->kept));
     EXPECT_EQ(vault.property(1, 0).toString(), QStringLiteral(""));  // "hidden" by ordinal, unprotected likewise
 }
+
+// Libraries written by another version of the program, with another property list for a schema: one that
+// lacks properties reads them as unset, and what the program does not know is kept through its rewrites,
+// in embedded records too.
+namespace {
+
+struct OtherPart {
+    static constexpr std::string_view schemaName = "TestPart";
+    Text label;
+    Text shade;  // this version's own
+};
+
+struct OtherSample {
+    static constexpr std::string_view schemaName = "TestSample";
+    Int size;
+    Text name;
+    Text legacy;  // this version's own
+    std::optional<OtherPart> part;
+    Deferred<std::optional<std::vector<OtherPart>>> parts;
+    std::int64_t recordId() const { return size.value_or(0); }
+};
+
+}  // namespace
+
+template <>
+inline const auto fieldsOf<OtherPart> =
+    std::tuple{Field{"label", &OtherPart::label}, Field{"shade", &OtherPart::shade}};
+
+template <>
+inline const auto fieldsOf<OtherSample> = std::tuple{
+    Field{"size", &OtherSample::size}, Field{"name", &OtherSample::name},   Field{"legacy", &OtherSample::legacy},
+    Field{"part", &OtherSample::part}, Field{"parts", &OtherSample::parts},
+};
+
+TEST_F(ObjectStore, ALibraryOfAnotherPropertyListOpensAndKeepsWhatItHolds) {
+    db.reset();
+    const auto openOther = [] {
+        return Store::Database::open(Folders::applicationSupport(), QStringLiteral("test"),
+                                     {Store::Database::registrar<OtherSample>()});
+    };
+    auto other = openOther();
+    OtherSample written{.size = 1, .name = u"旧"_qs, .legacy = u"留着"_qs, .part = OtherPart{u"p"_qs, u"红"_qs}};
+    written.parts = std::optional(std::vector<OtherPart>{{u"a"_qs, u"蓝"_qs}, {u"b"_qs, u"绿"_qs}});
+    runTask(other->collection<OtherSample>().put(written));
+    other.reset();
+
+    // This program reads it: what the library lacks is unset, what it holds is there.
+    db = open();
+    auto back = samples().get(1);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name, u"旧"_qs);
+    EXPECT_FALSE(back->ratio);
+    EXPECT_FALSE(back->words);
+    EXPECT_EQ(back->part, (Part{u"p"_qs, std::nullopt}));
+    ASSERT_TRUE(back->parts->has_value());
+    EXPECT_EQ((*back->parts)->size(), 2u);
+    // It rewrites the record, and a new one, with properties of its own.
+    back->name = u"新"_qs;
+    back->ratio = 2.5;
+    (**back->parts)[1].flag = true;
+    runTask(samples().put(*back));
+    runTask(samples().put(sample(2, "二", 1)));
+    // The smallest integer is a value like any other.
+    Sample smallest;
+    smallest.size = std::numeric_limits<std::int64_t>::min();
+    runTask(samples().put(smallest));
+    EXPECT_EQ(samples().get(smallest.size.value())->size, std::numeric_limits<std::int64_t>::min());
+    db.reset();
+
+    // The other version finds what it stored, and rewrites it in turn.
+    other = openOther();
+    auto again = other->collection<OtherSample>().get(1);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->name, u"新"_qs);
+    EXPECT_EQ(again->legacy, u"留着"_qs);
+    EXPECT_EQ(again->part->shade, u"红"_qs);
+    ASSERT_TRUE(again->parts->has_value());
+    EXPECT_EQ((**again->parts)[1].shade, u"绿"_qs);
+    EXPECT_FALSE(other->collection<OtherSample>().get(2)->legacy);
+    again->legacy = u"改过"_qs;
+    runTask(other->collection<OtherSample>().put(*again));
+    other.reset();
+
+    db = open();
+    back = samples().get(1);
+    EXPECT_EQ(back->ratio, 2.5);
+    EXPECT_EQ((**back->parts)[1].flag, true);
+    EXPECT_EQ(samples().get(2)->words, (QStringList{u"甲"_qs, u""_qs}));
+}

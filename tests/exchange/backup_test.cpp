@@ -3,9 +3,12 @@
 #include "exchange/backup.h"
 
 #include "database/app_data_unique_mange.h"
+#include "database/book_mark_data_item.h"
+#include "database/cache_data_item.h"
 #include "database/data_base.h"
 #include "database/favorite_item.h"
 #include "database/history_item.h"
+#include "database/novel_content_filter.h"
 #include "database/search_history_item.h"
 #include "database/site_rule_manage.h"
 #include "support/run_task.h"
@@ -50,6 +53,27 @@ protected:
         keyword.time = 1000;
         runTask(SearchHistoryManage::addAndUpdateSearchKey(keyword));
     }
+    // What a reader keeps beside the shelf: a bookmark, a content filter, changed settings with a password,
+    // and a local book's chapter, whose text is stored nowhere else.
+    static void fillReading() {
+        runTask(BookMarkDataItemManage::addBookMark(
+            u"r1"_qs, u"/b/1"_qs, 4, {.chapterIndex = 3, .page = 2, .desc = u"第三章"_qs, .text = u"此处"_qs}));
+        runTask(NovelContentFulterManage::update(
+            {.src = u"广告.*"_qs, .to = u""_qs, .addTime = 42, .topTime = std::nullopt, .enable = true}));
+        AppDataUnique changed = *AppDataUniqueMange::appDataUnique();
+        changed.novelFontSize = 23.5;
+        changed.webdavAccount = u"me"_qs;
+        changed.webdavPassword = u"不外传"_qs;
+        runTask(AppDataUniqueMange::update(changed));
+        runTask(AppDataUniqueMange::addFavoriteGroup(u"空组"_qs));
+        runTask(CacheDataItemManage::update({.siteId = CacheDataItemManage::localBook,
+                                             .searchUrl = u"/books/风起.txt"_qs,
+                                             .time = 7,
+                                             .chapterIndex = 0,
+                                             .content = uR"("第一章 风起\n正文")"_qs}));
+        runTask(CacheDataItemManage::update(
+            {.siteId = u"r1"_qs, .searchUrl = u"/b/1"_qs, .time = 7, .chapterIndex = 0, .content = u"\"网上\""_qs}));
+    }
     // Everything the backup holds, as its entries' bytes.
     static std::vector<Backup::Entry> snapshot() { return Backup::contents(); }
 
@@ -59,8 +83,16 @@ protected:
 
 TEST_F(Backups, ABackupRestoresOnEmptyFoldersToTheSameLibrary) {
     fill();
+    fillReading();
     const std::vector<Backup::Entry> before = snapshot();
-    ASSERT_EQ(before.size(), 4u);
+    QStringList names;
+    for (const auto& entry : before) names << entry.name;
+    EXPECT_EQ(names,
+              (QStringList{u"rule.json"_qs, u"history.json"_qs, u"favorite.json"_qs, u"searchKeyWord.json"_qs,
+                           u"bookMark.json"_qs, u"contentFilter.json"_qs, u"setting.json"_qs, u"localBook.json"_qs}));
+    // The password stays on this machine; the content cache of the web is no part of a backup.
+    EXPECT_FALSE(before[6].bytes.contains("webdavPassword"));
+    EXPECT_FALSE(before[7].bytes.contains("网上"));
     EXPECT_EQ(before[0].name, QStringLiteral("rule.json"));
     // The favourites, written on several threads, are the store's own backup entry.
     EXPECT_EQ(before[2].bytes.toStdString(),
@@ -85,13 +117,28 @@ TEST_F(Backups, ABackupRestoresOnEmptyFoldersToTheSameLibrary) {
     DataBaseUtils::setDatabase(nullptr);
     ScratchFolders empty;
     runTask(DataBaseUtils::init());
-    EXPECT_TRUE(snapshot().empty());
+    ASSERT_EQ(snapshot().size(), 1u) << "a new library holds its settings alone";
     EXPECT_TRUE(runTask(Backup::restore(zip, false)));
     const std::vector<Backup::Entry> after = snapshot();
     ASSERT_EQ(after.size(), before.size());
+    // Every record comes back as it was; the settings gain the shelf's groups, which a restore adds.
     for (size_t i = 0; i < after.size(); ++i)
-        EXPECT_EQ(after[i].bytes.toStdString(), before[i].bytes.toStdString()) << after[i].name.toStdString();
+        if (after[i].name != u"setting.json")
+            EXPECT_EQ(after[i].bytes.toStdString(), before[i].bytes.toStdString()) << after[i].name.toStdString();
     EXPECT_TRUE(AppDataUniqueMange::favoriteGroupModel()->groups->contains(u"在读"_qs));
+    EXPECT_TRUE(AppDataUniqueMange::favoriteGroupModel()->groups->contains(u"空组"_qs));
+    EXPECT_EQ(AppDataUniqueMange::appDataUnique()->novelFontSize, 23.5);
+    EXPECT_EQ(AppDataUniqueMange::appDataUnique()->webdavAccount, u"me"_qs);
+    EXPECT_NE(AppDataUniqueMange::appDataUnique()->webdavPassword, u"不外传"_qs);
+    const auto chapter =
+        CacheDataItemManage::getSync(CacheDataItem::idOf(CacheDataItemManage::localBook, u"/books/风起.txt"_qs, 0));
+    ASSERT_TRUE(chapter);
+    EXPECT_EQ(chapter->content, uR"("第一章 风起\n正文")"_qs);
+
+    // An archive of the four entries alone, as older versions wrote it, restores as before and leaves the rest.
+    const std::vector<Backup::Entry> four(before.begin(), before.begin() + 4);
+    EXPECT_TRUE(runTask(Backup::restore(Backup::archive(four, QDateTime::currentDateTime()), false)));
+    EXPECT_EQ(snapshot().size(), before.size());
 }
 
 TEST_F(Backups, ArchivesOfTheZipToolAndRulesAloneWhereverTheyStand) {
@@ -126,8 +173,9 @@ TEST_F(Backups, ArchivesOfTheZipToolAndRulesAloneWhereverTheyStand) {
 }
 
 TEST_F(Backups, TheAutomaticBackupRunsOncePerDayAndOnlyWhenOn) {
+    fill();
     runTask(Backup::backup(true));
-    EXPECT_TRUE(QFile::exists(Backup::fileOf(QDate::currentDate()))) << "an empty library is backed up too";
+    EXPECT_TRUE(QFile::exists(Backup::fileOf(QDate::currentDate())));
     QFile::remove(Backup::fileOf(QDate::currentDate()));
     toasts.messages.clear();
     runTask(Backup::backup(true));
@@ -144,7 +192,62 @@ TEST_F(Backups, TheAutomaticBackupRunsOncePerDayAndOnlyWhenOn) {
     EXPECT_TRUE(QFile::exists(Backup::fileOf(QDate::currentDate()))) << "by hand it runs";
 }
 
+// A new computer or a reinstall: the day's archive, brought from the old library, outlives the first start.
+TEST_F(Backups, TheAutomaticBackupNeverReplacesAnArchiveThatHoldsMore) {
+    fill();
+    const QByteArray old = Backup::archive(snapshot(), QDateTime::currentDateTime());
+    DataBaseUtils::setDatabase(nullptr);
+    ScratchFolders fresh;
+    runTask(DataBaseUtils::init());
+    const QString freshPath = Backup::fileOf(QDate::currentDate());
+    QDir().mkpath(QFileInfo(freshPath).absolutePath());
+    const auto place = [&](const QByteArray& bytes) {
+        QFile file(freshPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const auto onDisk = [&] {
+        QFile file(freshPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    // An empty library writes nothing and says nothing, with or without the day's file.
+    runTask(Backup::backup(true));
+    EXPECT_FALSE(QFile::exists(freshPath));
+    place(old);
+    runTask(Backup::backup(true));
+    EXPECT_EQ(onDisk(), old);
+    // Search keywords alone are no library either; nor is one rule where the archive holds two.
+    SearchHistoryItem keyword;
+    keyword.keyWord = QStringLiteral("新");
+    keyword.time = 1;
+    runTask(SearchHistoryManage::addAndUpdateSearchKey(keyword));
+    runTask(Backup::backup(true));
+    runTask(SiteRuleManage::updateAll({SiteRule::create({.siteName = u"一"_qs, .siteId = u"x"_qs})}));
+    runTask(Backup::backup(true));
+    EXPECT_EQ(onDisk(), old);
+    // Neither is a file that cannot be read.
+    place("not yet a zip");
+    runTask(Backup::backup(true));
+    EXPECT_EQ(onDisk(), QByteArray("not yet a zip"));
+    EXPECT_TRUE(toasts.messages.isEmpty()) << toasts.messages.join(u' ').toStdString();
+    EXPECT_TRUE(AppDataUniqueMange::appDataUnique()->backupLastDay.value_or(QString()).isEmpty());
+
+    // Once the library is restored it holds as much, and the automatic backup writes the day again.
+    place(old);
+    ASSERT_TRUE(runTask(Backup::restore(old, false)));
+    runTask(Backup::backup(true));
+    EXPECT_NE(onDisk(), old);
+    EXPECT_TRUE(toasts.messages.contains(u"备份成功"_qs));
+    // By hand the day's file is always replaced.
+    place(old);
+    runTask(SiteRuleManage::clear());
+    runTask(Backup::backup(false));
+    EXPECT_NE(onDisk(), old);
+}
+
 TEST_F(Backups, TwoAutomaticBackupsStartedTogetherWriteTheDayOnce) {
+    fill();
     toasts.messages.clear();
     Task<> first = Backup::backup(true);
     Task<> second = Backup::backup(true);

@@ -2,6 +2,9 @@
 // files and magnet links, and rules pasted into the rule list.
 #include "journey.h"
 
+#include "app/links.h"
+#include "app/shell.h"
+
 #include "database/site_rule_manage.h"
 #include "exchange/rule_file.h"
 #include "page/rules/improt_rule_dialog.h"
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QThread>
 #include <nlohmann/json.hpp>
@@ -36,17 +40,32 @@ protected:
     }
     QString file(const QString& name, const QByteArray& bytes) const { return folders.file(name, bytes); }
 
-    void drop(const QStringList& paths) {
+    // Drops the files on `target`, the window when none is given, with their addresses as text too.
+    void drop(const QStringList& paths, QWidget* target = nullptr) {
+        if (!target) target = _shell;
         QMimeData data;
         QList<QUrl> urls;
         for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
         data.setUrls(urls);
-        const QPoint at = _shell->rect().center();
+        data.setText(paths.join(u'\n'));
+        const QPoint at = target->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(_shell, &enter);
+        QApplication::sendEvent(target, &enter);
         EXPECT_TRUE(enter.isAccepted());
         QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(_shell, &dropped);
+        QApplication::sendEvent(target, &dropped);
+    }
+
+    // A second start hands `items` to the program listening as `name`; it blocks while it waits for the
+    // answer, so it runs on a thread of its own. Whether the program took them.
+    static bool secondStart(const QString& name, const QStringList& items) {
+        bool handed = false;
+        QThread* second = QThread::create([&] { handed = SingleInstance(name).handOver(items); });
+        second->start();
+        const bool finished = waitUntil([&] { return second->isFinished(); });
+        second->wait();
+        delete second;
+        return finished && handed;
     }
 
     ImprotRuleDialog* dialog() const {
@@ -116,6 +135,25 @@ TEST_F(FromOutside, ADropSendsBooksToTheLocalImportAndTakesOneRuleFile) {
     EXPECT_EQ(books[0][QStringLiteral("extensionName")].toString(), QStringLiteral("txt"));
 }
 
+// The user's torrent program keeps magnet links through a start; korvi links become the program's.
+TEST_F(FromOutside, AStartLeavesTheUsersMagnetProgramItsLinks) {
+    const QString list =
+        QDir(Folders::standard(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("mimeapps.list"));
+    QDir().mkpath(QFileInfo(list).absolutePath());
+    QFile chosen(list);
+    ASSERT_TRUE(chosen.open(QIODevice::WriteOnly));
+    chosen.write("[Default Applications]\nx-scheme-handler/magnet=torrent.desktop\n");
+    chosen.close();
+    launch();
+    ASSERT_TRUE(waitUntil([&] {
+        QFile file(list);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("x-scheme-handler/korvi=korvi.desktop");
+    }));
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("x-scheme-handler/magnet=torrent.desktop\n"));
+}
+
 TEST_F(FromOutside, ASecondStartHandsItsLinksToTheRunningProgram) {
     LoopbackServer server;
     const QByteArray served = ruleFile(RuleFile::Form::Header);
@@ -134,13 +172,7 @@ TEST_F(FromOutside, ASecondStartHandsItsLinksToTheRunningProgram) {
     const QStringList items{QStringLiteral("korvi://importonline?src=ftp://127.0.0.1/r.kvz"),
                             QStringLiteral("korvi://importonline"), QStringLiteral("korvi://other?src=") + src,
                             QStringLiteral("korvi:///importonline?src=") + src};
-    bool handed = false;
-    QThread* second = QThread::create([&] { handed = SingleInstance(name).handOver(items); });
-    second->start();
-    ASSERT_TRUE(waitUntil([&] { return second->isFinished(); }));
-    second->wait();
-    delete second;
-    EXPECT_TRUE(handed);
+    EXPECT_TRUE(secondStart(name, items));
     ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
     const auto failed = [this] {
         return std::count_if(toasts.messages.begin(), toasts.messages.end(), [](const QString& text) {
@@ -152,6 +184,69 @@ TEST_F(FromOutside, ASecondStartHandsItsLinksToTheRunningProgram) {
     importAll(2);
     EXPECT_EQ(storedCount(), 2);
     EXPECT_EQ(_shell->findChildren<ImprotRuleDialog*>().size(), 0) << "one dialog, for the one link that names rules";
+}
+
+// A second start in another folder names a book by a relative path, and links reach a minimised window:
+// the right book opens, and the window comes to the front with the dialog a link opens.
+TEST_F(FromOutside, RelativePathsOfASecondStartAndLinksToAMinimisedWindow) {
+    const QString caller = QDir(folders.root()).filePath(QStringLiteral("书架"));
+    QDir().mkpath(caller);
+    const QString book = file(QStringLiteral("书架/相对.txt"), "第一章\n正文");
+    const struct {
+        const char* item;
+        QString resolved;
+    } cases[] = {
+        {"相对.txt", book},
+        {"./相对.txt", book},
+        {"/abs/书.txt", QStringLiteral("/abs/书.txt")},
+        {"korvi://importonline?src=x", QStringLiteral("korvi://importonline?src=x")},
+        {"magnet:?xt=urn:btih:0123", QStringLiteral("magnet:?xt=urn:btih:0123")},
+        {"file:///abs/书.txt", QStringLiteral("file:///abs/书.txt")},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(Links::resolvedAgainst({QString::fromUtf8(row.item)}, caller), QStringList{row.resolved}) << row.item;
+
+    launch();
+    QList<QVariantMap> books;
+    stubRoute(QStringLiteral("/localImprotPage"), &books);
+    const QString name = QStringLiteral("korvi-relative-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    QObject::connect(&running, &SingleInstance::received, _shell, &Shell::deliver);
+    _shell->showMinimized();
+    const QStringList items = Links::resolvedAgainst({QStringLiteral("相对.txt")}, caller);
+    EXPECT_TRUE(secondStart(name, items));
+    ASSERT_TRUE(waitUntil([&] { return books.size() == 1; }));
+    EXPECT_EQ(books[0][QStringLiteral("filePath")].toString(), book);
+    EXPECT_FALSE(_shell->isMinimized());
+
+    LoopbackServer server;
+    const QByteArray served = ruleFile(RuleFile::Form::Header);
+    server.routes().Get("/r.kvz", [served](const httplib::Request&, httplib::Response& response) {
+        response.set_content(served.toStdString(), "application/octet-stream");
+    });
+    server.start();
+    _shell->showMinimized();
+    _shell->deliver({QStringLiteral("korvi://importonline?src=") +
+                     QString::fromUtf8(QUrl::toPercentEncoding(server.url(QStringLiteral("/r.kvz"))))});
+    EXPECT_FALSE(_shell->isMinimized());
+    ASSERT_TRUE(waitUntil([this] { return dialog() != nullptr; }));
+    EXPECT_TRUE(dialog()->isVisible());
+}
+
+// A file dropped on a text field is imported as a drop anywhere else; dropped text still goes into the field.
+TEST_F(FromOutside, AFileDroppedOnATextFieldIsImported) {
+    launch();
+    QList<QVariantMap> books;
+    stubRoute(QStringLiteral("/localImprotPage"), &books);
+    auto* field = new QLineEdit(_shell->navigator()->currentPage());
+    field->show();
+    const QString novel = file(QStringLiteral("拖入.txt"), "正文");
+    drop({novel}, field);
+    ASSERT_TRUE(waitUntil([&] { return books.size() == 1; }));
+    EXPECT_EQ(books[0][QStringLiteral("filePath")].toString(), novel);
+    EXPECT_TRUE(field->text().isEmpty());
+    delete field;
 }
 
 TEST_F(FromOutside, LinkedFilesAndMagnetLinksGoWhereTheyBelong) {

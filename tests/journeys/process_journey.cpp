@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
 
 namespace {
 
@@ -66,14 +67,17 @@ protected:
 
     static QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/korvi"); }
 
-    bool windowShown() {
+    // How many windows of the program the display shows.
+    int windows() {
         QProcess search;
         search.setProcessEnvironment(environment);
         search.start(QStringLiteral("xdotool"),
                      {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("KorviApp")});
         search.waitForFinished(3000);
-        return !search.readAllStandardOutput().trimmed().isEmpty();
+        const QByteArray found = search.readAllStandardOutput().trimmed();
+        return found.isEmpty() ? 0 : int(found.count('\n')) + 1;
     }
+    bool windowShown() { return windows() > 0; }
 };
 
 }  // namespace
@@ -97,4 +101,32 @@ TEST_F(Program, ShowsItsWindowHandsOverASecondStartAndEndsCleanly) {
     ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// A program too busy to answer, here stopped outright, still holds its library: a second start waits for it
+// instead of running beside it, and hands over once it answers.
+TEST_F(Program, ASecondStartWaitsForABusyFirstInsteadOfRunningBesideIt) {
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(program(), {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return windowShown(); }, 45000)) << first.readAllStandardError().toStdString();
+    const int shown = windows();
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(program(), {QStringLiteral("korvi://nowhere")});
+    ASSERT_TRUE(second.waitForStarted());
+    // Three seconds of silence from the first: the second neither ends nor opens a window of its own.
+    EXPECT_FALSE(second.waitForFinished(3000));
+    EXPECT_EQ(windows(), shown);
+    ::kill(pid_t(first.processId()), SIGCONT);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(windows(), shown);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(10000));
 }

@@ -254,6 +254,16 @@ TEST(SiteRule, LenientReader) {
              EXPECT_EQ((*r.discoverRules)[1].index, 1);
              EXPECT_EQ(r.discoverRule, SearchRule{});
          }},
+        // 2^63 and beyond fit no integer of a rule: absent, never wrapped to a negative value; 2^63 - 1 stays.
+        {R"({"createTime":9223372036854775808,"level":18446744073709551615,"topTime":9223372036854775807,)"
+         R"("searchRule":{"displayType":9223372036854775808}})",
+         [](const SiteRule& r) {
+             EXPECT_EQ(r.createTime, nowMs);
+             EXPECT_EQ(r.level, 0);
+             EXPECT_EQ(r.topTime, INT64_MAX);
+             ASSERT_TRUE(r.searchRule);
+             EXPECT_FALSE(r.searchRule->displayType);
+         }},
         {R"({"contentRule":{"preLoad":false,"content":7}})",
          [](const SiteRule& r) { EXPECT_EQ(r.contentRule, ContentRule{.preLoad = false}); }},
     };

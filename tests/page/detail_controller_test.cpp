@@ -199,7 +199,7 @@ TEST_F(Detail, AnEditedFavouriteStaysOneFavouriteAndKeepsWhatTheShelfStored) {
     const SearchItem before = *shown;
     EditDetailPage::applyField(*shown, QStringLiteral("detailUrl"), QStringLiteral("/novel/book/2?edited"));
     EditDetailPage::applyField(*shown, QStringLiteral("name"), QStringLiteral("改过的书名"));
-    runTask(controller.storeEdited(before));
+    runTask(controller.saveEdited(before));
     ASSERT_EQ(FavoriteManage::list().size(), 1u) << "an edited address moves the favourite, never copies it";
     const auto after = stored(*shown);
     ASSERT_TRUE(after);
@@ -208,6 +208,36 @@ TEST_F(Detail, AnEditedFavouriteStaysOneFavouriteAndKeepsWhatTheShelfStored) {
 
     // The rule of the work's site, as the search of a selected text asks for it.
     EXPECT_EQ(runTask(controller.storedRule())->siteId, QStringLiteral("sample-novel"));
+}
+
+// "编辑信息" with a new address: the favourite moves in one write, its position and cached text with it.
+TEST_F(Detail, AnEditedAddressMovesTheFavouriteInsteadOfCopyingIt) {
+    SearchItem work = book2();
+    work.durChapterIndex = 4;
+    runTask(FavoriteManage::addFavorite(work));
+    runTask(CacheDataItemManage::update({*work.siteId, *work.url, 1, 4, QStringLiteral("[\"正文\"]")}));
+    auto shown = shared(work);
+    DetailController controller(shown);
+    ASSERT_TRUE(controller.isFavorite());
+
+    const SearchItem before = *shown;
+    EditDetailPage::applyField(*shown, QStringLiteral("detailUrl"), QStringLiteral("/novel/book/2?edited"));
+    EditDetailPage::applyField(*shown, QStringLiteral("name"), QStringLiteral("改名"));
+    runTask(controller.saveEdited(before));
+    ASSERT_EQ(FavoriteManage::list().size(), 1u);
+    const auto moved = stored(*shown);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->name, QStringLiteral("改名"));
+    EXPECT_EQ(moved->durChapterIndex, 4);
+    EXPECT_TRUE(CacheDataItemManage::getSync(CacheDataItem::idOf(*work.siteId, *shown->url, 4)));
+    EXPECT_FALSE(CacheDataItemManage::getSync(CacheDataItem::idOf(*work.siteId, *work.url, 4)));
+
+    // An edit that keeps the address rewrites the one favourite.
+    const SearchItem again = *shown;
+    EditDetailPage::applyField(*shown, QStringLiteral("desc"), QStringLiteral("新简介"));
+    runTask(controller.saveEdited(again));
+    ASSERT_EQ(FavoriteManage::list().size(), 1u);
+    EXPECT_EQ(stored(*shown)->description, QStringLiteral("新简介"));
 }
 
 TEST_F(Detail, CachedTextFollowsItsChapterWhenTheListIsReversed) {

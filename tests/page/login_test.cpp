@@ -1,5 +1,6 @@
 // The login page and the browser dialog in the real web view, against loopback pages that set cookies.
 #include "app/routes.h"
+#include "http/web_browser.h"
 #include "page/login/browser_dialog.h"
 #include "page/login/login_controller.h"
 #include "page/login/login_page.h"
@@ -235,4 +236,57 @@ TEST_F(Login, BrowserDialogReturnsCookiesAfterThePageClosedItsWindow) {
     dialog->finish();
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, QStringLiteral("pass=ok"));
+}
+
+// Collecting the cookies fails: "完成" works again and retries, and after a second failure back and Esc
+// let the user out instead of holding them on the page.
+TEST_F(Login, AFailedCookieQueryLeavesAUsableDoneAndAWayOut) {
+    int asked = 0;
+    const WebBrowser::CookieQueryOverride failing([&asked](QUrl) -> Task<QString> {
+        if (++asked < 3) throw std::runtime_error("cookie store unavailable");
+        co_return QStringLiteral("a=1");
+    });
+    const auto doneOf = [](QWidget* owner) {
+        QPushButton* done = nullptr;
+        for (auto* button : owner->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("完成")) done = button;
+        return done;
+    };
+    std::optional<QVariant> result;
+    LoginMobilePage* page = openLogin(rule("/login", nullptr), &result);
+    ASSERT_TRUE(page);
+    QPushButton* done = doneOf(page);
+    ASSERT_TRUE(done);
+    done->click();
+    ASSERT_TRUE(waitUntil([&] { return asked == 1 && done->isEnabled(); }));
+    EXPECT_TRUE(navigator->back());
+    EXPECT_EQ(navigator->currentPage(), page) << "one failure: 完成 is the way";
+    done->click();
+    ASSERT_TRUE(waitUntil([&] { return asked == 2 && done->isEnabled(); }));
+    EXPECT_TRUE(page->canGoBack());
+    navigator->back();
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->toString(), QString());
+    EXPECT_EQ(navigator->depth(), 1);
+
+    // The browser dialog: the same two failures, then Esc closes it with the empty text.
+    asked = 0;
+    std::optional<QString> text;
+    SiteRule site;
+    site.host = pages.host();
+    launch(keepText(WebViewDialog::run(navigator->currentPage(), site, QStringLiteral("/login"), std::nullopt), &text));
+    auto* dialog = window.findChild<WebViewDialog*>();
+    ASSERT_TRUE(dialog);
+    done = doneOf(dialog);
+    ASSERT_TRUE(done);
+    for (int failure = 1; failure <= 2; ++failure) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        settleEvents();
+        EXPECT_TRUE(dialog->isVisible()) << failure;
+        done->click();
+        ASSERT_TRUE(waitUntil([&] { return asked == failure && done->isEnabled(); }));
+    }
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return text.has_value(); }));
+    EXPECT_EQ(*text, QString());
 }

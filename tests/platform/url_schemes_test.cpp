@@ -39,18 +39,26 @@ TEST(UrlSchemes, TheDefaultsAreSetAndTheUsersOtherChoicesKept) {
     const ScratchFolders folders;
     const QString list =
         QDir(Folders::standard(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("mimeapps.list"));
+    const QStringList both{QStringLiteral("korvi"), QStringLiteral("magnet")};
+    const QStringList shared{QStringLiteral("magnet")};
+    // Another program opens magnet links: it stays their default, start after start; korvi links are ours.
     write(list,
           "[Added Associations]\ntext/plain=editor.desktop;\n\n"
-          "[Default Applications]\nx-scheme-handler/magnet=torrent.desktop\ntext/html=browser.desktop\n");
-    ASSERT_TRUE(UrlSchemes::registerHandler({QStringLiteral("korvi"), QStringLiteral("magnet")},
-                                            QStringLiteral("/usr/bin/korvi")));
-    ASSERT_TRUE(UrlSchemes::registerHandler({QStringLiteral("korvi"), QStringLiteral("magnet")},
-                                            QStringLiteral("/usr/bin/korvi")));
+          "[Default Applications]\nx-scheme-handler/magnet=torrent.desktop;\ntext/html=browser.desktop\n"
+          "x-scheme-handler/korvi=other.desktop\n");
+    ASSERT_TRUE(UrlSchemes::registerHandler(both, QStringLiteral("/usr/bin/korvi"), shared));
+    ASSERT_TRUE(UrlSchemes::registerHandler(both, QStringLiteral("/usr/bin/korvi"), shared));
     EXPECT_EQ(read(list), QStringLiteral("[Added Associations]\ntext/plain=editor.desktop;\n\n"
-                                         "[Default Applications]\nx-scheme-handler/magnet=korvi.desktop\n"
+                                         "[Default Applications]\nx-scheme-handler/magnet=torrent.desktop;\n"
                                          "text/html=browser.desktop\nx-scheme-handler/korvi=korvi.desktop\n"));
 
-    QFile::remove(list);  // a user without any list gets one
-    ASSERT_TRUE(UrlSchemes::registerHandler({QStringLiteral("korvi")}, QStringLiteral("/usr/bin/korvi")));
-    EXPECT_EQ(read(list), QStringLiteral("[Default Applications]\nx-scheme-handler/korvi=korvi.desktop\n"));
+    // Where no program has them, both become Korvi's; a scheme that is not shared is always taken.
+    QFile::remove(list);
+    ASSERT_TRUE(UrlSchemes::registerHandler(both, QStringLiteral("/usr/bin/korvi"), shared));
+    EXPECT_EQ(read(list), QStringLiteral("[Default Applications]\nx-scheme-handler/korvi=korvi.desktop\n"
+                                         "x-scheme-handler/magnet=korvi.desktop\n"));
+    write(list, "[Default Applications]\nx-scheme-handler/magnet=torrent.desktop\n");
+    ASSERT_TRUE(UrlSchemes::registerHandler(both, QStringLiteral("/usr/bin/korvi")));
+    EXPECT_EQ(read(list), QStringLiteral("[Default Applications]\nx-scheme-handler/magnet=korvi.desktop\n"
+                                         "x-scheme-handler/korvi=korvi.desktop\n"));
 }

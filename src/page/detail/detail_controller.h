@@ -64,12 +64,13 @@ public:
     // Copies the loaded fields into the stored favourite, read in the same write. `storedAs` is the work
     // as it was stored, when its url has changed since.
     Task<> updateSearchItem(std::optional<SearchItem> storedAs = std::nullopt);
-    // The work's fields were edited: a favourite takes them in place of what `before` stored, in one write,
-    // also when the address changed (then under its new identifier, never as a second favourite).
-    Task<> storeEdited(SearchItem before);
     // The stored rule of the work's site, read now; none when it is gone.
     Task<std::optional<SiteRule>> storedRule() const;
     Task<> deleteCache(bool showToast = true);
+    // Stores the work after "编辑信息" changed it, `before` being the work as it was: the favourite takes the
+    // edited fields over what the shelf stored and stays one record, and a changed address takes its cached
+    // chapters along, all in one write.
+    Task<> saveEdited(SearchItem before);
     // The stop-updating switch moved to `stopped`.
     Task<> setUpdatesStopped(bool stopped);
     Task<> reversed();

@@ -299,11 +299,11 @@ void DetailPage::editWork() {
         Navigator* navigator = Navigator::main();
         if (!navigator) co_return;
         // The editor changes the shared work in place; the favourite is found by what it was.
-        const SearchItem before = *work;
+        SearchItem before = *work;
         co_await navigator->pushForResult(QStringLiteral("/detail/edit"),
                                           {{QStringLiteral("searchItem"), QVariant::fromValue(work)}});
         if (!page) co_return;
-        co_await page->_controller->storeEdited(before);
+        co_await page->_controller->saveEdited(std::move(before));
         if (page) page->showWork();
     }(this, _controller->searchItem()));
 }

@@ -4,6 +4,7 @@
 #include "page/login/reload_slot.h"
 #include "page/login/web_page_view.h"
 #include "page/login/web_view_dialog_controller.h"
+#include "utils/toast.h"
 #include "widget/buttons.h"
 #include "widget/status_view.h"
 #include "widget/theme.h"
@@ -68,6 +69,14 @@ void WebViewDialog::finish() {
 }
 
 Task<> WebViewDialog::returnCookies() {
-    *_result = co_await whileAlive(this, _controller->getCookies());
+    try {
+        *_result = co_await whileAlive(this, _controller->getCookies());
+    } catch (const std::exception& error) {
+        // "完成" tries again; after a second failure Esc closes the dialog too, with the empty text.
+        if (++_failures >= 2) setDismissible(true);
+        _done->setEnabled(true);
+        Utils::toast(QStringLiteral("错误!") + QString::fromUtf8(error.what()));
+        co_return;
+    }
     done(1);
 }

@@ -31,4 +31,5 @@ private:
     WebPageView* _web;
     QPushButton* _done;
     std::shared_ptr<QString> _result = std::make_shared<QString>();
+    int _failures = 0;
 };

@@ -3,6 +3,7 @@
 #include "page/login/login_controller.h"
 #include "page/login/reload_slot.h"
 #include "page/login/web_page_view.h"
+#include "utils/toast.h"
 #include "widget/app_bar.h"
 #include "widget/buttons.h"
 #include "widget/page_frame.h"
@@ -45,6 +46,15 @@ void LoginMobilePage::finish() {
 }
 
 Task<> LoginMobilePage::returnCookies() {
-    const QString cookies = co_await whileAlive(this, _controller->getCookies());
+    QString cookies;
+    try {
+        cookies = co_await whileAlive(this, _controller->getCookies());
+    } catch (const std::exception& error) {
+        // "完成" tries again; the user is never held on the page.
+        ++_failures;
+        _done->setEnabled(true);
+        Utils::toast(QStringLiteral("错误!") + QString::fromUtf8(error.what()));
+        co_return;
+    }
     if (Navigator* navigator = Navigator::main()) navigator->close(this, cookies);
 }

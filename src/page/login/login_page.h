@@ -13,8 +13,9 @@ class LoginMobilePage : public Page {
 public:
     explicit LoginMobilePage(SiteRule siteRule, QWidget* parent = nullptr);
 
-    // It closes only through "完成", so that its caller always receives a text.
-    bool canGoBack() override { return false; }
+    // It closes through "完成", so that its caller receives a text; once collecting the cookies has failed
+    // twice, back and Esc close it too, and the caller receives nothing.
+    bool canGoBack() override { return _failures >= 2; }
 
     LoginMobileController* controller() const { return _controller; }
     void finish();  // what "完成" does
@@ -25,4 +26,5 @@ private:
     LoginMobileController* _controller;
     WebPageView* _web;
     QPushButton* _done;
+    int _failures = 0;
 };
