@@ -157,3 +157,31 @@ TEST_F(Journey, ALibraryComesBackWholeOnANewComputerFromTheArchiveAndFromWebDav)
     }
     runTask(DataBaseUtils::init());
 }
+
+// A new computer, or a reinstall on the same day: the day's archive, brought from the old library, is what the
+// first start finds beside an empty library. The start's own backup leaves it as it was.
+TEST_F(Journey, TheFirstStartOnEmptyFoldersLeavesTheDaysArchiveAsItWas) {
+    launch();
+    runTask(FavoriteManage::update(SearchItem::create({.siteId = QStringLiteral("r1"),
+                                                       .name = QStringLiteral("风起"),
+                                                       .url = QStringLiteral("/b/1"),
+                                                       .siteType = 4})));
+    runTask(
+        SiteRuleManage::update(SiteRule::create({.siteName = QStringLiteral("书屋"), .siteId = QStringLiteral("r1")})));
+    runTask(Backup::backup(false));
+    quit();
+    QFile archive(QDir(Folders::documents())
+                      .filePath(QStringLiteral("korvi/backup/") + QDate::currentDate().toString(u"yyyy-MM-dd") +
+                                QStringLiteral(".zip")));
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    const QByteArray kept = archive.readAll();
+    archive.close();
+    ASSERT_GT(kept.size(), 100);
+
+    ASSERT_TRUE(QDir(Folders::applicationSupport()).removeRecursively());  // the library of a new computer
+    launch();
+    EXPECT_TRUE(FavoriteManage::list().empty());
+    quit();  // everything the start began, its backup too, has finished
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archive.readAll(), kept) << "the first start replaced the day's archive";
+}

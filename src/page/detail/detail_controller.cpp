@@ -393,21 +393,21 @@ Task<> DetailController::saveEdited(SearchItem before) {
     const SearchItem edited = *_work;
     // One write: the stored favourite takes the edited fields, keeping what the shelf stored (its group and
     // place), and under a new address its cached chapters move with it.
-    co_await whileAlive(this, DataBaseUtils::require().write([before = std::move(before),
-                                                              edited](Store::WriteTransaction& tx) {
-        const bool found = FavoriteManage::modify(tx, before, [&edited](SearchItem& stored) {
-            stored.name = edited.name;
-            stored.url = edited.url;
-            stored.cover = edited.cover;
-            stored.description = edited.description;
-            stored.tags = edited.tags;
-            stored.author = edited.author;
-        });
-        if (!found || before.url == edited.url) return;
-        CacheDataItemManage::moveChapters(tx, before.siteId.value_or(QString()), before.url.value_or(QString()),
-                                          edited.url.value_or(QString()),
-                                          [](std::int64_t index) { return std::optional(index); });
-    }));
+    co_await whileAlive(
+        this, DataBaseUtils::require().write([before = std::move(before), edited](Store::WriteTransaction& tx) {
+            const bool found = FavoriteManage::modify(tx, before, [&edited](SearchItem& stored) {
+                stored.name = edited.name;
+                stored.url = edited.url;
+                stored.cover = edited.cover;
+                stored.description = edited.description;
+                stored.tags = edited.tags;
+                stored.author = edited.author;
+            });
+            if (!found || before.url == edited.url) return;
+            CacheDataItemManage::moveChapters(tx, before.siteId.value_or(QString()), before.url.value_or(QString()),
+                                              edited.url.value_or(QString()),
+                                              [](std::int64_t index) { return std::optional(index); });
+        }));
 }
 
 Task<> DetailController::setUpdatesStopped(bool stopped) {
