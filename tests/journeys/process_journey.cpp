@@ -35,18 +35,22 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             GTEST_SKIP() << "needs Xvfb and xdotool";
-        // A display that no server holds: neither its lock nor its socket is there.
-        int number = 70 + int(QCoreApplication::applicationPid() % 20);
-        while (number < 200 && (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
-                                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))))
-            ++number;
-        displayName = QStringLiteral(":%1").arg(number);
-        display.start(QStringLiteral("Xvfb"),
-                      {displayName, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1400x900x24"),
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        // The server picks a display that no other holds and names it once it listens, so that tests running
+        // side by side never share one.
+        display.start(
+            QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+             QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         ASSERT_TRUE(display.waitForStarted());
-        ASSERT_TRUE(
-            waitFor([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); }, 10000));
+        QByteArray named;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                display.waitForReadyRead(50);
+                named += display.readAllStandardOutput();
+                return named.contains('\n');
+            },
+            10000));
+        displayName = QStringLiteral(":") + QString::fromLatin1(named.trimmed());
         environment.insert(QStringLiteral("DISPLAY"), displayName);
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         // The program's own folders lie in the scratch root, never the user's.
