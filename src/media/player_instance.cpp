@@ -3,7 +3,6 @@
 #include "http/http_settings.h"
 #include "media/player_library.h"
 #include "modules/player/player_interface.h"
-#include "platform/memory.h"
 #include "utils/debug_log.h"
 #include "utils/proxy_text.h"
 
@@ -94,9 +93,7 @@ PlayerInstance::PlayerInstance(QObject* parent) : QObject(parent), _api(&PlayerL
 }
 
 PlayerInstance::~PlayerInstance() {
-    if (!_player) return;
-    _api->destroy(_player);  // no wake-up runs once it returned
-    Memory::releaseFreed();  // a player leaves tens of megabytes of decoder buffers behind
+    if (_player) _api->destroy(_player);  // no wake-up runs once it returned
 }
 
 void PlayerInstance::wake(void* context) {

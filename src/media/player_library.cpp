@@ -1,6 +1,5 @@
 #include "media/player_library.h"
 
-#include "platform/memory.h"
 #include "platform/modules.h"
 
 #include <QLibrary>
@@ -11,7 +10,6 @@ namespace PlayerLibrary {
 const KorviPlayerApi& api() {
     static const KorviPlayerApi* loaded = nullptr;
     if (loaded) return *loaded;
-    Memory::shareThreadHeaps();
     static QLibrary library;
     if (!Modules::load(library, QStringLiteral(KORVI_PLAYER_MODULE_NAME)))
         throw std::runtime_error("播放模块无法加载，程序的安装不完整");

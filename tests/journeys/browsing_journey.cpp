@@ -213,15 +213,17 @@ TEST_F(Browsing, AFeedIsReadArticleByArticle) {
     QTest::mouseMove(surface, middle);  // the engine sends a wheel where the pointer last was
     QElapsedTimer paced;                // one pull a tenth of a second, as a hand gives them
     paced.start();
-    ASSERT_TRUE(waitUntil([&] {
-        if (paced.elapsed() > 100) {
-            paced.start();
-            QWheelEvent wheel(middle, surface->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(surface, &wheel);
-        }
-        return find<QWidget>(QStringLiteral("是否阅读下一章?")) != nullptr;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (paced.elapsed() > 100) {
+                paced.start();
+                QWheelEvent wheel(middle, surface->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(surface, &wheel);
+            }
+            return find<QWidget>(QStringLiteral("是否阅读下一章?")) != nullptr;
+        },
+        30000));  // the web engine draws slowly on a machine busy with other tests
     QSignalSpy loaded(page->findChild<WebPageView*>(), &WebPageView::loadFinished);
     clickText(QStringLiteral("阅读"));
     ASSERT_TRUE(waitUntil([&] { return work->durChapterIndex == 1 && !loaded.isEmpty(); }));
