@@ -196,17 +196,19 @@ void NovelPage::openDrawer() {
         _view->jumpTo(index);
     });
     connect(chapters, &ChapterListView::closeRequested, panel, &SidePanel::closePanel);
+    // A tab of the drawer: its list, with the one action under it.
+    const auto addListPage = [pages](QWidget* list, QWidget* action) {
+        auto* page = new QWidget(pages);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(list, 1);
+        layout->addWidget(action);
+        pages->addWidget(page);
+    };
     auto* refresh = makeButton(QStringLiteral("刷新目录"), ButtonVariant::Text, pages);
     connect(refresh, &QPushButton::clicked, this,
             [this, chapters] { launch(refreshChapters(QPointer<ChapterListView>(chapters))); });
-    auto* chapterPage = new QWidget(pages);
-    auto* chapterLayout = new QVBoxLayout(chapterPage);
-    chapterLayout->setContentsMargins(0, 0, 0, 0);
-    chapterLayout->addWidget(chapters, 1);
-    chapterLayout->addWidget(refresh);
-    chapters->setParent(chapterPage);
-    refresh->setParent(chapterPage);
-    pages->addWidget(chapterPage);
+    addListPage(chapters, refresh);
 
     // Bookmarks: a click opens one, Delete removes it.
     auto* marks = new QListView(pages);
@@ -236,14 +238,7 @@ void NovelPage::openDrawer() {
         if (row < 0 || row >= int(items.size())) return;
         launch(_controller->removeBookmark(items[size_t(row)].text.value_or(QString())));
     });
-    auto* markPage = new QWidget(pages);
-    auto* markLayout = new QVBoxLayout(markPage);
-    markLayout->setContentsMargins(0, 0, 0, 0);
-    markLayout->addWidget(marks, 1);
-    markLayout->addWidget(remove);
-    marks->setParent(markPage);
-    remove->setParent(markPage);
-    pages->addWidget(markPage);
+    addListPage(marks, remove);
     connect(tabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
     panel->content()->addWidget(tabs);
     panel->content()->addWidget(pages, 1);
