@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <random>
 
 namespace {
@@ -49,12 +48,9 @@ TEST(StoreCrash, EveryAnnouncedCommitSurvivesAKillAtARandomMoment) {
     std::uniform_int_distribution<int> linesBeforeKill(0, 40);
     std::uniform_int_distribution<int> extraMicroseconds(0, 3000);
 
-    QElapsedTimer total;
-    total.start();
     std::int64_t announced = -1;  // the last index announced as committed
-    int rounds = 0;
     int killedWhileWriting = 0;
-    while (rounds < 60 && total.elapsed() < 25000) {
+    for (int round = 0; round < 50; ++round) {
         // Kill it after a random number of announced commits, a random few microseconds later.
         const int lines = linesBeforeKill(random);
         const KilledWriter run =
@@ -72,11 +68,9 @@ TEST(StoreCrash, EveryAnnouncedCommitSurvivesAKillAtARandomMoment) {
         if (lines > 0) ++killedWhileWriting;
 
         const std::int64_t last = checkStore(folder);
-        ASSERT_GE(last, announced) << "an announced commit was lost in round " << rounds;
-        ASSERT_FALSE(::testing::Test::HasFailure()) << "round " << rounds;
-        ++rounds;
+        ASSERT_GE(last, announced) << "an announced commit was lost in round " << round;
+        ASSERT_FALSE(::testing::Test::HasFailure()) << "round " << round;
     }
-    EXPECT_GE(rounds, 50);
     EXPECT_GE(killedWhileWriting, 40);
     EXPECT_GT(announced, 500);
 }

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <random>
 
@@ -24,9 +23,7 @@ TEST(BackupCrash, AKilledBackupLeavesTheEarlierArchiveWhole) {
 
     int announced = -1;  // the last round the writer said stands in place
     int killedWhileWriting = 0;
-    QElapsedTimer total;
-    total.start();
-    for (int round = 0; round < 24 && total.elapsed() < 20000; ++round) {
+    for (int round = 0; round < 24; ++round) {
         const int lines = linesBeforeKill(random);
         const KilledWriter run =
             killWriter(writerPath, {folders.root(), QString::number(announced + 1)}, lines, extraMicroseconds(random));

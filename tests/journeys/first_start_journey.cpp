@@ -62,7 +62,8 @@ TEST_F(Journey, FollowingTheSystemFollowsTheDesktopsColourScheme) {
         launch();
         openTab(QStringLiteral("我的"));
         EXPECT_TRUE(find<QWidget>(QStringLiteral("跟随系统")));
-        EXPECT_TRUE(Theme::instance().isDark());
+        // The desktop's answer comes over the bus while the program starts.
+        EXPECT_TRUE(waitUntil([] { return Theme::instance().isDark(); }));
         EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 128) << "the windows are dark";
 
         desktop.change(2);
