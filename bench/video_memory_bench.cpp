@@ -25,12 +25,11 @@ bool waitFor(const std::function<bool()>& condition, int ms = 20000) {
     return condition();
 }
 
-// Plays the next episode until its first frame shows, and a little beyond, as a viewer who skips on would.
+// Plays the next episode until its first frame shows, and a little beyond, as a viewer who skips on would. The
+// surface counts its frames anew for each address.
 bool playEpisode(KorviKitPlayer& player, VideoSurface& surface, const QString& url, int episode) {
-    const int before = surface.framesPainted();
     player.play({.url = url + QStringLiteral("?episode=%1").arg(episode)});
-    if (!waitFor([&] { return surface.framesPainted() > before + 10; })) return false;
-    return true;
+    return waitFor([&] { return surface.framesPainted() > 10; });
 }
 
 }  // namespace

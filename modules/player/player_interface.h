@@ -1,5 +1,7 @@
 /* The player module's C interface: one playback instance of the media library per handle, with a software frame
- * renderer, events polled on the caller's thread, and a wake-up call from the library's threads.
+ * renderer, events polled on the caller's thread, and a wake-up call from the library's threads. One handle plays
+ * one address after another: each load is an entry with an id of its own, which its start and end events carry, so
+ * that events of an earlier address are told apart from those of the current one.
  *
  * The program loads the module on first use and finds the table of calls by `korvi_player_api`; nothing of the
  * library's own headers crosses, so the program builds without them. Texts are UTF-8. */
@@ -12,7 +14,7 @@
 extern "C" {
 #endif
 
-#define KORVI_PLAYER_API_VERSION 1
+#define KORVI_PLAYER_API_VERSION 2
 
 typedef struct KorviPlayer KorviPlayer;
 
@@ -27,12 +29,14 @@ enum KorviPlayerFormat {
 
 enum KorviPlayerEventKind {
     KORVI_PLAYER_EVENT_NONE = 0,     /* the queue is empty */
-    KORVI_PLAYER_EVENT_PROPERTY = 1, /* an observed property changed */
+    KORVI_PLAYER_EVENT_PROPERTY = 1, /* an observed property changed; `id` is the one it was observed with */
     KORVI_PLAYER_EVENT_LOADED = 2,   /* the address opened and its streams are known */
     KORVI_PLAYER_EVENT_RESTART = 3,  /* playback (re)started after loading or seeking */
-    KORVI_PLAYER_EVENT_END = 4,      /* playback of the address ended: `reason`; on an error its code in `integer`
-                                        and the library's words in `text` */
-    KORVI_PLAYER_EVENT_SHUTDOWN = 5
+    KORVI_PLAYER_EVENT_END = 4,      /* playback of entry `id` ended: `reason`; on an error its code in `integer`
+                                        and the library's words in `text`; on a redirect the entry that took its
+                                        place in `inserted` */
+    KORVI_PLAYER_EVENT_SHUTDOWN = 5,
+    KORVI_PLAYER_EVENT_START = 6 /* entry `id` begins to load; what follows is of it until its end */
 };
 
 enum KorviPlayerEndReason {
@@ -59,6 +63,8 @@ typedef struct KorviPlayerEvent {
     double number;
     const char* text; /* a text value, or the error of an end */
     int reason;
+    int64_t id;
+    int64_t inserted;
 } KorviPlayerEvent;
 
 typedef void (*KorviPlayerWakeup)(void* context);
@@ -72,7 +78,12 @@ typedef struct KorviPlayerApi {
     void (*destroy)(KorviPlayer* player);
     /* Called from any thread when events wait or a frame is due; poll with `next_event` / `render`. */
     void (*set_wakeup)(KorviPlayer* player, KorviPlayerWakeup wakeup, void* context);
-    void (*observe)(KorviPlayer* player, const char* name, int format);
+    /* Reports changes of a property as events carrying `id`, the first with its value of the moment. */
+    void (*observe)(KorviPlayer* player, uint64_t id, const char* name, int format);
+    /* Ends every observation made with `id`. */
+    void (*unobserve)(KorviPlayer* player, uint64_t id);
+    /* Plays `url` in place of whatever plays: its entry id (above 0), or a negative error code. */
+    int64_t (*load)(KorviPlayer* player, const char* url);
     /* A command and its arguments, NULL-terminated; 0 or a negative error code. */
     int (*command)(KorviPlayer* player, const char* const* arguments);
     int (*set_text)(KorviPlayer* player, const char* name, const char* value);
@@ -81,6 +92,9 @@ typedef struct KorviPlayerApi {
     /* A list-valued property or option, such as request header fields, each entry kept whole. */
     int (*set_list)(KorviPlayer* player, const char* name, const char* const* values, size_t count);
     int (*get_double)(KorviPlayer* player, const char* name, double* value);
+    /* A property or option as text into `value` (NUL-terminated, cut to `size`): its whole length, or a negative
+     * error code. */
+    int (*get_text)(KorviPlayer* player, const char* name, char* value, size_t size);
     /* The next event, valid until the next call; kind `none` when none waits. */
     const KorviPlayerEvent* (*next_event)(KorviPlayer* player);
     const char* (*error_text)(int code);

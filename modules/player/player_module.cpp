@@ -30,11 +30,12 @@ void wake(void* data) {
     if (player->wakeup) player->wakeup(player->context);
 }
 
-void copyError(char* error, size_t size, const std::string& text) {
-    if (!error || size == 0) return;
+// Copies a text into a caller's buffer, cut to fit and NUL-terminated.
+void copyText(char* buffer, size_t size, const std::string& text) {
+    if (!buffer || size == 0) return;
     const size_t length = std::min(size - 1, text.size());
-    std::memcpy(error, text.data(), length);
-    error[length] = '\0';
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
 }
 
 mpv_format formatOf(int format) {
@@ -53,19 +54,19 @@ KorviPlayer* create(const char* const* names, const char* const* values, size_t 
     std::setlocale(LC_NUMERIC, "C");
     mpv_handle* handle = mpv_create();
     if (!handle) {
-        copyError(error, size, "播放器无法创建");
+        copyText(error, size, "播放器无法创建");
         return nullptr;
     }
     for (size_t i = 0; i < count; ++i) {
         const int result = mpv_set_option_string(handle, names[i], values[i]);
         if (result < 0 && result != MPV_ERROR_OPTION_NOT_FOUND) {
-            copyError(error, size, std::string("播放器选项 ") + names[i] + ": " + mpv_error_string(result));
+            copyText(error, size, std::string("播放器选项 ") + names[i] + ": " + mpv_error_string(result));
             mpv_terminate_destroy(handle);
             return nullptr;
         }
     }
     if (const int result = mpv_initialize(handle); result < 0) {
-        copyError(error, size, std::string("播放器无法启动: ") + mpv_error_string(result));
+        copyText(error, size, std::string("播放器无法启动: ") + mpv_error_string(result));
         mpv_terminate_destroy(handle);
         return nullptr;
     }
@@ -76,7 +77,7 @@ KorviPlayer* create(const char* const* names, const char* const* values, size_t 
                                  {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
     if (const int result = mpv_render_context_create(&player->render, handle, params); result < 0) {
-        copyError(error, size, std::string("播放器无法绘制: ") + mpv_error_string(result));
+        copyText(error, size, std::string("播放器无法绘制: ") + mpv_error_string(result));
         mpv_terminate_destroy(handle);
         delete player;
         return nullptr;
@@ -107,8 +108,24 @@ void setWakeup(KorviPlayer* player, KorviPlayerWakeup wakeup, void* context) {
     player->context = context;
 }
 
-void observe(KorviPlayer* player, const char* name, int format) {
-    mpv_observe_property(player->handle, 0, name, formatOf(format));
+void observe(KorviPlayer* player, uint64_t id, const char* name, int format) {
+    mpv_observe_property(player->handle, id, name, formatOf(format));
+}
+
+void unobserve(KorviPlayer* player, uint64_t id) { mpv_unobserve_property(player->handle, id); }
+
+int64_t load(KorviPlayer* player, const char* url) {
+    const char* arguments[] = {"loadfile", url, "replace", nullptr};
+    mpv_node result{};
+    if (const int error = mpv_command_ret(player->handle, arguments, &result); error < 0) return error;
+    int64_t entry = MPV_ERROR_GENERIC;
+    if (result.format == MPV_FORMAT_NODE_MAP)
+        for (int i = 0; i < result.u.list->num; ++i)
+            if (!std::strcmp(result.u.list->keys[i], "playlist_entry_id") &&
+                result.u.list->values[i].format == MPV_FORMAT_INT64)
+                entry = result.u.list->values[i].u.int64;
+    mpv_free_node_contents(&result);
+    return entry;
 }
 
 int command(KorviPlayer* player, const char* const* arguments) {
@@ -145,6 +162,15 @@ int getDouble(KorviPlayer* player, const char* name, double* value) {
     return mpv_get_property(player->handle, name, MPV_FORMAT_DOUBLE, value);
 }
 
+int getText(KorviPlayer* player, const char* name, char* value, size_t size) {
+    char* text = nullptr;
+    if (const int error = mpv_get_property(player->handle, name, MPV_FORMAT_STRING, &text); error < 0) return error;
+    const std::string whole(text);
+    mpv_free(text);
+    copyText(value, size, whole);
+    return int(whole.size());
+}
+
 const KorviPlayerEvent* nextEvent(KorviPlayer* player) {
     KorviPlayerEvent& out = player->event;
     for (;;) {
@@ -155,10 +181,16 @@ const KorviPlayerEvent* nextEvent(KorviPlayer* player) {
             case MPV_EVENT_SHUTDOWN: out.kind = KORVI_PLAYER_EVENT_SHUTDOWN; return &out;
             case MPV_EVENT_FILE_LOADED: out.kind = KORVI_PLAYER_EVENT_LOADED; return &out;
             case MPV_EVENT_PLAYBACK_RESTART: out.kind = KORVI_PLAYER_EVENT_RESTART; return &out;
+            case MPV_EVENT_START_FILE:
+                out.kind = KORVI_PLAYER_EVENT_START;
+                out.id = static_cast<const mpv_event_start_file*>(event->data)->playlist_entry_id;
+                return &out;
             case MPV_EVENT_END_FILE: {
                 const auto* end = static_cast<const mpv_event_end_file*>(event->data);
                 out.kind = KORVI_PLAYER_EVENT_END;
                 out.reason = int(end->reason);
+                out.id = end->playlist_entry_id;
+                out.inserted = end->playlist_insert_num_entries > 0 ? end->playlist_insert_id : 0;
                 if (end->reason == MPV_END_FILE_REASON_ERROR) {
                     out.integer = end->error;
                     player->text = mpv_error_string(end->error);
@@ -169,6 +201,7 @@ const KorviPlayerEvent* nextEvent(KorviPlayer* player) {
             case MPV_EVENT_PROPERTY_CHANGE: {
                 const auto* property = static_cast<const mpv_event_property*>(event->data);
                 out.kind = KORVI_PLAYER_EVENT_PROPERTY;
+                out.id = int64_t(event->reply_userdata);
                 player->name = property->name;
                 out.name = player->name.c_str();
                 switch (property->format) {
@@ -224,12 +257,15 @@ constexpr KorviPlayerApi api = {KORVI_PLAYER_API_VERSION,
                                 destroy,
                                 setWakeup,
                                 observe,
+                                unobserve,
+                                load,
                                 command,
                                 setText,
                                 setDouble,
                                 setFlag,
                                 setList,
                                 getDouble,
+                                getText,
                                 nextEvent,
                                 errorText,
                                 render};

@@ -7,30 +7,29 @@
 #include <stdexcept>
 #include <utility>
 
-MpvAudioPlayer::~MpvAudioPlayer() { release(); }
+MpvAudioPlayer::~MpvAudioPlayer() {
+    release();
+    if (_instance) PlayerInstance::retire(std::exchange(_instance, nullptr), this);
+}
 
 void MpvAudioPlayer::release() {
     if (_opening) _opening->fail(std::make_exception_ptr(Cancelled{}));  // another address took its place
     _opening.reset();
     if (!_current) return;
-    PlayerInstance::retire(std::exchange(_current, nullptr), this);
+    std::exchange(_current, nullptr)->stop();
     updatePlaying();
 }
 
-Task<> MpvAudioPlayer::open(QString url, HeaderList headers) {
-    if (!VideoAddresses::isNetworkStream(url)) throw std::runtime_error("无法打开地址");
-    release();
+PlayerInstance* MpvAudioPlayer::instance() {
+    if (_instance) return _instance;
     auto* player = new PlayerInstance(this);  // throws when the player module cannot be had
-    _current = player;
-    _opening.emplace();
-    const Completion<bool> opened = *_opening;
-    connect(player, &PlayerInstance::startedChanged, this, [this, player] {
-        if (_opening && player == _current) _opening->complete(true);
+    // A stopped instance reports nothing, so whatever it reports is of the address being played.
+    connect(player, &PlayerInstance::startedChanged, this, [this] {
+        if (_opening) _opening->complete(true);
         updatePlaying();
     });
-    connect(player, &PlayerInstance::failed, this, [this, player](const QString& text) {
-        if (_opening && player == _current)
-            _opening->fail(std::make_exception_ptr(std::runtime_error(text.toStdString())));
+    connect(player, &PlayerInstance::failed, this, [this](const QString& text) {
+        if (_opening) _opening->fail(std::make_exception_ptr(std::runtime_error(text.toStdString())));
         updatePlaying();
     });
     connect(player, &PlayerInstance::pausedChanged, this, &MpvAudioPlayer::updatePlaying);
@@ -43,8 +42,20 @@ Task<> MpvAudioPlayer::open(QString url, HeaderList headers) {
             [this, player] { Q_EMIT positionChanged(player->positionMs()); });
     connect(player, &PlayerInstance::durationChanged, this,
             [this, player] { Q_EMIT durationChanged(player->durationMs()); });
+    _instance = player;
+    return player;
+}
+
+Task<> MpvAudioPlayer::open(QString url, HeaderList headers) {
+    if (!VideoAddresses::isNetworkStream(url)) throw std::runtime_error("无法打开地址");
+    release();
+    PlayerInstance* player = instance();
     player->open(
         {.url = url, .headers = VideoAddresses::safeHeaders(headers), .speed = _rate, .proxy = Http::settings().proxy});
+    // Its reports come through the event loop, never before this awaits them.
+    _current = player;
+    _opening.emplace();
+    const Completion<bool> opened = *_opening;
     co_await opened;
     if (_opening) _opening.reset();
 }

@@ -1,5 +1,5 @@
-// The background audio handler's player on the player module: a new playback instance for every
-// address, made on first use so that start-up loads no media library.
+// The background audio handler's player on the player module: one playback instance that plays one address
+// after another, made on first use so that start-up loads no media library.
 #pragma once
 #include "media/audio_player.h"
 #include "utils/completion.h"
@@ -32,8 +32,10 @@ public:
 private:
     void release();
     void updatePlaying();
+    PlayerInstance* instance();
 
-    QPointer<PlayerInstance> _current;
+    QPointer<PlayerInstance> _instance;        // a child
+    QPointer<PlayerInstance> _current;         // _instance while an address is open
     std::optional<Completion<bool>> _opening;  // of the address being opened
     double _rate = 1.0;
     bool _playing = false;

@@ -3,6 +3,7 @@
 #include "http/http_settings.h"
 #include "media/player_library.h"
 #include "modules/player/player_interface.h"
+#include "platform/freed_memory.h"
 #include "utils/debug_log.h"
 #include "utils/proxy_text.h"
 
@@ -30,6 +31,17 @@ QString endText(int code, const char* text) {
 }
 
 std::int64_t toMs(double seconds) { return std::isfinite(seconds) ? std::llround(seconds * 1000.0) : 0; }
+
+constexpr std::pair<const char*, int> observed[] = {{"pause", KORVI_PLAYER_FLAG},
+                                                    {"paused-for-cache", KORVI_PLAYER_FLAG},
+                                                    {"eof-reached", KORVI_PLAYER_FLAG},
+                                                    {"time-pos", KORVI_PLAYER_DOUBLE},
+                                                    {"duration", KORVI_PLAYER_DOUBLE},
+                                                    {"demuxer-cache-time", KORVI_PLAYER_DOUBLE},
+                                                    {"video-params/w", KORVI_PLAYER_INT},
+                                                    {"video-params/h", KORVI_PLAYER_INT},
+                                                    {"video-params/aspect", KORVI_PLAYER_DOUBLE},
+                                                    {"volume", KORVI_PLAYER_DOUBLE}};
 
 }  // namespace
 
@@ -75,20 +87,10 @@ PlayerInstance::PlayerInstance(QObject* parent) : QObject(parent), _api(&PlayerL
     char error[256] = {};
     _player = _api->create(names.data(), values.data(), names.size(), error, sizeof error);
     if (!_player) throw std::runtime_error(error[0] ? error : "播放器无法创建");
-    for (const auto& [name, format] : {std::pair{"pause", KORVI_PLAYER_FLAG},
-                                       {"paused-for-cache", KORVI_PLAYER_FLAG},
-                                       {"eof-reached", KORVI_PLAYER_FLAG},
-                                       {"time-pos", KORVI_PLAYER_DOUBLE},
-                                       {"duration", KORVI_PLAYER_DOUBLE},
-                                       {"demuxer-cache-time", KORVI_PLAYER_DOUBLE},
-                                       {"video-params/w", KORVI_PLAYER_INT},
-                                       {"video-params/h", KORVI_PLAYER_INT},
-                                       {"video-params/aspect", KORVI_PLAYER_DOUBLE},
-                                       {"volume", KORVI_PLAYER_DOUBLE}})
-        _api->observe(_player, name, format);
+    char agent[512] = {};
+    if (_api->get_text(_player, "user-agent", agent, sizeof agent) >= 0) _defaultUserAgent = QString::fromUtf8(agent);
     _api->set_wakeup(_player, &PlayerInstance::wake, this);
-    // The library wakes once until its queue is read; the events of observing came before there was anyone
-    // to wake, so the queue is read once now.
+    // The library wakes once until its queue is read: what it queued before there was anyone to wake is read now.
     wake(this);
 }
 
@@ -117,34 +119,67 @@ void PlayerInstance::setOptionList(const char* name, const QStringList& values) 
 }
 
 void PlayerInstance::open(const PlayRequest& request) {
+    stop();
+    // Every option of an address is set each time, to the library's own where the address has none: an instance
+    // keeps its options from one address to the next.
+    QString userAgent = _defaultUserAgent;
+    QString referrer;
     QStringList fields;
     for (const auto& [name, value] : request.headers) {
         if (name.compare(u"user-agent", Qt::CaseInsensitive) == 0)
-            setOptionText("user-agent", value);
+            userAgent = value;
         else if (name.compare(u"referer", Qt::CaseInsensitive) == 0)
-            setOptionText("referrer", value);
+            referrer = value;
         else
             fields << name + QStringLiteral(": ") + value;
     }
+    setOptionText("user-agent", userAgent);
+    setOptionText("referrer", referrer);
     setOptionList("http-header-fields", fields);
+    QString httpProxy;
     if (!request.proxy.trimmed().isEmpty()) {
         try {
             const std::optional<ProxyAddress> proxy = parseProxyText(request.proxy);
             if (proxy && proxy->kind == ProxyAddress::Kind::Http)
-                setOptionText("http-proxy", QStringLiteral("http://%1:%2").arg(proxy->host).arg(proxy->port));
+                httpProxy = QStringLiteral("http://%1:%2").arg(proxy->host).arg(proxy->port);
             else if (proxy)
                 debugLog().addWarn(QStringLiteral("视频播放不支持 SOCKS5 代理"));
         } catch (const ProxyTextError&) {
             // The network settings page refuses such a text; an older stored one plays without a proxy.
         }
     }
+    setOptionText("http-proxy", httpProxy);
     setOptionList("audio-files", request.audioUrl ? QStringList{*request.audioUrl} : QStringList{});
-    if (request.startMs > 0) setOptionText("start", QString::number(double(request.startMs) / 1000.0, 'f', 3));
+    setOptionText("start", request.startMs > 0 ? QString::number(double(request.startMs) / 1000.0, 'f', 3)
+                                               : QStringLiteral("none"));
     _api->set_double(_player, "speed", request.speed > 0 ? request.speed : 1.0);
-    const QByteArray url = request.url.toUtf8();
-    const char* command[] = {"loadfile", url.constData(), "replace", nullptr};
-    if (const int result = _api->command(_player, command); result < 0)
-        throw std::runtime_error(std::string("播放失败: ") + _api->error_text(result));
+    setPaused(false);
+    const std::int64_t entry = _api->load(_player, request.url.toUtf8().constData());
+    if (entry < 0) throw std::runtime_error(std::string("播放失败: ") + _api->error_text(int(entry)));
+    _entry = entry;
+}
+
+void PlayerInstance::stop() {
+    if (_entry == 0) return;
+    const char* command[] = {"stop", nullptr};
+    _api->command(_player, command);
+    forget();
+}
+
+void PlayerInstance::forget() {
+    if (_observation) _api->unobserve(_player, _observation);
+    _entry = 0;
+    _begun = false;
+    _loaded = _started = _buffering = _completed = false;
+    _positionMs = _durationMs = _bufferedMs = 0;
+    _width = _height = std::nullopt;
+    _aspect = std::nullopt;
+}
+
+void PlayerInstance::observeAnew() {
+    if (_observation) _api->unobserve(_player, _observation);
+    ++_observation;
+    for (const auto& [name, format] : observed) _api->observe(_player, _observation, name, format);
 }
 
 void PlayerInstance::drain() {
@@ -153,63 +188,82 @@ void PlayerInstance::drain() {
         const KorviPlayerEvent* event = _api->next_event(_player);
         if (event->kind == KORVI_PLAYER_EVENT_NONE || event->kind == KORVI_PLAYER_EVENT_SHUTDOWN) break;
         switch (event->kind) {
-            case KORVI_PLAYER_EVENT_LOADED: _loaded = true; break;
+            case KORVI_PLAYER_EVENT_START:
+                if (event->id == _entry && !_begun) {
+                    _begun = true;
+                    observeAnew();
+                    // The address before has ended by now, and its decoders' threads with it.
+                    if (_addresses++ > 0) FreedMemory::giveBack();
+                }
+                break;
+            case KORVI_PLAYER_EVENT_LOADED:
+                if (_begun) _loaded = true;
+                break;
             case KORVI_PLAYER_EVENT_RESTART:
+                if (!_begun) break;
                 _started = true;
                 Q_EMIT startedChanged();
                 break;
             case KORVI_PLAYER_EVENT_END:
-                if (event->reason == KORVI_PLAYER_END_ERROR)
+                if (!_begun || event->id != _entry) break;
+                if (event->reason == KORVI_PLAYER_END_REDIRECT && event->inserted > 0) {
+                    // A playlist: its first entry plays in its place.
+                    _entry = event->inserted;
+                    _begun = false;
+                } else if (event->reason == KORVI_PLAYER_END_ERROR) {
                     Q_EMIT failed(QStringLiteral("播放失败: ") + endText(int(event->integer), event->text));
-                else if (event->reason == KORVI_PLAYER_END_EOF && !_completed) {
+                } else if (event->reason == KORVI_PLAYER_END_EOF && !_completed) {
                     _completed = true;
                     Q_EMIT completedChanged();
                 }
                 break;
-            case KORVI_PLAYER_EVENT_PROPERTY: {
-                const char* name = event->name;
-                const bool has = event->format != KORVI_PLAYER_NONE;
-                if (!std::strcmp(name, "pause")) {
-                    if (_paused != bool(event->flag)) {
-                        _paused = event->flag;
-                        Q_EMIT pausedChanged();
-                    }
-                } else if (!std::strcmp(name, "paused-for-cache")) {
-                    if (_buffering != (has && event->flag)) {
-                        _buffering = has && event->flag;
-                        Q_EMIT bufferingChanged();
-                    }
-                } else if (!std::strcmp(name, "eof-reached")) {
-                    if (_completed != (has && event->flag)) {
-                        _completed = has && event->flag;
-                        Q_EMIT completedChanged();
-                    }
-                } else if (!std::strcmp(name, "time-pos")) {
-                    _positionMs = has ? std::max<std::int64_t>(0, toMs(event->number)) : 0;
-                    Q_EMIT positionChanged();
-                } else if (!std::strcmp(name, "duration")) {
-                    _durationMs = has ? std::max<std::int64_t>(0, toMs(event->number)) : 0;
-                    Q_EMIT durationChanged();
-                } else if (!std::strcmp(name, "demuxer-cache-time")) {
-                    _bufferedMs = has ? std::max<std::int64_t>(0, toMs(event->number)) : 0;
-                } else if (!std::strcmp(name, "volume")) {
-                    if (has) _volume = event->number;
-                } else if (!std::strcmp(name, "video-params/w")) {
-                    _width = has ? std::optional(int(event->integer)) : std::nullopt;
-                    Q_EMIT videoParamsChanged();
-                } else if (!std::strcmp(name, "video-params/h")) {
-                    _height = has ? std::optional(int(event->integer)) : std::nullopt;
-                    Q_EMIT videoParamsChanged();
-                } else if (!std::strcmp(name, "video-params/aspect")) {
-                    _aspect = has ? std::optional(event->number) : std::nullopt;
-                    Q_EMIT videoParamsChanged();
-                }
+            case KORVI_PLAYER_EVENT_PROPERTY:
+                if (_begun && event->id == std::int64_t(_observation)) property(*event);
                 break;
-            }
             default: break;
         }
     }
-    Q_EMIT frameDue();
+    if (_begun) Q_EMIT frameDue();
+}
+
+void PlayerInstance::property(const KorviPlayerEvent& event) {
+    const char* name = event.name;
+    const bool has = event.format != KORVI_PLAYER_NONE;
+    if (!std::strcmp(name, "pause")) {
+        if (_paused != bool(event.flag)) {
+            _paused = event.flag;
+            Q_EMIT pausedChanged();
+        }
+    } else if (!std::strcmp(name, "paused-for-cache")) {
+        if (_buffering != (has && event.flag)) {
+            _buffering = has && event.flag;
+            Q_EMIT bufferingChanged();
+        }
+    } else if (!std::strcmp(name, "eof-reached")) {
+        if (_completed != (has && event.flag)) {
+            _completed = has && event.flag;
+            Q_EMIT completedChanged();
+        }
+    } else if (!std::strcmp(name, "time-pos")) {
+        _positionMs = has ? std::max<std::int64_t>(0, toMs(event.number)) : 0;
+        Q_EMIT positionChanged();
+    } else if (!std::strcmp(name, "duration")) {
+        _durationMs = has ? std::max<std::int64_t>(0, toMs(event.number)) : 0;
+        Q_EMIT durationChanged();
+    } else if (!std::strcmp(name, "demuxer-cache-time")) {
+        _bufferedMs = has ? std::max<std::int64_t>(0, toMs(event.number)) : 0;
+    } else if (!std::strcmp(name, "volume")) {
+        if (has) _volume = event.number;
+    } else if (!std::strcmp(name, "video-params/w")) {
+        _width = has ? std::optional(int(event.integer)) : std::nullopt;
+        Q_EMIT videoParamsChanged();
+    } else if (!std::strcmp(name, "video-params/h")) {
+        _height = has ? std::optional(int(event.integer)) : std::nullopt;
+        Q_EMIT videoParamsChanged();
+    } else if (!std::strcmp(name, "video-params/aspect")) {
+        _aspect = has ? std::optional(event.number) : std::nullopt;
+        Q_EMIT videoParamsChanged();
+    }
 }
 
 void PlayerInstance::retire(PlayerInstance* player, const QObject* owner) {

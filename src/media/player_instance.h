@@ -1,5 +1,6 @@
-// One playback instance of the player module on the event loop: opens one address, reports its state and
-// properties as signals, and draws its frames into images.
+// One playback instance of the player module on the event loop: plays one address after another, reports the
+// current address's state and properties as signals, and draws its frames into images. An instance is kept for
+// the next address rather than made anew: the media library's threads and buffers are made once.
 #pragma once
 #include "http/http_types.h"
 
@@ -12,6 +13,7 @@
 
 struct KorviPlayer;
 struct KorviPlayerApi;
+struct KorviPlayerEvent;
 
 // What to open. The addresses must have passed VideoAddresses::isNetworkStream.
 struct PlayRequest {
@@ -34,7 +36,11 @@ public:
     // Where sound goes: the library's choice (empty) or a named output; tests use "null".
     static void setAudioOutput(const QString& output);
 
+    // Plays the address in place of the one before, with only its own headers, proxy, audio track and start:
+    // nothing of the earlier address is reported afterwards. Throws when the library refuses it.
     void open(const PlayRequest& request);
+    // Ends the current address; the instance stays for the next one and reports nothing until then.
+    void stop();
 
     std::int64_t positionMs() const { return _positionMs; }
     std::int64_t durationMs() const { return _durationMs; }
@@ -79,12 +85,22 @@ Q_SIGNALS:
 private:
     static void wake(void* context);
     void drain();
+    // Back to what an instance knows before an address has begun.
+    void forget();
+    // Observes the properties anew, so that their first reports are of the address that has just begun.
+    void observeAnew();
+    void property(const KorviPlayerEvent& event);
     void setOptionText(const char* name, const QString& value);
     void setOptionList(const char* name, const QStringList& values);
 
     const KorviPlayerApi* _api = nullptr;
     KorviPlayer* _player = nullptr;
     std::atomic<bool> _wakePosted{false};
+    QString _defaultUserAgent;       // the library's own, for addresses whose site names none
+    std::int64_t _entry = 0;         // the library's entry of the current address; 0 for none
+    bool _begun = false;             // whether that entry has begun: until then, every event is of an earlier one
+    std::uint64_t _observation = 0;  // the id of the properties' current observation
+    int _addresses = 0;              // how many addresses have begun
     bool _loaded = false;
     bool _started = false;
     bool _paused = false;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 namespace VideoAspect {
 
@@ -74,14 +75,8 @@ void KorviVideoAdapter::videoStarted() {
     if (startedHook()) startedHook()();
 }
 
-void KorviKitPlayer::play(PlayRequest request) {
-    if (isDisposed()) throw std::runtime_error("播放器已关闭");
-    if (!VideoAddresses::isNetworkStream(request.url))
-        throw std::runtime_error("只能播放网络地址: " + request.url.toStdString());
-    if (request.audioUrl && !VideoAddresses::isNetworkStream(*request.audioUrl))
-        throw std::runtime_error("只能播放网络地址: " + request.audioUrl->toStdString());
-    request.headers = VideoAddresses::safeHeaders(request.headers);
-    disposeCurrent();
+PlayerInstance* KorviKitPlayer::instance() {
+    if (_instance) return _instance;
     auto* player = new PlayerInstance(this);
     connect(player, &PlayerInstance::videoParamsChanged, this, [this, player] {
         if (player->videoWidth() && player->videoHeight()) sendState(VideoPlayerState::videoparam);
@@ -101,22 +96,41 @@ void KorviKitPlayer::play(PlayRequest request) {
     connect(player, &PlayerInstance::positionChanged, this, &KorviKitPlayer::progressChanged);
     connect(player, &PlayerInstance::durationChanged, this, &KorviKitPlayer::progressChanged);
     connect(player, &PlayerInstance::failed, this, &KorviKitPlayer::errorOccurred);
+    _instance = player;
+    return player;
+}
+
+void KorviKitPlayer::play(PlayRequest request) {
+    if (isDisposed()) throw std::runtime_error("播放器已关闭");
+    if (!VideoAddresses::isNetworkStream(request.url))
+        throw std::runtime_error("只能播放网络地址: " + request.url.toStdString());
+    if (request.audioUrl && !VideoAddresses::isNetworkStream(*request.audioUrl))
+        throw std::runtime_error("只能播放网络地址: " + request.audioUrl->toStdString());
+    request.headers = VideoAddresses::safeHeaders(request.headers);
+    disposeCurrent();
+    PlayerInstance* player = instance();
     request.speed = _speed = request.speed > 0 ? request.speed : 1.0;
     player->setVolume(_volume);
     _current = player;
     applyAspectRatio();
-    _current->open(request);
+    try {
+        player->open(request);
+    } catch (...) {
+        _current = nullptr;
+        throw;
+    }
     Q_EMIT instanceChanged();
 }
 
 void KorviKitPlayer::disposeCurrent() {
     if (!_current) return;
-    PlayerInstance::retire(std::exchange(_current, nullptr), this);
+    std::exchange(_current, nullptr)->stop();
     Q_EMIT instanceChanged();
 }
 
 void KorviKitPlayer::dispose() {
     disposeCurrent();
+    if (_instance) PlayerInstance::retire(std::exchange(_instance, nullptr), this);
     KorviVideoAdapter::dispose();
 }
 

@@ -1,5 +1,5 @@
 // The video player adapter: the display modes and player states that the video page shows, and the media
-// implementation that plays one address after another on a new playback instance each.
+// implementation that plays one address after another on one playback instance.
 #pragma once
 #include "media/player_instance.h"
 
@@ -56,13 +56,15 @@ class KorviKitPlayer : public KorviVideoAdapter {
 public:
     using KorviVideoAdapter::KorviVideoAdapter;
 
-    // Opens the address on a new playback instance in place of the current one. Throws when the address is no
-    // network stream or the instance cannot start; later failures come as errorOccurred.
+    // Opens the address in place of the current one, on the instance made for the first. Throws when the address
+    // is no network stream or the instance cannot start; later failures come as errorOccurred.
     void play(PlayRequest request);
-    // Stops and drops the current instance.
+    // Stops the current address; the instance waits for the next one.
     void disposeCurrent();
+    // Stops and frees the instance for good.
     void dispose() override;
 
+    // The instance while an address is open on it, or none.
     PlayerInstance* current() const { return _current; }
 
     void seek(std::int64_t ms);
@@ -81,13 +83,16 @@ public:
     void applyAspectRatio();
 
 Q_SIGNALS:
-    void instanceChanged();  // a new instance, or none
+    void instanceChanged();  // an address opened on the instance, or none is open
     void progressChanged();  // position or duration
 
 private:
     void sendState(VideoPlayerState state);
+    // The instance, made and wired to this adapter on first use.
+    PlayerInstance* instance();
 
-    QPointer<PlayerInstance> _current;  // a child
+    QPointer<PlayerInstance> _instance;  // a child
+    QPointer<PlayerInstance> _current;   // _instance while an address is open
     double _speed = 1.0;
     double _volume = 100;
 };

@@ -42,8 +42,16 @@ TEST(PlayerModule, AnInstanceGoesWithEventsWaitingAndNothingToDraw) {
     ASSERT_NE(player, nullptr) << error;
     int woken = 0;
     api.set_wakeup(player, [](void* context) { ++*static_cast<int*>(context); }, &woken);
-    api.observe(player, "pause", KORVI_PLAYER_FLAG);
-    api.observe(player, "time-pos", KORVI_PLAYER_DOUBLE);
+    api.observe(player, 1, "pause", KORVI_PLAYER_FLAG);
+    api.observe(player, 1, "time-pos", KORVI_PLAYER_DOUBLE);
+    // Each address is an entry of its own.
+    const std::int64_t first = api.load(player, "http://127.0.0.1:1/a.mp4");
+    const std::int64_t second = api.load(player, "http://127.0.0.1:1/b.mp4");
+    EXPECT_GT(first, 0);
+    EXPECT_GT(second, first);
+    char agent[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_GT(api.get_text(player, "user-agent", agent, sizeof agent), 3);
+    EXPECT_EQ(agent[3], '\0');  // cut to the buffer
     std::vector<std::uint32_t> pixels(64 * 36);
     EXPECT_EQ(api.render(player, 64, 36, 64 * 4, pixels.data(), 0), 0);  // no picture is due
     const char* command[] = {"no-such-command", nullptr};

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QThread>
 #include <mutex>
 
 namespace {
@@ -200,21 +201,76 @@ TEST_F(PlayerTest, AnAddressThatIsGoneAndAFileThatIsNoMediaFailWithTheirReason) 
     }
 }
 
-TEST_F(PlayerTest, ANewAddressReplacesTheInstanceAndDisposingMidLoadIsClean) {
+TEST_F(PlayerTest, ANewAddressPlaysOnTheSameInstanceWithNothingOfTheOneBefore) {
+    KorviKitPlayer player;
+    std::vector<QString> failures;
+    QObject::connect(&player, &KorviKitPlayer::errorOccurred, [&](const QString& text) { failures.push_back(text); });
+
+    // An address that failed while nobody read the instance's reports: its failure stays its own.
+    player.play({.url = site.url(QStringLiteral("/media/gone.mp4"))});
+    PlayerInstance* instance = player.current();
+    QThread::msleep(1500);
+    player.play({.url = server.url(QStringLiteral("/v.mp4")),
+                 .headers = {{QStringLiteral("User-Agent"), QStringLiteral("KorviTest/1")},
+                             {QStringLiteral("Referer"), QStringLiteral("https://site.example/")}},
+                 .startMs = 12000});
+    EXPECT_EQ(player.current(), instance);
+    ASSERT_TRUE(waitUntil([&] { return player.getIsPlaying(); }, 15000));
+    EXPECT_GE(player.getPosition(), 11000);
+    EXPECT_TRUE(failures.empty()) << failures.front().toStdString();
+
+    // The next address starts at its own start, with none of the headers of the one before.
+    const size_t asked = requests().size();
+    std::int64_t highest = 0;
+    const auto watch = QObject::connect(&player, &KorviKitPlayer::progressChanged,
+                                        [&] { highest = std::max(highest, player.getPosition()); });
+    player.play({.url = server.url(QStringLiteral("/v.mp4"))});
+    EXPECT_EQ(player.getPosition(), 0);
+    EXPECT_EQ(player.current(), instance);
+    ASSERT_TRUE(waitUntil([&] { return player.getIsPlaying() && player.getPosition() > 0; }, 15000));
+    EXPECT_LT(highest, 8000) << "a position of the address before was reported";
+    QObject::disconnect(watch);
+    const std::vector<Seen> seen = requests();
+    ASSERT_GT(seen.size(), asked);
+    for (size_t i = asked; i < seen.size(); ++i) {
+        EXPECT_NE(seen[i].userAgent, "KorviTest/1");
+        EXPECT_EQ(seen[i].referer, "");
+    }
+
+    // Stopped, the instance reports nothing more.
+    int reports = 0;
+    QObject::connect(&player, &KorviKitPlayer::progressChanged, [&] { ++reports; });
+    QObject::connect(&player, &KorviKitPlayer::stateChanged, [&] { ++reports; });
+    player.disposeCurrent();
+    EXPECT_EQ(player.current(), nullptr);
+    settleEvents();
+    EXPECT_EQ(reports, 0);
+}
+
+TEST_F(PlayerTest, APlainPlaylistPlaysItsFirstEntry) {
+    const std::string list = "#EXTM3U\n" + server.url(QStringLiteral("/v.mp4")).toStdString() + "\n";
+    server.routes().Get("/list.m3u", [list](const httplib::Request&, httplib::Response& response) {
+        response.set_content(list, "audio/x-mpegurl");
+    });
+    KorviKitPlayer player;
+    player.play({.url = server.url(QStringLiteral("/list.m3u"))});
+    ASSERT_TRUE(waitUntil([&] { return player.getIsPlaying(); }, 15000));
+    EXPECT_NEAR(double(player.getMaxLength()), 20000.0, 200.0);
+}
+
+TEST_F(PlayerTest, DisposingMidLoadIsClean) {
     site.setDelayMs(300);
     KorviKitPlayer player;
-    int instances = 0;
-    QObject::connect(&player, &KorviKitPlayer::instanceChanged, [&] { ++instances; });
+    int changes = 0;
+    QObject::connect(&player, &KorviKitPlayer::instanceChanged, [&] { ++changes; });
     player.play({.url = site.url(QStringLiteral("/media/video.mp4"))});
-    PlayerInstance* first = player.current();
     player.play({.url = site.url(QStringLiteral("/media/video.mp4"))});
-    EXPECT_NE(player.current(), first);
     player.dispose();
     EXPECT_EQ(player.current(), nullptr);
     EXPECT_TRUE(player.isDisposed());
     EXPECT_THROW(player.play({.url = site.url(QStringLiteral("/media/video.mp4"))}), std::runtime_error);
     settleEvents();
-    EXPECT_EQ(instances, 4);  // two new, two gone
+    EXPECT_EQ(changes, 4);  // two opened, two closed
 }
 
 }  // namespace

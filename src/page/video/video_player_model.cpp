@@ -279,7 +279,7 @@ void VideoPlayerModel::onState(VideoPlayerState state) {
     if (Clock::nowMs() - _lastSave >= saveInterval) savePosition();
     if (state == VideoPlayerState::completed) {
         savePosition();
-        // Not inside the instance's own signal: the next episode replaces that instance.
+        // Not inside the instance's own signal: the next episode opens on that instance.
         QTimer::singleShot(0, this, &VideoPlayerModel::doPlayCompleted);
     }
     Q_EMIT playStateChanged();
