@@ -78,7 +78,11 @@ void MpvAudioPlayer::pause() {
     updatePlaying();
 }
 
-void MpvAudioPlayer::stop() { release(); }
+// Stopped for good, the instance goes too: the media library keeps no threads for audio that nobody plays.
+void MpvAudioPlayer::stop() {
+    release();
+    if (_instance) PlayerInstance::retire(std::exchange(_instance, nullptr), this);
+}
 
 void MpvAudioPlayer::seek(std::int64_t ms) {
     if (_current) _current->seek(std::max<std::int64_t>(0, ms));

@@ -15,6 +15,12 @@
 
 namespace {
 
+// How many instances live: while any does, its frames are large blocks of their own.
+int& liveInstances() {
+    static int count = 0;
+    return count;
+}
+
 QString& audioOutput() {
     static QString output;
     return output;
@@ -87,6 +93,7 @@ PlayerInstance::PlayerInstance(QObject* parent) : QObject(parent), _api(&PlayerL
     char error[256] = {};
     _player = _api->create(names.data(), values.data(), names.size(), error, sizeof error);
     if (!_player) throw std::runtime_error(error[0] ? error : "播放器无法创建");
+    if (liveInstances()++ == 0) FreedMemory::keepLargeBlocksApart(true);
     char agent[512] = {};
     if (_api->get_text(_player, "user-agent", agent, sizeof agent) >= 0) _defaultUserAgent = QString::fromUtf8(agent);
     _api->set_wakeup(_player, &PlayerInstance::wake, this);
@@ -95,7 +102,8 @@ PlayerInstance::PlayerInstance(QObject* parent) : QObject(parent), _api(&PlayerL
 }
 
 PlayerInstance::~PlayerInstance() {
-    if (_player) _api->destroy(_player);  // no wake-up runs once it returned
+    _api->destroy(_player);  // no wake-up runs once it returned
+    if (--liveInstances() == 0) FreedMemory::keepLargeBlocksApart(false);
 }
 
 void PlayerInstance::wake(void* context) {

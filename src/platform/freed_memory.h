@@ -2,8 +2,13 @@
 #pragma once
 
 namespace FreedMemory {
+// While `on`, every large block (128 KiB and more) is mapped on its own and goes back to the system when it is
+// freed. Left to itself, the allocator raises that bound after each large block freed, and from then on places such
+// blocks inside its heaps, where the gaps they leave stay resident: right for work that reuses its buffers, wrong
+// for a player whose frames come and go with every episode. Off gives the allocator its highest bound.
+void keepLargeBlocksApart(bool on);
+
 // Returns the free pages that the allocator keeps, in every heap, to the system. Worth its few milliseconds after
-// a large piece of work whose threads allocated and freed much (a video's decoders), whose free pages the allocator
-// would otherwise keep for good, scattered among heaps that nothing reuses in time.
+// a large piece of work whose threads allocated and freed much, such as a video's decoders.
 void giveBack();
 }  // namespace FreedMemory

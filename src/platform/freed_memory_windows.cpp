@@ -2,5 +2,8 @@
 
 #include <windows.h>
 
-// The process heap gives back what it can; the C runtime's allocator draws on it.
+// The system heap maps large blocks on their own already.
+void FreedMemory::keepLargeBlocksApart(bool) {}
+
+// The process heap gives back what it can.
 void FreedMemory::giveBack() { HeapCompact(GetProcessHeap(), 0); }

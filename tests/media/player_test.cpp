@@ -2,6 +2,7 @@
 // headers, the stored proxy, the separate audio track, HLS (also from the local text server), and the failures of an
 // address that is gone or holds no media.
 #include "api/analyzer_http_server.h"
+#include "media/mpv_audio_player.h"
 #include "media/video_adapter.h"
 #include "sample_site.h"
 #include "support/loopback_server.h"
@@ -245,6 +246,21 @@ TEST_F(PlayerTest, ANewAddressPlaysOnTheSameInstanceWithNothingOfTheOneBefore) {
     EXPECT_EQ(player.current(), nullptr);
     settleEvents();
     EXPECT_EQ(reports, 0);
+}
+
+TEST_F(PlayerTest, TheAudioPlayerKeepsOneInstanceForItsChaptersAndFreesItWhenStopped) {
+    MpvAudioPlayer player;
+    const auto instances = [&player] { return player.findChildren<PlayerInstance*>().size(); };
+    runTask(player.open(server.url(QStringLiteral("/a.mp3")), {}));
+    player.seek(4000);
+    ASSERT_TRUE(waitUntil([&] { return player.position() >= 4000; }, 10000));
+    runTask(player.open(server.url(QStringLiteral("/a.mp3")), {}));
+    EXPECT_LT(player.position(), 4000) << "the next chapter starts at its own start";
+    EXPECT_EQ(instances(), 1);
+    player.stop();
+    settleEvents();
+    EXPECT_EQ(instances(), 0);
+    EXPECT_FALSE(player.playing());
 }
 
 TEST_F(PlayerTest, APlainPlaylistPlaysItsFirstEntry) {
