@@ -200,8 +200,6 @@ void PlayerInstance::drain() {
                 if (event->id == _entry && !_begun) {
                     _begun = true;
                     observeAnew();
-                    // The address before has ended by now, and its decoders' threads with it.
-                    if (_addresses++ > 0) FreedMemory::giveBack();
                 }
                 break;
             case KORVI_PLAYER_EVENT_LOADED:

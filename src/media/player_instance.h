@@ -100,7 +100,6 @@ private:
     std::int64_t _entry = 0;         // the library's entry of the current address; 0 for none
     bool _begun = false;             // whether that entry has begun: until then, every event is of an earlier one
     std::uint64_t _observation = 0;  // the id of the properties' current observation
-    int _addresses = 0;              // how many addresses have begun
     bool _loaded = false;
     bool _started = false;
     bool _paused = false;

@@ -7,8 +7,4 @@ namespace FreedMemory {
 // blocks inside its heaps, where the gaps they leave stay resident: right for work that reuses its buffers, wrong
 // for a player whose frames come and go with every episode. Off gives the allocator its highest bound.
 void keepLargeBlocksApart(bool on);
-
-// Returns the free pages that the allocator keeps, in every heap, to the system. Worth its few milliseconds after
-// a large piece of work whose threads allocated and freed much, such as a video's decoders.
-void giveBack();
 }  // namespace FreedMemory

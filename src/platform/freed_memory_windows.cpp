@@ -1,9 +1,4 @@
 #include "platform/freed_memory.h"
 
-#include <windows.h>
-
 // The system heap maps large blocks on their own already.
 void FreedMemory::keepLargeBlocksApart(bool) {}
-
-// The process heap gives back what it can.
-void FreedMemory::giveBack() { HeapCompact(GetProcessHeap(), 0); }
