@@ -72,11 +72,15 @@ BackgroundReader::BackgroundReader(const Database& database) : _database(&databa
     }
     sqlite3_busy_timeout(_connection, 10000);
     currentReader = this;
+    const std::lock_guard lock(database._readersLock);
+    ++database._readers;
 }
 
 BackgroundReader::~BackgroundReader() {
     currentReader = _previous;
     sqlite3_close(_connection);
+    const std::lock_guard lock(_database->_readersLock);
+    if (--_database->_readers == 0) _database->_readersGone.notify_all();
 }
 
 sqlite3* Database::readConnection() const {
@@ -375,6 +379,11 @@ void Database::createTables() {
 }
 
 Database::~Database() {
+    {
+        // A backup that reads beside the event loop may still be at work when the library closes.
+        std::unique_lock lock(_readersLock);
+        _readersGone.wait(lock, [this] { return _readers == 0; });
+    }
     if (_writer) {
         {
             const std::lock_guard lock(_writer->mutex);

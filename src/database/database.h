@@ -11,10 +11,12 @@
 
 #include <QObject>
 #include <QString>
+#include <condition_variable>
 #include <coroutine>
 #include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <type_traits>
 
@@ -418,10 +420,15 @@ private:
     template <Record T>
     friend CollectionSpec collectionSpec();
     friend class WriteTransaction;
+    friend class BackgroundReader;
 
     struct Writer;
     QString _path;
     sqlite3* _read = nullptr;
+    // The background readers still at work: the library stays until the last has ended.
+    mutable std::mutex _readersLock;
+    mutable std::condition_variable _readersGone;
+    mutable int _readers = 0;
     std::unique_ptr<Writer> _writer;
     std::map<std::string, std::unique_ptr<CollectionBase>> _collections;
     std::vector<std::pair<LayoutTarget, std::unique_ptr<StoredLayout>>> _layouts;  // handed to the schemas

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -136,6 +137,25 @@ TEST_F(ObjectStore, ABackgroundReaderReadsBesideTheEventLoop) {
     for (int round = 0; round < 50; ++round) EXPECT_EQ(samples().count(), 2);
     reader.join();
     EXPECT_EQ(parts, 302u);
+}
+
+// A library that closes while a background reader is still at work waits for it: the reader never touches a
+// library that is gone.
+TEST_F(ObjectStore, ALibraryClosesOnlyOnceItsBackgroundReadersHaveEnded) {
+    runTask(samples().putAll({sample(1, "a", 300)}));
+    std::atomic<bool> reading = false;
+    size_t parts = 0;
+    Store::Database* const library = db.get();
+    std::thread reader([&] {
+        const Store::BackgroundReader own(*library);
+        reading = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        parts = (*library->collection<Sample>().get(1)->parts)->size();
+    });
+    while (!reading) std::this_thread::yield();
+    db.reset();
+    reader.join();
+    EXPECT_EQ(parts, 300u);
 }
 
 TEST_F(ObjectStore, AFailedTransactionStoresNothing) {
