@@ -3,6 +3,7 @@
 // each takes.
 #include "bench_shelf.h"
 #include "bench_support.h"
+#include "platform/freed_memory.h"
 
 #include "database/data_base.h"
 #include "exchange/backup.h"
@@ -33,6 +34,7 @@ std::pair<double, double> watched(const std::function<void()>& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    FreedMemory::boundLargeBlocks();  // as the program sets it at its start
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     const Folders::Override folders(folder.path());

@@ -1,6 +1,7 @@
 // comic-memory: resident memory of the comic reader after scrolling through 500 pages, against the same
 // after 50. Pages come from a loopback server, each its own 800 × 1200 PNG.
 #include "bench_support.h"
+#include "platform/freed_memory.h"
 
 #include "database/cache_data_item.h"
 #include "database/data_base.h"
@@ -67,6 +68,7 @@ bool scrollTo(MangaView& view, int index) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    FreedMemory::boundLargeBlocks();  // as the program sets it at its start
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ScratchFolders folders;

@@ -6,6 +6,7 @@
 #include "database/history_item.h"
 #include "platform/data_protection.h"
 #include "platform/folders.h"
+#include "platform/freed_memory.h"
 #include "utils/json.h"
 
 #include <QCoreApplication>
@@ -68,6 +69,7 @@ void fill(const QString& folder, int chapters) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    FreedMemory::boundLargeBlocks();  // as the program sets it at its start
     QCoreApplication app(argc, argv);
     DataProtection::setKeyringEnabled(false);
     QTemporaryDir scratch;

@@ -1,6 +1,7 @@
 // video-memory: resident memory after 40 changes of episode on the video surface, against the same after 5. Each
 // episode is a new address of the sample site's video over loopback, played to its first frame, without sound.
 #include "bench_support.h"
+#include "platform/freed_memory.h"
 
 #include "media/video_adapter.h"
 #include "page/video/video_surface.h"
@@ -35,6 +36,7 @@ bool playEpisode(KorviKitPlayer& player, VideoSurface& surface, const QString& u
 }  // namespace
 
 int main(int argc, char** argv) {
+    FreedMemory::boundLargeBlocks();  // as the program sets it at its start
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     PlayerInstance::setAudioOutput(QStringLiteral("null"));

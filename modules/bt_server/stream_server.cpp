@@ -84,10 +84,11 @@ int StreamServer::start() {
                 return;
             }
             response.set_header("Accept-Ranges", "bytes");
+            // The hold lives as long as the provider, that is until the response is over.
             response.set_content_provider(
                 std::size_t(file->size), contentType(name),
-                [this, file = *file, cached = std::shared_ptr<const std::vector<char>>(), cachedPiece = -1](
-                    std::size_t offset, std::size_t length, httplib::DataSink& sink) mutable {
+                [this, file = *file, hold = _engine.hold(*file), cached = std::shared_ptr<const std::vector<char>>(),
+                 cachedPiece = -1](std::size_t offset, std::size_t length, httplib::DataSink& sink) mutable {
                     const std::int64_t at = file.offset + std::int64_t(offset);
                     const int piece = int(at / file.pieceLength);
                     if (piece != cachedPiece) {

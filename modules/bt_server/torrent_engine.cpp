@@ -56,8 +56,9 @@ bool isPad(const lt::file_storage& files, lt::file_index_t index) {
 
 }  // namespace
 
-TorrentEngine::TorrentEngine(std::string dataFolder)
-    : _dataFolder(std::move(dataFolder)), _session([] {
+TorrentEngine::TorrentEngine(std::string dataFolder, std::chrono::milliseconds idle)
+    : _dataFolder(std::move(dataFolder)),
+      _session([] {
           lt::settings_pack pack;
           pack.set_str(lt::settings_pack::listen_interfaces, "0.0.0.0:0,[::]:0");
           pack.set_int(lt::settings_pack::alert_mask,
@@ -66,8 +67,12 @@ TorrentEngine::TorrentEngine(std::string dataFolder)
           pack.set_bool(lt::settings_pack::enable_upnp, false);
           pack.set_bool(lt::settings_pack::enable_natpmp, false);
           pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
+          // A torrent that wants nothing drops its seeds; once a file is played it must reach them again at once,
+          // not after the minute that the session waits by default before it calls a peer again.
+          pack.set_int(lt::settings_pack::min_reconnect_time, 1);
           return lt::session_params(std::move(pack));
-      }()) {
+      }()),
+      _idle(idle) {
     _alerts = std::thread([this] { pumpAlerts(); });
 }
 
@@ -100,6 +105,8 @@ nlohmann::json TorrentEngine::addMagnet(const std::string& link, std::chrono::mi
         params.save_path = _dataFolder;
         // Started at once rather than when the session's queue next comes round: someone waits for it.
         params.flags &= ~(lt::torrent_flags::paused | lt::torrent_flags::auto_managed);
+        // Of a torrent only the files that are played are fetched (see hold).
+        params.flags |= lt::torrent_flags::default_dont_download;
         for (const auto& tracker : trackers())
             if (std::find(params.trackers.begin(), params.trackers.end(), tracker) == params.trackers.end())
                 params.trackers.push_back(tracker);
@@ -114,6 +121,16 @@ nlohmann::json TorrentEngine::addMagnet(const std::string& link, std::chrono::mi
         if (status.errc) throw EngineError("磁力解析失败: " + status.errc.message());
         if (std::chrono::steady_clock::now() >= until || _stopping) throw EngineError("获取种子信息超时");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    {
+        // Idle from now until a stream reads it; a known torrent keeps its state.
+        const std::lock_guard lock(_mutex);
+        auto [activity, added] = _activity.try_emplace(bestHash(handle).to_string());
+        if (added) {
+            activity->second.handle = handle;
+            activity->second.idleSince = std::chrono::steady_clock::now();
+        }
     }
 
     const lt::file_storage& storage = info->files();
@@ -143,12 +160,70 @@ std::optional<FileSpan> TorrentEngine::findFile(const std::string& infoHashHex, 
         const lt::file_storage& storage = info->files();
         for (const lt::file_index_t index : storage.file_range()) {
             if (isPad(storage, index) || joined(pathParts(storage, index)) != name) continue;
-            return FileSpan{handle, storage.file_offset(index), storage.file_size(index), storage.piece_length(),
+            return FileSpan{handle,
+                            index,
+                            storage.file_offset(index),
+                            storage.file_size(index),
+                            storage.piece_length(),
                             storage.num_pieces()};
         }
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::shared_ptr<ReadHold> TorrentEngine::hold(const FileSpan& file) {
+    std::string key = bestHash(file.handle).to_string();
+    const int index = static_cast<int>(file.index);
+    std::vector<lt::download_priority_t> priorities;
+    {
+        const std::lock_guard lock(_mutex);
+        Activity& activity = _activity[key];
+        activity.handle = file.handle;
+        ++activity.readers[index];
+        if (activity.paused) {
+            file.handle.resume();
+            activity.paused = false;
+        }
+        // The files no stream reads any more stop; the others go on.
+        priorities.assign(std::size_t(file.handle.torrent_file()->num_files()), lt::dont_download);
+        for (const auto& [reading, count] : activity.readers)
+            if (count > 0 && std::size_t(reading) < priorities.size())
+                priorities[std::size_t(reading)] = lt::default_priority;
+    }
+    file.handle.prioritize_files(priorities);
+    // The new priorities reach the pieces once the disk has taken them; until then a piece's deadline would be
+    // dropped as unwanted.
+    const lt::piece_index_t first(int(file.offset / std::max(file.pieceLength, 1)));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (file.size > 0 && file.handle.piece_priority(first) == lt::dont_download &&
+           std::chrono::steady_clock::now() < until && !_stopping)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return std::make_shared<ReadHold>(*this, std::move(key), index);
+}
+
+void TorrentEngine::release(const std::string& key, int file) {
+    const std::lock_guard lock(_mutex);
+    const auto found = _activity.find(key);
+    if (found == _activity.end()) return;
+    Activity& activity = found->second;
+    if (--activity.readers[file] > 0) return;
+    for (const auto& [reading, count] : activity.readers)
+        if (count > 0) return;
+    activity.idleSince = std::chrono::steady_clock::now();
+}
+
+void TorrentEngine::pauseIdle() {
+    const auto now = std::chrono::steady_clock::now();
+    const std::lock_guard lock(_mutex);
+    for (auto& [key, activity] : _activity) {
+        if (activity.paused || now - activity.idleSince < _idle) continue;
+        const bool reading = std::any_of(activity.readers.begin(), activity.readers.end(),
+                                         [](const auto& entry) { return entry.second > 0; });
+        if (reading) continue;
+        activity.handle.pause();
+        activity.paused = true;
+    }
 }
 
 std::shared_ptr<const std::vector<char>> TorrentEngine::readPiece(const FileSpan& file, int piece,
@@ -183,6 +258,7 @@ void TorrentEngine::pumpAlerts() {
     while (!_stopping) {
         _session.wait_for_alert(std::chrono::milliseconds(100));
         _session.pop_alerts(&alerts);
+        pauseIdle();
         for (lt::alert* alert : alerts) {
             const auto* read = lt::alert_cast<lt::read_piece_alert>(alert);
             if (!read) continue;

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "platform/freed_memory.h"
 
 #include "app/shell.h"
 #include "media/audio_handler.h"
@@ -20,6 +21,7 @@
 namespace Application {
 
 void prepare() {
+    FreedMemory::boundLargeBlocks();
     // Without a window system the web view needs a shared GL context, or it fails at its first page.
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }

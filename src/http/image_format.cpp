@@ -1,6 +1,7 @@
 #include "http/image_format.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <array>
 
 namespace ImageFormat {
@@ -84,9 +85,17 @@ qint64 freshSeconds(const std::optional<QString>& cacheControl) {
         if (part == u"no-cache") {
             age = 0;
         } else if (part.startsWith(u"max-age=")) {
+            // As HTTP caches do, an age too large to hold (or to add to a clock) counts as 2^31 seconds.
+            constexpr qint64 longestAge = qint64(1) << 31;
+            const QString digits = part.section(u'=', 1, 1);
             bool ok = false;
-            const qint64 seconds = part.section(u'=', 1, 1).toLongLong(&ok);
-            if (ok && seconds > 0) age = seconds;
+            const qint64 seconds = digits.toLongLong(&ok);
+            const bool tooLarge = !ok && !digits.isEmpty() &&
+                                  std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
+            if (tooLarge || (ok && seconds > longestAge))
+                age = longestAge;
+            else if (ok && seconds > 0)
+                age = seconds;
         }
     }
     return age;

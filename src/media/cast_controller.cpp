@@ -121,6 +121,13 @@ Task<> CastController::pause() { co_await setPlaying(false); }
 
 Task<> CastController::resume() { co_await setPlaying(true); }
 
+Task<> CastController::pauseBeforeChange() {
+    if (!_selected) co_return;
+    if (co_await failureOf(whileAlive(this, _controlPoint->pause(*_selected)))) co_return;
+    _playing = false;
+    Q_EMIT stateChanged();
+}
+
 Task<> CastController::setPlaying(bool playing) {
     if (!_selected) co_return;
     Task<> request = playing ? _controlPoint->play(*_selected) : _controlPoint->pause(*_selected);

@@ -44,6 +44,9 @@ public:
     Task<> playAddress(QString address, QString title);
     Task<> pause();
     Task<> resume();
+    // Before another address: the renderer is asked to pause, and a refusal is ignored, since the change of
+    // address that follows decides whether casting goes on.
+    Task<> pauseBeforeChange();
     // The casting bar's button: pauses a playing renderer, else plays unless within 2 s of the end; the
     // shown state changes at once and the request is not awaited.
     void playOrPause();

@@ -20,6 +20,7 @@ constexpr int searchEveryMs = 3000;
 const QString rendererType = QStringLiteral("urn:schemas-upnp-org:device:MediaRenderer:1");
 const QString avTransportType = QStringLiteral("urn:schemas-upnp-org:service:AVTransport:1");
 const QString renderingControlType = QStringLiteral("urn:schemas-upnp-org:service:RenderingControl:1");
+constexpr qint64 answerLimit = 1 << 20;  // descriptions and action answers are a few kilobytes
 
 QString xmlEscaped(const QString& text) {
     QString escaped;
@@ -49,6 +50,11 @@ QMap<QString, QString> ssdpHeaders(const QByteArray& datagram) {
     }
     return headers;
 }
+
+// The renderer gave no answer at all, in time: worth asking again later.
+struct DeviceSilent : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 struct Description {
     QString friendlyName;
@@ -116,24 +122,32 @@ QString didl(const QString& address, const QString& title) {
 
 namespace DlnaTime {
 
+namespace {
+// Longer than anything a renderer plays: a time beyond it is no time at all, and the arithmetic stays exact.
+constexpr std::int64_t longestSeconds = std::int64_t(100000) * 3600;
+}  // namespace
+
 std::int64_t toSeconds(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || trimmed == u"NOT_IMPLEMENTED") return 0;
     const QStringList parts = trimmed.split(u':');
+    const auto unreadable = [&] { return std::runtime_error("无法读取时间: " + text.toStdString()); };
     std::int64_t seconds = 0;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         bool ok = false;
         std::int64_t value = 0;
         if (i == parts.size() - 1 && parts[i].contains(u'.')) {
             const double exact = parts[i].toDouble(&ok);
-            value = std::int64_t(exact);
-            ok = ok && exact >= 0;
+            // Also refuses NaN, infinities and values no whole number of seconds can hold.
+            ok = ok && exact >= 0 && exact < double(longestSeconds);
+            if (ok) value = std::int64_t(exact);
         } else {
             value = parts[i].toLongLong(&ok);
             ok = ok && value >= 0;
         }
-        if (!ok) throw std::runtime_error("无法读取时间: " + text.toStdString());
-        seconds = seconds * 60 + value;
+        if (!ok || value > longestSeconds) throw unreadable();
+        seconds = seconds * 60 + value;  // cannot overflow: both stay within longestSeconds before
+        if (seconds > longestSeconds) throw unreadable();
     }
     return seconds;
 }
@@ -205,19 +219,41 @@ void DlnaControlPoint::readAnswers() {
     }
 }
 
-Task<> DlnaControlPoint::describe(QUrl location, QString key) {
-    QNetworkRequest request(location);
-    request.setTransferTimeout(int(requestTimeout.count()));
-    QNetworkReply* reply = _network->get(request);
+Task<QByteArray> DlnaControlPoint::answerOf(QNetworkReply* reply) {
+    enum class Cut { none, time, size } cut = Cut::none;
+    // Both live in this frame, so neither can touch `cut` once the wait is over.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, reply, [reply, &cut] {
+        cut = Cut::time;
+        reply->abort();
+    });
+    deadline.start(_requestTimeout);
+    const QMetaObject::Connection sizeWatch =
+        connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &cut](qint64 received, qint64) {
+            if (received <= answerLimit) return;
+            cut = Cut::size;
+            reply->abort();
+        });
     co_await reply;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        _asked.remove(key);  // asked again with the next search
-        co_return;
-    }
+    reply->deleteLater();  // once the caller has read its status
+    disconnect(sizeWatch);
+    if (cut == Cut::time)
+        throw DeviceSilent("设备无响应: " + std::to_string((_requestTimeout.count() + 999) / 1000) + " 秒内没有回答完");
+    if (cut == Cut::size) throw std::runtime_error("设备的回答过长,已停止接收");
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0)
+        throw DeviceSilent("设备无响应: " + reply->errorString().toStdString());
+    co_return reply->readAll();
+}
+
+Task<> DlnaControlPoint::describe(QUrl location, QString key) {
     Description description;
     try {
-        description = readDescription(reply->readAll(), location);
+        const QByteArray answer = co_await answerOf(_network->get(QNetworkRequest(location)));
+        description = readDescription(answer, location);
+    } catch (const DeviceSilent&) {
+        _asked.remove(key);  // asked again with the next search
+        co_return;
     } catch (const std::runtime_error&) {
         co_return;
     }
@@ -247,13 +283,9 @@ Task<QMap<QString, QString>> DlnaControlPoint::action(QUrl control, QString serv
     QNetworkRequest request(control);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=\"utf-8\""));
     request.setRawHeader("SOAPACTION", QStringLiteral("\"%1#%2\"").arg(service, name).toUtf8());
-    request.setTransferTimeout(int(requestTimeout.count()));
     QNetworkReply* reply = _network->post(request, body.toUtf8());
-    co_await reply;
-    reply->deleteLater();
-    const QByteArray answer = reply->readAll();
+    const QByteArray answer = co_await answerOf(reply);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 0) throw std::runtime_error("设备无响应: " + reply->errorString().toStdString());
 
     QMap<QString, QString> values;
     QString fault;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 class QTimer;
 class QUdpSocket;
 
@@ -25,6 +26,9 @@ public:
     void stopDiscovery();
     // In the order found.
     const std::vector<DlnaRenderer>& renderers() const { return _renderers; }
+
+    // How long one request may take as a whole, its answer included however slowly that trickles in.
+    void setRequestTimeout(std::chrono::milliseconds timeout) { _requestTimeout = timeout; }
 
     // Each fails with std::runtime_error when the renderer does not answer, or answers with a fault.
     // The address and the title are sent as XML text, escaped.
@@ -45,11 +49,14 @@ private:
     Task<> describe(QUrl location, QString key);
     Task<QMap<QString, QString>> action(QUrl control, QString service, QString name,
                                         QList<QPair<QString, QString>> arguments);
+    // Waits for `reply` within the request's bounds of time and size; returns its body, or throws when the
+    // renderer did not answer in time or in full.
+    Task<QByteArray> answerOf(QNetworkReply* reply);
 
     QNetworkAccessManager* _network;
     QUdpSocket* _socket = nullptr;
     QTimer* _searchTimer;
     std::vector<DlnaRenderer> _renderers;
     QSet<QString> _asked;  // descriptions fetched or being fetched during this discovery
-    static constexpr std::chrono::milliseconds requestTimeout{5000};  // how long one request waits for its answer
+    std::chrono::milliseconds _requestTimeout{5000};
 };

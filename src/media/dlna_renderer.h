@@ -22,7 +22,7 @@ struct DlnaPositionInfo {
 namespace DlnaTime {
 // Seconds of a renderer's "h:mm:ss" text: each part times 60 to the power of its distance from the last;
 // a fraction of the seconds is cut; an empty text and "NOT_IMPLEMENTED" are 0. Throws std::runtime_error for any other
-// text.
+// text, and for a time of more than 100,000 hours.
 std::int64_t toSeconds(const QString& text);
 // "h:mm:ss" of whole seconds, as a seek target.
 QString fromSeconds(std::int64_t seconds);

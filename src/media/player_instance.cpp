@@ -3,7 +3,6 @@
 #include "http/http_settings.h"
 #include "media/player_library.h"
 #include "modules/player/player_interface.h"
-#include "platform/freed_memory.h"
 #include "utils/debug_log.h"
 #include "utils/proxy_text.h"
 
@@ -14,12 +13,6 @@
 #include <vector>
 
 namespace {
-
-// How many instances live: while any does, its frames are large blocks of their own.
-int& liveInstances() {
-    static int count = 0;
-    return count;
-}
 
 QString& audioOutput() {
     static QString output;
@@ -93,7 +86,6 @@ PlayerInstance::PlayerInstance(QObject* parent) : QObject(parent), _api(&PlayerL
     char error[256] = {};
     _player = _api->create(names.data(), values.data(), names.size(), error, sizeof error);
     if (!_player) throw std::runtime_error(error[0] ? error : "播放器无法创建");
-    if (liveInstances()++ == 0) FreedMemory::keepLargeBlocksApart(true);
     char agent[512] = {};
     if (_api->get_text(_player, "user-agent", agent, sizeof agent) >= 0) _defaultUserAgent = QString::fromUtf8(agent);
     _api->set_wakeup(_player, &PlayerInstance::wake, this);
@@ -103,7 +95,6 @@ PlayerInstance::PlayerInstance(QObject* parent) : QObject(parent), _api(&PlayerL
 
 PlayerInstance::~PlayerInstance() {
     _api->destroy(_player);  // no wake-up runs once it returned
-    if (--liveInstances() == 0) FreedMemory::keepLargeBlocksApart(false);
 }
 
 void PlayerInstance::wake(void* context) {
@@ -130,19 +121,17 @@ void PlayerInstance::open(const PlayRequest& request) {
     stop();
     // Every option of an address is set each time, to the library's own where the address has none: an instance
     // keeps its options from one address to the next.
+    // A Referer travels with the other fields: the library's own option, once set, can only be emptied, and an
+    // empty one is still sent.
     QString userAgent = _defaultUserAgent;
-    QString referrer;
     QStringList fields;
     for (const auto& [name, value] : request.headers) {
         if (name.compare(u"user-agent", Qt::CaseInsensitive) == 0)
             userAgent = value;
-        else if (name.compare(u"referer", Qt::CaseInsensitive) == 0)
-            referrer = value;
         else
             fields << name + QStringLiteral(": ") + value;
     }
     setOptionText("user-agent", userAgent);
-    setOptionText("referrer", referrer);
     setOptionList("http-header-fields", fields);
     QString httpProxy;
     if (!request.proxy.trimmed().isEmpty()) {

@@ -2,9 +2,10 @@
 #pragma once
 
 namespace FreedMemory {
-// While `on`, every large block (128 KiB and more) is mapped on its own and goes back to the system when it is
-// freed. Left to itself, the allocator raises that bound after each large block freed, and from then on places such
-// blocks inside its heaps, where the gaps they leave stay resident: right for work that reuses its buffers, wrong
-// for a player whose frames come and go with every episode. Off gives the allocator its highest bound.
-void keepLargeBlocksApart(bool on);
+// From now on every block of 2 MiB and more is mapped on its own and goes back to the system when it is freed.
+// Left to itself, the allocator raises that bound after each large block freed, and from then on places such
+// blocks inside its heaps, where the gaps they leave stay resident: a player's frames come and go with every
+// episode. Smaller blocks stay in the heaps, where work that reuses its buffers wants them. Called once, at the
+// start of the process: the allocator's moving bound cannot be had back, so the whole process keeps one.
+void boundLargeBlocks();
 }  // namespace FreedMemory

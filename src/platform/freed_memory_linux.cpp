@@ -2,11 +2,8 @@
 
 #include <malloc.h>
 
-void FreedMemory::keepLargeBlocksApart(bool on) {
+void FreedMemory::boundLargeBlocks() {
 #ifdef __GLIBC__
-    // The allocator's own lowest and highest bounds: 128 KiB, and 4 MiB for every byte of a long.
-    mallopt(M_MMAP_THRESHOLD, on ? 128 * 1024 : int(4 * 1024 * 1024 * sizeof(long)));
-#else
-    (void)on;
+    mallopt(M_MMAP_THRESHOLD, 2 * 1024 * 1024);
 #endif
 }

@@ -1,4 +1,4 @@
 #include "platform/freed_memory.h"
 
 // The system heap maps large blocks on their own already.
-void FreedMemory::keepLargeBlocksApart(bool) {}
+void FreedMemory::boundLargeBlocks() {}

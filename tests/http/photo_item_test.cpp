@@ -132,6 +132,8 @@ TEST(ImageFormat, ExtensionAndFreshnessFromTheHeaders) {
         {u"Max-Age=120"_qs, 120},
         {u"public, max-age=abc"_qs, week},
         {u"max-age=30=5"_qs, 30},
+        {u"max-age=9223372036854775807"_qs, qint64(1) << 31},
+        {u"max-age=99999999999999999999999"_qs, qint64(1) << 31},
     };
     for (const auto& a : ages)
         EXPECT_EQ(ImageFormat::freshSeconds(a.cacheControl), a.seconds)

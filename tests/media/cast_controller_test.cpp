@@ -1,5 +1,6 @@
 // Casting to the real gmediarender on a link of its own: found, given an address, paused, sought, played
-// to the end once, stopped; and a renderer that vanishes ends the cast with its message.
+// to the end once, stopped; and a renderer that vanishes ends the cast with its message. A scripted renderer
+// on loopback shows the bounds of its answers.
 #include "media/cast_controller.h"
 #include "support/media_renderer.h"
 #include "support/network_namespace.h"
@@ -11,7 +12,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -115,4 +119,87 @@ TEST(CastController, ARendererThatVanishesEndsTheCastWithItsMessage) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_FALSE(cast.casting());
+}
+
+namespace {
+
+// Answers the AVTransport actions on loopback as a renderer would, but refuses Pause and lets GetTransportInfo
+// trickle one byte at a time once told to.
+class ScriptedRenderer {
+public:
+    ScriptedRenderer() {
+        _server.Post("/control", [this](const httplib::Request& request, httplib::Response& response) {
+            const std::string action = request.get_header_value("SOAPACTION");
+            const std::string name = action.substr(action.find('#') + 1, action.size() - action.find('#') - 2);
+            if (name == "Pause") {
+                response.status = 500;
+                response.set_content(envelope("<s:Fault><detail><UPnPError><errorDescription>Transition not available"
+                                              "</errorDescription></UPnPError></detail></s:Fault>"),
+                                     "text/xml");
+                return;
+            }
+            std::string values;
+            if (name == "GetTransportInfo") values = "<CurrentTransportState>PLAYING</CurrentTransportState>";
+            if (name == "GetPositionInfo")
+                values = "<TrackDuration>0:10:00</TrackDuration><RelTime>0:00:01</RelTime><TrackURI></TrackURI>";
+            const std::string body =
+                envelope("<u:" + name + "Response xmlns:u=\"x\">" + values + "</u:" + name + "Response>");
+            if (name != "GetTransportInfo" || !trickle) {
+                response.set_content(body, "text/xml");
+                return;
+            }
+            response.set_chunked_content_provider("text/xml", [body](size_t offset, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                return offset < body.size() && sink.write(body.data() + offset, 1);
+            });
+        });
+        _port = _server.bind_to_any_port("127.0.0.1");
+        _serving = std::thread([this] { _server.listen_after_bind(); });
+    }
+    ~ScriptedRenderer() {
+        _server.stop();
+        _serving.join();
+    }
+    DlnaRenderer renderer() const {
+        return {QStringLiteral("scripted"),
+                QStringLiteral("Scripted"),
+                QUrl(QStringLiteral("http://127.0.0.1:%1/control").arg(_port)),
+                {}};
+    }
+    std::atomic<bool> trickle = false;
+
+private:
+    static std::string envelope(const std::string& body) {
+        return "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>" +
+               body + "</s:Body></s:Envelope>";
+    }
+    httplib::Server _server;
+    int _port = 0;
+    std::thread _serving;
+};
+
+}  // namespace
+
+TEST(CastController, ARefusedPauseKeepsTheCastAndATricklingAnswerEndsIt) {
+    ScriptedRenderer scripted;
+    CastController cast;
+    cast.controlPoint().setRequestTimeout(std::chrono::milliseconds(600));
+    runTask(cast.select(scripted.renderer(), QStringLiteral("http://127.0.0.1:1/1.mp4"), QStringLiteral("1"), 0));
+    ASSERT_TRUE(cast.casting());
+
+    // An episode change pauses first; a renderer that refuses only that goes on casting the next address.
+    runTask(cast.pauseBeforeChange());
+    EXPECT_TRUE(cast.casting());
+    runTask(cast.playAddress(QStringLiteral("http://127.0.0.1:1/2.mp4"), QStringLiteral("2")));
+    EXPECT_TRUE(cast.casting());
+
+    // An answer that never finishes arriving is cut at the request's bound, and the poll leaves casting.
+    ToastSpy toasts;
+    scripted.trickle = true;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(waitUntil([&] { return !cast.casting(); }, 10000)) << "the poll waits on the trickle for good";
+    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_EQ(toasts.messages.size(), 1);
+    EXPECT_TRUE(toasts.messages[0].contains(QStringLiteral("没有回答完"))) << toasts.messages[0].toStdString();
 }

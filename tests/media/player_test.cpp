@@ -35,7 +35,8 @@ protected:
                 {
                     const std::lock_guard lock(seenLock);
                     seen.push_back({request.path, request.get_header_value("User-Agent"),
-                                    request.get_header_value("Referer"), request.get_header_value("X-Token")});
+                                    request.get_header_value("Referer"), request.get_header_value("X-Token"),
+                                    request.has_header("Referer")});
                 }
                 response.set_content(bytes, type);
             };
@@ -47,6 +48,7 @@ protected:
 
     struct Seen {
         std::string path, userAgent, referer, token;
+        bool hasReferer = false;  // an empty one counts: strict servers refuse it
     };
     std::vector<Seen> requests() {
         const std::lock_guard lock(seenLock);
@@ -235,7 +237,7 @@ TEST_F(PlayerTest, ANewAddressPlaysOnTheSameInstanceWithNothingOfTheOneBefore) {
     ASSERT_GT(seen.size(), asked);
     for (size_t i = asked; i < seen.size(); ++i) {
         EXPECT_NE(seen[i].userAgent, "KorviTest/1");
-        EXPECT_EQ(seen[i].referer, "");
+        EXPECT_FALSE(seen[i].hasReferer) << "Referer: " << seen[i].referer;
     }
 
     // Stopped, the instance reports nothing more.

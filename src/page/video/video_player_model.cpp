@@ -198,7 +198,7 @@ Task<> VideoPlayerModel::playVideo(std::optional<std::int64_t> index) {
     }
     // A later call supersedes this one: each step below checks that it is still the latest.
     const quint64 generation = ++_playGeneration;
-    if (casting()) launch(_cast->pause());
+    if (casting()) launch(_cast->pauseBeforeChange());
     setLoading(true);
     _loadingInfo = {QStringLiteral("开始解析...")};
     Q_EMIT loadingInfoChanged();
