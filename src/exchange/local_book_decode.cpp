@@ -1,6 +1,7 @@
 #include "exchange/local_book_decode.h"
 
 #include "utils/gb_table.h"
+#include "utils/text_encoding.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -127,36 +128,6 @@ QString utf8(const QByteArray& bytes) {
     return decoder.decode(bytes);
 }
 
-QString decodeGBK(const QByteArray& bytes) {
-    const std::uint8_t* in = data(bytes);
-    QString text;
-    text.reserve(bytes.size());
-    qsizetype i = 0;
-    while (i < bytes.size() - 1) {
-        if (in[i] < 0x80) {
-            text += QChar(char16_t(in[i++]));
-            continue;
-        }
-        const auto [length, code] = gbCode(in, i, bytes.size());
-        if (length < 0) break;  // a code cut by the end of the file
-        if (!code) {
-            text += QChar(QChar::ReplacementCharacter);
-            ++i;
-            continue;
-        }
-        if (code > 0xFFFF) {
-            text += QChar(QChar::highSurrogate(code));
-            text += QChar(QChar::lowSurrogate(code));
-        } else {
-            text += QChar(char16_t(code));
-        }
-        i += length;
-    }
-    for (; i < bytes.size(); ++i)  // what the end cut stands for itself
-        text += in[i] == 0x80 ? QChar(euro) : QChar(char16_t(in[i]));
-    return text;
-}
-
 QString autoReadBytes(const QByteArray& bytes) {
     if (bytes.size() > 3 && bytes.startsWith("\xEF\xBB\xBF")) return utf8(bytes);
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
@@ -169,7 +140,8 @@ QString autoReadBytes(const QByteArray& bytes) {
     if (first == bytes.size()) return QString::fromLatin1(bytes);
     const QString ascii = QString::fromLatin1(bytes.left(first));
     const QByteArray rest = bytes.mid(first);
-    return ascii + (judgedUtf8(bytes, first) ? utf8(rest) : decodeGBK(rest));
+    return ascii +
+           (judgedUtf8(bytes, first) ? utf8(rest) : TextEncoding::decode(rest, TextEncoding::Encoding::Gb18030));
 }
 
 QString autoReadFile(const QString& path) {

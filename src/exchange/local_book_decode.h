@@ -14,9 +14,5 @@ QString autoReadBytes(const QByteArray& bytes);
 QString autoReadFile(const QString& path);
 
 QString utf8(const QByteArray& bytes);  // malformed sequences become U+FFFD
-// GB18030 as code page 936 writes it: two-byte codes, four-byte codes, 0x80 for the euro sign. A byte that
-// starts no code becomes one U+FFFD and the bytes after it are read on their own; a last lone byte stands
-// for itself.
-QString decodeGBK(const QByteArray& bytes);
 
 }  // namespace AutoDecode
