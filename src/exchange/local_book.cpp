@@ -240,7 +240,10 @@ std::vector<EcmaRegex::Match> headingsOf(const QString& text) {
 
 }  // namespace
 
-LocalBook parseTextOf(const QString& path, const QString& text) {
+LocalBook parseTextOf(const QString& path, const QString& given) {
+    // Line ends of every system read alike, and a byte-order mark is no part of the first heading.
+    QString text = given.startsWith(QChar(0xFEFF)) ? given.mid(1) : given;
+    if (text.contains(u'\r')) text.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n');
     LocalBook book{workOf(path), {}};
     std::vector<ChapterItem> chapters;
     qsizetype end = 0;

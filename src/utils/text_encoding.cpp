@@ -11,6 +11,8 @@ namespace TextEncoding {
 
 namespace {
 
+#include "utils/encoding_tables.inc"
+
 constexpr bool isAsciiSpace(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r' || c == u' '; }
 constexpr char asciiLower(char16_t c) { return char(c >= u'A' && c <= u'Z' ? c + 0x20 : c); }
 
@@ -60,7 +62,20 @@ char16_t* writeGb(char16_t* out, const std::uint8_t* in, qsizetype n) {
         if (b < 0x80) {
             *out++ = b;
             ++i;
-        } else if (b == 0x80) {
+            continue;
+        }
+        // The common case first: a lead byte and a trail byte of a two-byte code.
+        if (i + 1 < n && isGbLead(b)) {
+            const int t = gbTrails[in[i + 1]];
+            if (t >= 0) {
+                if (const char16_t code = table[(b - 0x81) * GbTable::trailCount + t]) {
+                    *out++ = code;
+                    i += 2;
+                    continue;
+                }
+            }
+        }
+        if (b == 0x80) {
             *out++ = 0x20AC;
             ++i;
         } else if (b == 0xFF) {
@@ -69,25 +84,18 @@ char16_t* writeGb(char16_t* out, const std::uint8_t* in, qsizetype n) {
         } else if (i + 1 == n) {
             *out++ = b;  // a last lone lead byte stands for itself
             ++i;
-        } else if (const int t = gbTrails[in[i + 1]]; t >= 0) {
-            const char16_t code = table[(b - 0x81) * GbTable::trailCount + t];
-            *out++ = code ? code : replacement;
-            // A trail byte that is ASCII starts over when the pair is no code.
-            i += code || in[i + 1] >= 0x80 ? 2 : 1;
-        } else if (isDigit(in[i + 1])) {
-            if (i + 3 < n && isGbLead(in[i + 2]) && isDigit(in[i + 3])) {
-                const char32_t code = GbTable::lookupFour(in + i);
-                if (code)
-                    appendCode(out, code);
-                else
-                    *out++ = replacement;
-                i += 4;
-            } else {
-                *out++ = replacement;  // a cut four-byte code: the lead goes, its digit is read anew
-                ++i;
-            }
+        } else if (gbTrails[in[i + 1]] >= 0) {
+            *out++ = replacement;  // a pair of no code; a trail byte that is ASCII is read anew
+            i += in[i + 1] >= 0x80 ? 2 : 1;
+        } else if (isDigit(in[i + 1]) && i + 3 < n && isGbLead(in[i + 2]) && isDigit(in[i + 3])) {
+            const char32_t code = GbTable::lookupFour(in + i);
+            if (code)
+                appendCode(out, code);
+            else
+                *out++ = replacement;
+            i += 4;
         } else {
-            *out++ = replacement;
+            *out++ = replacement;  // the lead goes; what follows it, a cut four-byte code's digit too, is read anew
             ++i;
         }
     }

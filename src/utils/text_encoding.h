@@ -10,7 +10,7 @@
 
 namespace TextEncoding {
 
-#include "utils/encoding_tables.inc"
+#include "utils/encoding_list.inc"
 
 // The encoding of a label, as the standard looks it up: ASCII white space around it trimmed, ASCII letters
 // in any case. None for a label the standard does not know.

@@ -131,6 +131,8 @@ TEST(LocalBookText, GbAndUtf16BooksKeepTheirChaptersAndText) {
         {"UTF-16 with a mark", "\xFF\xFE" + encoded("UTF-16LE", book), u"正文一"_qs},
         {"UTF-16 big-endian with a mark", "\xFE\xFF" + encoded("UTF-16BE", book), u"正文一"_qs},
         {"UTF-16 without a mark", encoded("UTF-16LE", book), u"正文一"_qs},
+        {"a UTF-8 mark before the first heading", "\xEF\xBB\xBF" + book.toUtf8(), u"正文一"_qs},
+        {"line ends of carriage returns alone", QString(book).replace(u'\n', u'\r').toUtf8(), u"正文一"_qs},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -138,6 +140,38 @@ TEST(LocalBookText, GbAndUtf16BooksKeepTheirChaptersAndText) {
         EXPECT_EQ(names(parsed), (QStringList{u"第一章 开始"_qs, u"第二章 继续"_qs}));
         EXPECT_EQ(bodies(parsed), (QStringList{row.firstBody, u"正文二，一万。"_qs}));
     }
+}
+
+// Traditional Chinese novels come in Big5, and UTF-16 books of dense Chinese have few ASCII characters to
+// show their byte order; neither is mistaken for GBK, nor GBK or UTF-8 for them.
+TEST(LocalBookText, Big5AndDenseUtf16BooksAreRecognised) {
+    const QString traditional = QStringLiteral(
+        "第一章 風起\n晨霧還沒散開，他把舊信摺好放進袖中，故事便從這裡開始。燈火一盞一盞亮起，遠處傳來鐘聲。\n"
+        "第二章 雲湧\n「你終於來了。」她說，聲音輕得像窗外的雨。\n");
+    const QString simplified = QStringLiteral(
+        "第一章 风起\n晨雾还没散开，他把旧信折好放进袖中，故事便从这里开始。灯火一盏一盏亮起，远处传来钟声。\n"
+        "第二章 云涌\n“你终于来了。”她说，声音轻得像窗外的雨。\n");
+    QString dense;  // one line feed in 120 characters
+    for (int line = 0; line < 20; ++line) dense += simplified.mid(7, 40).repeated(3) + u'\n';
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"Big5", encoded("Big5", traditional), traditional},
+        {"Big5 of one short line", encoded("Big5", u"第一章 風起\n臺灣"_qs), u"第一章 風起\n臺灣"_qs},
+        {"GBK of traditional characters", gbk(traditional), traditional},
+        {"GBK", gbk(simplified), simplified},
+        {"UTF-8", traditional.toUtf8(), traditional},
+        {"dense UTF-16", encoded("UTF-16LE", dense), dense},
+        {"dense UTF-16 big-endian", encoded("UTF-16BE", dense), dense},
+        {"dense traditional UTF-16", encoded("UTF-16LE", QString(traditional).remove(u'\n')),
+         QString(traditional).remove(u'\n')},
+        {"dense GBK", gbk(dense), dense},
+        {"dense UTF-8", dense.toUtf8(), dense},
+        {"English", "A plain English line, and another one.\n", u"A plain English line, and another one.\n"_qs},
+    };
+    for (const auto& row : cases) EXPECT_EQ(AutoDecode::autoReadBytes(row.bytes), row.text) << row.name;
 }
 
 TEST(LocalBookText, ParagraphsSplitAtLineFeedsAndLongSpaces) {
