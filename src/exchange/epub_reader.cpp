@@ -1,5 +1,8 @@
 #include "exchange/epub_reader.h"
 
+#include "utils/html_entities.h"
+#include "utils/text_encoding.h"
+
 #include <zip.h>
 #include <QDir>
 #include <QRegularExpression>
@@ -59,6 +62,56 @@ private:
     zip_t* _zip = nullptr;
 };
 
+// A document's text by what it says of itself, as an XML or HTML parser reads it: its byte-order mark, the
+// zero bytes of UTF-16 around its first "<", its XML declaration or its <meta>; else UTF-8.
+QString documentText(const QByteArray& bytes) {
+    using TextEncoding::Encoding;
+    if (const auto mark = TextEncoding::byteOrderMark(bytes))
+        return TextEncoding::decode(QByteArrayView(bytes).sliced(mark->length), mark->encoding);
+    if (bytes.startsWith(QByteArrayView("<\0", 2))) return TextEncoding::decode(bytes, Encoding::Utf16Le);
+    if (bytes.startsWith(QByteArrayView("\0<", 2))) return TextEncoding::decode(bytes, Encoding::Utf16Be);
+    return TextEncoding::decode(bytes, TextEncoding::declaredIn(bytes).value_or(Encoding::Utf8));
+}
+
+bool isNameChar(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' ||
+           c == u'_';
+}
+
+// XML as the books that readers open write it: HTML's named references (&nbsp;) and bare ampersands
+// (<dc:title>A & B</dc:title>) are made well-formed, and the declaration's encoding, already applied, goes.
+QString repairedXml(QString text) {
+    if (text.startsWith(u"<?xml")) {
+        const qsizetype end = text.indexOf(u"?>");
+        if (end > 0) text.remove(0, end + 2);
+    }
+    QString out;
+    out.reserve(text.size());
+    qsizetype last = 0;
+    for (qsizetype amp = text.indexOf(u'&'); amp >= 0; amp = text.indexOf(u'&', amp + 1)) {
+        qsizetype end = amp + 1;
+        if (end < text.size() && text[end] == u'#') ++end;
+        while (end < text.size() && isNameChar(text[end])) ++end;
+        const bool closed = end < text.size() && text[end] == u';' && end > amp + 1;
+        const QStringView name = QStringView(text).mid(amp + 1, end - amp - 1);
+        out += QStringView(text).mid(last, amp - last);
+        last = amp + 1;
+        if (closed && (name.startsWith(u'#') || name == u"amp" || name == u"lt" || name == u"gt" || name == u"quot" ||
+                       name == u"apos")) {
+            out += u'&';
+        } else if (const QStringView character =
+                       closed ? HtmlEntities::named(QStringView(text).mid(amp + 1, end - amp)) : QStringView();
+                   !character.isEmpty()) {
+            for (const char32_t code : character.toUcs4()) out += u"&#"_qs + QString::number(code) + u';';
+            last = end + 1;
+        } else {
+            out += u"&amp;"_qs;
+        }
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
 QString folderOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash < 0 ? QString() : path.left(slash + 1);
@@ -92,8 +145,14 @@ void point(Entry& entry, const QString& base, const QString& href) {
 }
 
 // EPUB 2: navMap > navPoint (navLabel > text, content@src), nested.
-std::vector<Entry> readNcx(const QByteArray& bytes, const QString& path) {
-    QXmlStreamReader xml(bytes);
+// A table as read, and whether it was read to its end without a fault.
+struct Table {
+    std::vector<Entry> entries;
+    bool whole = false;
+};
+
+Table readNcx(const QByteArray& bytes, const QString& path) {
+    QXmlStreamReader xml(repairedXml(documentText(bytes)));
     std::vector<Entry> top;
     std::vector<Entry*> open;
     std::vector<Entry>* level = &top;
@@ -110,7 +169,7 @@ std::vector<Entry> readNcx(const QByteArray& bytes, const QString& path) {
             } else if (xml.name() == u"navLabel") {
                 inLabel = true;
             } else if (xml.name() == u"text" && inLabel && !open.empty()) {
-                open.back()->title += xml.readElementText().trimmed();
+                open.back()->title += xml.readElementText().simplified();
             } else if (xml.name() == u"content" && !open.empty()) {
                 point(*open.back(), path, attribute(xml, u"src"));
             }
@@ -123,13 +182,12 @@ std::vector<Entry> readNcx(const QByteArray& bytes, const QString& path) {
             }
         }
     }
-    if (xml.hasError() && top.empty()) throw EpubError("EPUB目录无法读取");
-    return top;
+    return {std::move(top), !xml.hasError()};
 }
 
 // EPUB 3: the <nav epub:type="toc"> of the navigation document, its <ol> of <li><a href>, nested.
-std::vector<Entry> readNav(const QByteArray& bytes, const QString& path) {
-    QXmlStreamReader xml(bytes);
+Table readNav(const QByteArray& bytes, const QString& path) {
+    QXmlStreamReader xml(repairedXml(documentText(bytes)));
     std::vector<Entry> top;
     std::vector<Entry>* level = &top;
     std::vector<std::vector<Entry>*> levels;
@@ -170,8 +228,23 @@ std::vector<Entry> readNav(const QByteArray& bytes, const QString& path) {
             --depth;
         }
     }
-    if (xml.hasError() && top.empty()) throw EpubError("EPUB目录无法读取");
-    return top;
+    return {std::move(top), !xml.hasError()};
+}
+
+// The name of a document without a table: its first heading, else its <title>, else its file name.
+QString titleOf(const QString& html, const QString& name) {
+    static const QRegularExpression heading(QStringLiteral(R"(<(h[1-6]|title)\b[^>]*>([\s\S]*?)</\1\s*>)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QString title;
+    for (auto it = heading.globalMatch(html); it.hasNext();) {
+        const auto match = it.next();
+        const QString text = HtmlEntities::decode(match.captured(2).remove(tag)).simplified();
+        if (text.isEmpty()) continue;
+        if (match.captured(1).startsWith(u'h', Qt::CaseInsensitive)) return text;
+        if (title.isEmpty()) title = text;
+    }
+    return title.isEmpty() ? name.section(u'/', -1).section(u'.', 0, 0) : title;
 }
 
 // Pictures of the documents made part of them as data addresses, each file read once, with a bound on
@@ -276,7 +349,7 @@ EpubBook read(const QByteArray& bytes) {
     std::map<QString, QString> mediaTypes;  // by entry name
     std::vector<QString> spineIds;
     QString navPath, ncxPath, tocId;
-    for (QXmlStreamReader xml(*package); !xml.atEnd();) {
+    for (QXmlStreamReader xml(repairedXml(documentText(*package))); !xml.atEnd();) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
         if (xml.name() == u"item") {
             const QString href = resolve(packagePath, attribute(xml, u"href"));
@@ -292,21 +365,40 @@ EpubBook read(const QByteArray& bytes) {
     }
     if (!tocId.isEmpty() && hrefById.count(tocId)) ncxPath = hrefById[tocId];
 
+    // The navigation document read whole, else the NCX, else what either held before a fault.
     EpubBook book;
+    Table nav, ncx;
     if (!navPath.isEmpty())
-        if (const auto nav = archive.read(navPath)) book.contents = readNav(*nav, navPath);
-    if (book.contents.empty() && !ncxPath.isEmpty())
-        if (const auto ncx = archive.read(ncxPath)) book.contents = readNcx(*ncx, ncxPath);
+        if (const auto bytes = archive.read(navPath)) nav = readNav(*bytes, navPath);
+    if (!(nav.whole && !nav.entries.empty()) && !ncxPath.isEmpty())
+        if (const auto bytes = archive.read(ncxPath)) ncx = readNcx(*bytes, ncxPath);
+    if (nav.whole && !nav.entries.empty())
+        book.contents = std::move(nav.entries);
+    else if (ncx.whole && !ncx.entries.empty())
+        book.contents = std::move(ncx.entries);
+    else
+        book.contents = std::move(nav.entries.empty() ? ncx.entries : nav.entries);
 
     std::vector<QString> spine;
     for (const QString& id : spineIds)
         if (const auto found = hrefById.find(id); found != hrefById.end() && !found->second.isEmpty())
             if (std::find(spine.begin(), spine.end(), found->second) == spine.end()) spine.push_back(found->second);
 
+    // The navigation document in the spine is the table itself: no chapter's text, unless an entry names it.
+    const std::function<bool(const std::vector<Entry>&)> named = [&](const std::vector<Entry>& list) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const Entry& entry) { return entry.document == navPath || named(entry.children); });
+    };
+    if (!navPath.isEmpty() && !book.contents.empty() && !named(book.contents)) std::erase(spine, navPath);
+
     Pictures pictures(archive, mediaTypes);
     for (const QString& name : readingOrder(std::move(spine), book.contents))
         if (const auto document = archive.read(name))
-            book.documents.push_back({name, pictures.inlined(QString::fromUtf8(*document), name)});
+            book.documents.push_back({name, pictures.inlined(documentText(*document), name)});
+    // A book whose table is missing or unreadable reads by its spine, a chapter to a document.
+    if (book.contents.empty())
+        for (const EpubDocument& document : book.documents)
+            book.contents.push_back({titleOf(document.html, document.name), document.name, {}, {}});
     return book;
 }
 

@@ -27,9 +27,13 @@ struct EpubDocument {
 };
 
 struct EpubBook {
+    // The navigation document's table when it reads whole, else the NCX's, else what either held before a
+    // fault; without any, one entry per document, named by its first heading or its title.
     std::vector<EpubEntry> contents;
     // The spine's linear documents in order, and those the table points at outside it, each after the
-    // document of the entry before it. Every document appears once; one the archive lacks is left out.
+    // document of the entry before it. Every document appears once; one the archive lacks is left out, and
+    // so is the navigation document unless an entry points at it. Each is decoded by its byte-order mark,
+    // XML declaration or <meta>.
     std::vector<EpubDocument> documents;
 };
 

@@ -9,10 +9,12 @@
 #include "exchange/local_book_decode.h"
 #include "utils/background.h"
 #include "utils/clock.h"
+#include "utils/html_entities.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -42,54 +44,29 @@ QString withoutTitleLine(QString body, const QString& title) {
     return body;
 }
 
-QString decodeEntities(QString text) {
-    static const QRegularExpression entity(QStringLiteral("&(#x[0-9a-fA-F]+|#[0-9]+|[a-zA-Z]+);"));
-    static const std::map<QString, QString> named{{u"amp"_qs, u"&"_qs},   {u"lt"_qs, u"<"_qs},   {u"gt"_qs, u">"_qs},
-                                                  {u"quot"_qs, u"\""_qs}, {u"apos"_qs, u"'"_qs}, {u"nbsp"_qs, u" "_qs}};
-    QString out;
-    qsizetype last = 0;
-    for (auto it = entity.globalMatch(text); it.hasNext();) {
-        const auto match = it.next();
-        out += QStringView(text).mid(last, match.capturedStart() - last);
-        const QString name = match.captured(1);
-        QString replacement = match.captured(0);
-        if (name.startsWith(u"#x")) {
-            bool ok = false;
-            const uint code = name.mid(2).toUInt(&ok, 16);
-            if (ok && code > 0 && code < 0x110000)
-                replacement = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
-        } else if (name.startsWith(u'#')) {
-            bool ok = false;
-            const uint code = name.mid(1).toUInt(&ok);
-            if (ok && code > 0 && code < 0x110000)
-                replacement = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
-        } else if (const auto found = named.find(name); found != named.end()) {
-            replacement = found->second;
-        }
-        out += replacement;
-        last = match.capturedEnd();
-    }
-    out += QStringView(text).mid(last);
-    return out;
-}
-
-// A stretch of a chapter document as text: pictures stay as <img> lines, block tags end lines, other markup
-// goes.
+// A stretch of a chapter document as text: pictures stay as <img> lines, the tags of blocks, list items
+// and table cells end lines, comments, scripts and other markup go, and character references are decoded.
 QString textOfHtml(QString html) {
-    static const QRegularExpression image(QStringLiteral("<img[^>]*>"));
-    static const QRegularExpression block(QStringLiteral("</?(?:div|p|br|hr|h\\d|article|dd|dl)[^>]*>"));
+    static const QRegularExpression image(QStringLiteral("<img[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression block(
+        QStringLiteral("</?(?:div|p|br|hr|h[1-6]|article|section|main|header|footer|aside|nav|address|blockquote|"
+                       "pre|center|figure|figcaption|dl|dt|dd|ul|ol|li|table|caption|thead|tbody|tfoot|tr|td|th)"
+                       "(?=[\\s/>])[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    static const QRegularExpression scripts(QStringLiteral("<(script|style)[^>]*>[\\s\\S]*?</\\1>"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    html.remove(scripts);
-    static const QRegularExpression imageGroup(QStringLiteral("(<img[^>]*>)"));
+    static const QRegularExpression hidden(
+        QStringLiteral("<!--[\\s\\S]*?(?:-->|$)|<(script|style)\\b[^>]*>[\\s\\S]*?</\\1\\s*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    html.remove(hidden);
+    static const QRegularExpression imageGroup(QStringLiteral("(<img[^>]*>)"),
+                                               QRegularExpression::CaseInsensitiveOption);
     html.replace(imageGroup, QStringLiteral("\n\\1\n"));
     html.replace(block, QStringLiteral("\n"));
     QString text;
     qsizetype last = 0;
     const auto stretch = [&](QStringView part) {
         if (part.trimmed().isEmpty()) return;
-        text += decodeEntities(part.toString().remove(tag)) + u'\n';
+        text += HtmlEntities::decode(part.toString().remove(tag)) + u'\n';
     };
     for (auto it = image.globalMatch(html); it.hasNext();) {
         const auto match = it.next();
@@ -99,6 +76,39 @@ QString textOfHtml(QString html) {
     }
     stretch(QStringView(html).mid(last));
     return text;
+}
+
+QString withoutSpace(QStringView text) {
+    QString out;
+    for (const QChar c : text)
+        if (!c.isSpace()) out += c;
+    return out;
+}
+
+// The chapter's heading removed from the start of its text: the first lines that together, white space
+// aside, are its title (a heading broken over lines, or with spaces the table's label has not), as often
+// as they stand there.
+QString withoutHeading(const QString& text, const QString& title) {
+    const QString key = withoutSpace(title);
+    if (key.isEmpty()) return text;
+    qsizetype from = 0;
+    for (bool removed = true; removed;) {
+        removed = false;
+        QString lines;
+        for (qsizetype at = from; at < text.size();) {
+            qsizetype end = text.indexOf(u'\n', at);
+            if (end < 0) end = text.size();
+            lines += withoutSpace(QStringView(text).mid(at, end - at));
+            at = end + 1;
+            if (lines.compare(key, Qt::CaseInsensitive) == 0) {
+                from = std::min(at, text.size());
+                removed = true;
+                break;
+            }
+            if (!key.startsWith(lines, Qt::CaseInsensitive)) break;
+        }
+    }
+    return text.mid(from);
 }
 
 // What a document shows: the inside of its <body>, or without one, all but its <head>.
@@ -114,14 +124,18 @@ QString bodyOf(const QString& html) {
     return QString(html).remove(head);
 }
 
-// Where the element with the anchor `fragment` (an id, or the name of an <a>) starts in `body`; none when
-// no element carries it.
-std::optional<qsizetype> anchorIn(const QString& body, const QString& fragment) {
-    if (fragment.isEmpty()) return 0;
-    const QString name = QRegularExpression::escape(fragment);
-    const QRegularExpression anchor(u"<[^>]*\\s(?:id|name)\\s*=\\s*([\"'])"_qs + name + u"\\1[^>]*>"_qs);
-    if (const auto match = anchor.match(body); match.hasMatch()) return match.capturedStart();
-    return std::nullopt;
+// Where each anchor of `body` starts: the element that carries it as its id, or an <a> as its name. The
+// first element of an anchor counts; the body is read once, however many anchors the table cuts at.
+std::map<QString, qsizetype> anchorsIn(const QString& body) {
+    static const QRegularExpression attribute(QStringLiteral(R"re(\s(?:id|name)\s*=\s*(?:"([^"]*)"|'([^']*)'))re"));
+    std::map<QString, qsizetype> anchors;
+    for (auto it = attribute.globalMatch(body); it.hasNext();) {
+        const auto match = it.next();
+        const qsizetype open = body.lastIndexOf(u'<', match.capturedStart());
+        if (open < 0 || body.lastIndexOf(u'>', match.capturedStart()) > open) continue;  // not inside a tag
+        anchors.emplace(match.captured(1) + match.captured(2), open);
+    }
+    return anchors;
 }
 
 struct EpubPart {
@@ -129,6 +143,7 @@ struct EpubPart {
     QString document;
     QString fragment;
     QString text;
+    QString lead;  // what comes before the first entry's place (a title page), kept with the first entry
 };
 
 // The entries with a title and a document of the book, depth first; an entry without either is left out,
@@ -136,7 +151,7 @@ struct EpubPart {
 void flatten(const std::vector<EpubEntry>& entries, const std::set<QString>& documents, std::vector<EpubPart>& out) {
     for (const EpubEntry& entry : entries) {
         if (!entry.title.isEmpty() && documents.count(entry.document))
-            out.push_back({entry.title, entry.document, entry.fragment, {}});
+            out.push_back({entry.title, entry.document, entry.fragment, {}, {}});
         flatten(entry.children, documents, out);
     }
 }
@@ -151,20 +166,28 @@ std::vector<EpubPart> partsOf(const EpubBook& book) {
     std::vector<EpubPart> parts;
     flatten(book.contents, names, parts);
     if (parts.empty()) return parts;
-    size_t current = 0;
+    QString* sink = &parts.front().lead;
+    std::map<QString, std::vector<size_t>> partsByDocument;
+    for (size_t k = 0; k < parts.size(); ++k) partsByDocument[parts[k].document].push_back(k);
     for (const EpubDocument& document : book.documents) {
         const QString body = bodyOf(document.html);
         std::vector<std::pair<qsizetype, size_t>> cuts;  // position, part
-        for (size_t k = 0; k < parts.size(); ++k)
-            if (parts[k].document == document.name) cuts.emplace_back(anchorIn(body, parts[k].fragment).value_or(0), k);
+        const auto mine = partsByDocument.find(document.name);
+        if (mine != partsByDocument.end()) {
+            const auto anchors = anchorsIn(body);
+            for (const size_t k : mine->second) {
+                const auto found = parts[k].fragment.isEmpty() ? anchors.end() : anchors.find(parts[k].fragment);
+                cuts.emplace_back(found == anchors.end() ? 0 : found->second, k);
+            }
+        }
         std::sort(cuts.begin(), cuts.end());  // by position, then in the order of the table
         qsizetype from = 0;
         for (const auto& [at, part] : cuts) {
-            parts[current].text += textOfHtml(body.mid(from, at - from));
-            current = part;
+            *sink += textOfHtml(body.mid(from, at - from));
+            sink = &parts[part].text;
             from = at;
         }
-        parts[current].text += textOfHtml(body.mid(from));
+        *sink += textOfHtml(body.mid(from));
     }
     return parts;
 }
@@ -217,7 +240,10 @@ std::vector<EcmaRegex::Match> headingsOf(const QString& text) {
 
 }  // namespace
 
-LocalBook parseTextOf(const QString& path, const QString& text) {
+LocalBook parseTextOf(const QString& path, const QString& given) {
+    // Line ends of every system read alike, and a byte-order mark is no part of the first heading.
+    QString text = given.startsWith(QChar(0xFEFF)) ? given.mid(1) : given;
+    if (text.contains(u'\r')) text.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n');
     LocalBook book{workOf(path), {}};
     std::vector<ChapterItem> chapters;
     qsizetype end = 0;
@@ -272,8 +298,15 @@ LocalBook parseEpub(const QString& path) {
     }
     LocalBook book{workOf(path), {}};
     std::vector<ChapterItem> chapters;
+    QString lead;
     for (const EpubPart& part : partsOf(epub)) {
-        book.bodies.push_back(withoutTitleLine(part.text, part.title).trimmed());
+        // An entry with no text of its own (a volume's heading, a second entry on the same page) is no chapter.
+        lead += part.lead;
+        QString body = withoutHeading(part.text, part.title).trimmed();
+        if (body.isEmpty()) continue;
+        if (!lead.trimmed().isEmpty()) body = lead.trimmed() + u'\n' + body;
+        lead.clear();
+        book.bodies.push_back(std::move(body));
         chapters.push_back(chapterNamed(part.title, QStringLiteral("%1.txt").arg(book.bodies.size())));
     }
     if (chapters.empty()) throw LocalBookError("EPUB中没有找到章节");

@@ -1,11 +1,13 @@
 #include "exchange/local_book_decode.h"
 
 #include "utils/gb_table.h"
+#include "utils/text_encoding.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace AutoDecode {
 
@@ -103,8 +105,18 @@ bool judgedUtf8(const QByteArray& bytes, qsizetype from) {
     return utf.faults * (gb.characters + gb.faults) <= gb.faults * (utf.characters + utf.faults);
 }
 
+// Whether a UTF-16 code unit is of the kind Chinese text is made of: ideographs, kana, CJK and full-width
+// punctuation, general punctuation, and printable ASCII with its line ends.
+bool textLike(char16_t unit) {
+    return (unit >= 0x4E00 && unit <= 0x9FFF) || (unit >= 0x3000 && unit <= 0x30FF) ||
+           (unit >= 0xFF00 && unit <= 0xFFEF) || (unit >= 0x2000 && unit <= 0x206F) || (unit >= 0x20 && unit < 0x7F) ||
+           unit == u'\n' || unit == u'\r' || unit == u'\t';
+}
+
 // The byte order of a UTF-16 text without a mark, from its start: zero bytes, which text in UTF-8 or GBK
-// never holds, standing on one side of the byte pairs (the high halves of ASCII characters).
+// never holds, standing on one side of the byte pairs (the high halves of ASCII characters). Text that is
+// almost all Chinese has few of them: it is UTF-16 when it is no UTF-8 and nearly every unit of one byte
+// order is of the kind such text is made of, which GBK or UTF-8 bytes read as UTF-16 never are.
 std::optional<QStringConverter::Encoding> unmarkedUtf16(const QByteArray& bytes) {
     const qsizetype start = std::min(bytes.size(), qsizetype(4096)) & ~qsizetype(1);
     qsizetype even = 0, odd = 0;
@@ -112,11 +124,72 @@ std::optional<QStringConverter::Encoding> unmarkedUtf16(const QByteArray& bytes)
         if (bytes[i] == 0) ++(i % 2 ? odd : even);
     const qsizetype pairs = start / 2;
     if (pairs < 2) return std::nullopt;
+    QStringDecoder strict(QStringConverter::Utf8);
+    const QString probe = strict.decode(QByteArrayView(bytes).first(start - std::min<qsizetype>(start, 3)));
+    if (strict.hasError()) {
+        qsizetype little = 0, big = 0;
+        const auto* in = data(bytes);
+        for (qsizetype i = 0; i < start; i += 2) {
+            little += textLike(char16_t(in[i] | in[i + 1] << 8));
+            big += textLike(char16_t(in[i] << 8 | in[i + 1]));
+        }
+        const auto nearlyAll = [pairs](qsizetype mine, qsizetype other) {
+            return mine * 10 >= pairs * 9 && mine > other;
+        };
+        if (nearlyAll(little, big)) return QStringConverter::Utf16LE;
+        if (nearlyAll(big, little)) return QStringConverter::Utf16BE;
+    }
     // Zeros on the other side come from characters such as 一 (U+4E00), which are fewer than ASCII's.
     const auto leads = [pairs](qsizetype mine, qsizetype other) { return mine * 16 >= pairs && mine > other; };
     if (leads(odd, even)) return QStringConverter::Utf16LE;
     if (leads(even, odd)) return QStringConverter::Utf16BE;
     return std::nullopt;
+}
+
+// The characters most Chinese text is made of: the first levels of GB 2312 and of Big5 (the 3,755 and
+// 5,401 characters in most use), with CJK and full-width punctuation.
+bool common(char16_t c) {
+    static const std::vector<bool> set = [] {
+        std::vector<bool> marks(0x10000);
+        QByteArray gb, big5;
+        for (int lead = 0xB0; lead <= 0xD7; ++lead)
+            for (int trail = 0xA1; trail <= 0xFE; ++trail) gb.append(char(lead)).append(char(trail));
+        for (int lead = 0xA4; lead <= 0xC6; ++lead)
+            for (int trail = 0x40; trail <= 0xFE; ++trail)
+                if (trail <= 0x7E || trail >= 0xA1) big5.append(char(lead)).append(char(trail));
+        for (const QChar c : TextEncoding::decode(gb, TextEncoding::Encoding::Gb18030) +
+                                 TextEncoding::decode(big5, TextEncoding::Encoding::Big5))
+            marks[c.unicode()] = true;
+        for (char16_t p = 0x3000; p <= 0x303F; ++p) marks[p] = true;
+        for (char16_t p = 0xFF00; p <= 0xFFEF; ++p) marks[p] = true;
+        marks[QChar::ReplacementCharacter] = false;
+        return marks;
+    }();
+    return set[c];
+}
+
+// How well a reading of Chinese text fits: the share of its characters beyond ASCII that are common, less
+// the share that are faults.
+double fit(const QString& text) {
+    qsizetype characters = 0, score = 0;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) continue;
+        ++characters;
+        if (c == QChar::ReplacementCharacter)
+            --score;
+        else if (common(c.unicode()))
+            ++score;
+    }
+    return characters ? double(score) / double(characters) : 0;
+}
+
+// GB18030 and Big5 both read nearly any pair of high bytes, so the one whose reading holds more of the
+// common characters wins; a tie goes to GB18030.
+TextEncoding::Encoding chineseOf(const QByteArray& bytes, qsizetype from) {
+    const QByteArrayView sample = QByteArrayView(bytes).sliced(from, std::min(bytes.size() - from, judged));
+    const double gb = fit(TextEncoding::decode(sample, TextEncoding::Encoding::Gb18030));
+    const double big5 = fit(TextEncoding::decode(sample, TextEncoding::Encoding::Big5));
+    return big5 > gb ? TextEncoding::Encoding::Big5 : TextEncoding::Encoding::Gb18030;
 }
 
 }  // namespace
@@ -125,36 +198,6 @@ QString utf8(const QByteArray& bytes) {
     // A byte-order mark is kept as the character U+FEFF.
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
-}
-
-QString decodeGBK(const QByteArray& bytes) {
-    const std::uint8_t* in = data(bytes);
-    QString text;
-    text.reserve(bytes.size());
-    qsizetype i = 0;
-    while (i < bytes.size() - 1) {
-        if (in[i] < 0x80) {
-            text += QChar(char16_t(in[i++]));
-            continue;
-        }
-        const auto [length, code] = gbCode(in, i, bytes.size());
-        if (length < 0) break;  // a code cut by the end of the file
-        if (!code) {
-            text += QChar(QChar::ReplacementCharacter);
-            ++i;
-            continue;
-        }
-        if (code > 0xFFFF) {
-            text += QChar(QChar::highSurrogate(code));
-            text += QChar(QChar::lowSurrogate(code));
-        } else {
-            text += QChar(char16_t(code));
-        }
-        i += length;
-    }
-    for (; i < bytes.size(); ++i)  // what the end cut stands for itself
-        text += in[i] == 0x80 ? QChar(euro) : QChar(char16_t(in[i]));
-    return text;
 }
 
 QString autoReadBytes(const QByteArray& bytes) {
@@ -169,7 +212,7 @@ QString autoReadBytes(const QByteArray& bytes) {
     if (first == bytes.size()) return QString::fromLatin1(bytes);
     const QString ascii = QString::fromLatin1(bytes.left(first));
     const QByteArray rest = bytes.mid(first);
-    return ascii + (judgedUtf8(bytes, first) ? utf8(rest) : decodeGBK(rest));
+    return ascii + (judgedUtf8(bytes, first) ? utf8(rest) : TextEncoding::decode(rest, chineseOf(bytes, first)));
 }
 
 QString autoReadFile(const QString& path) {

@@ -14,15 +14,8 @@ public:
 class DecodeBody {
 public:
     // `contentType` is the response's Content-Type value, or "charset=" and a name that a rule forces.
+    // A byte-order mark decides first, as in browsers; then a charset of the content type that the
+    // encoding table knows; then, for a JSON type, strict UTF-8; else what the body declares (see
+    // `TextEncoding::declaredIn`), and UTF-8 for a body that declares nothing or begins as JSON.
     QString decode(QByteArrayView bytes, const std::optional<QString>& contentType) const;
-
-    // Appends the GBK decoding of `bytes`: two- and four-byte codes by the GB18030 tables, ASCII as itself,
-    // stray high bytes dropped; a last lone byte becomes the character of its value.
-    static void writeGbk(QString& buffer, QByteArrayView bytes);
-
-    // The name of the first "charset=" declaration in `text`, lower-cased; none without one.
-    static std::optional<QString> declaredCharset(QStringView text);
-
-private:
-    QString autoDecode(QByteArrayView bytes) const;
 };

@@ -131,6 +131,8 @@ TEST(LocalBookText, GbAndUtf16BooksKeepTheirChaptersAndText) {
         {"UTF-16 with a mark", "\xFF\xFE" + encoded("UTF-16LE", book), u"正文一"_qs},
         {"UTF-16 big-endian with a mark", "\xFE\xFF" + encoded("UTF-16BE", book), u"正文一"_qs},
         {"UTF-16 without a mark", encoded("UTF-16LE", book), u"正文一"_qs},
+        {"a UTF-8 mark before the first heading", "\xEF\xBB\xBF" + book.toUtf8(), u"正文一"_qs},
+        {"line ends of carriage returns alone", QString(book).replace(u'\n', u'\r').toUtf8(), u"正文一"_qs},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -138,6 +140,38 @@ TEST(LocalBookText, GbAndUtf16BooksKeepTheirChaptersAndText) {
         EXPECT_EQ(names(parsed), (QStringList{u"第一章 开始"_qs, u"第二章 继续"_qs}));
         EXPECT_EQ(bodies(parsed), (QStringList{row.firstBody, u"正文二，一万。"_qs}));
     }
+}
+
+// Traditional Chinese novels come in Big5, and UTF-16 books of dense Chinese have few ASCII characters to
+// show their byte order; neither is mistaken for GBK, nor GBK or UTF-8 for them.
+TEST(LocalBookText, Big5AndDenseUtf16BooksAreRecognised) {
+    const QString traditional = QStringLiteral(
+        "第一章 風起\n晨霧還沒散開，他把舊信摺好放進袖中，故事便從這裡開始。燈火一盞一盞亮起，遠處傳來鐘聲。\n"
+        "第二章 雲湧\n「你終於來了。」她說，聲音輕得像窗外的雨。\n");
+    const QString simplified = QStringLiteral(
+        "第一章 风起\n晨雾还没散开，他把旧信折好放进袖中，故事便从这里开始。灯火一盏一盏亮起，远处传来钟声。\n"
+        "第二章 云涌\n“你终于来了。”她说，声音轻得像窗外的雨。\n");
+    QString dense;  // one line feed in 120 characters
+    for (int line = 0; line < 20; ++line) dense += simplified.mid(7, 40).repeated(3) + u'\n';
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"Big5", encoded("Big5", traditional), traditional},
+        {"Big5 of one short line", encoded("Big5", u"第一章 風起\n臺灣"_qs), u"第一章 風起\n臺灣"_qs},
+        {"GBK of traditional characters", gbk(traditional), traditional},
+        {"GBK", gbk(simplified), simplified},
+        {"UTF-8", traditional.toUtf8(), traditional},
+        {"dense UTF-16", encoded("UTF-16LE", dense), dense},
+        {"dense UTF-16 big-endian", encoded("UTF-16BE", dense), dense},
+        {"dense traditional UTF-16", encoded("UTF-16LE", QString(traditional).remove(u'\n')),
+         QString(traditional).remove(u'\n')},
+        {"dense GBK", gbk(dense), dense},
+        {"dense UTF-8", dense.toUtf8(), dense},
+        {"English", "A plain English line, and another one.\n", u"A plain English line, and another one.\n"_qs},
+    };
+    for (const auto& row : cases) EXPECT_EQ(AutoDecode::autoReadBytes(row.bytes), row.text) << row.name;
 }
 
 TEST(LocalBookText, ParagraphsSplitAtLineFeedsAndLongSpaces) {
@@ -245,3 +279,162 @@ TEST_F(LocalBookFiles, StoringAgainLeavesNoOldChapterBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray xhtml(const QByteArray& head, const QByteArray& body) {
+    return R"(<html xmlns="http://www.w3.org/1999/xhtml"><head>)" + head + "</head><body>" + body + "</body></html>";
+}
+
+QByteArray ncxOf(const QByteArray& points) {
+    return R"(<?xml version="1.0" encoding="UTF-8"?><ncx xmlns="http://www.daisy.org/z3986/2005/ncx/"><navMap>)" +
+           points + "</navMap></ncx>";
+}
+
+QByteArray point(const char* label, const char* src, const QByteArray& children = {}) {
+    return QByteArray("<navPoint><navLabel><text>") + label + "</text></navLabel><content src=\"" + src + "\"/>" +
+           children + "</navPoint>";
+}
+
+// A book of the documents c1.xhtml, c2.xhtml ... in reading order, with the given package title and tables.
+QByteArray shapedBook(const QByteArray& title, const QByteArray& ncx, const QByteArray& nav,
+                      const std::vector<QByteArray>& documents) {
+    QByteArray manifest, spine;
+    std::vector<std::pair<std::string, QByteArray>> files;
+    for (size_t i = 0; i < documents.size(); ++i) {
+        const std::string name = "c" + std::to_string(i + 1) + ".xhtml";
+        manifest += "<item id=\"d" + QByteArray::number(qsizetype(i)) + "\" href=\"" + name.c_str() +
+                    "\" media-type=\"application/xhtml+xml\"/>";
+        spine += "<itemref idref=\"d" + QByteArray::number(qsizetype(i)) + "\"/>";
+        files.emplace_back("OEBPS/" + name, documents[i]);
+    }
+    if (!ncx.isEmpty()) manifest += R"(<item id="ncx" href="toc.ncx" media-type="application/x-dtbncx+xml"/>)";
+    if (!nav.isEmpty())
+        manifest += R"(<item id="nav" href="nav.xhtml" properties="nav" media-type="application/xhtml+xml"/>)";
+    const QByteArray opf = R"(<?xml version="1.0"?><package xmlns="http://www.idpf.org/2007/opf" version="3.0">)"
+                           R"(<metadata xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>)" +
+                           title + "</dc:title></metadata><manifest>" + manifest + "</manifest><spine" +
+                           (ncx.isEmpty() ? "" : " toc=\"ncx\"") + ">" + spine + "</spine></package>";
+    std::vector<std::pair<const char*, QByteArray>> entries{{"mimetype", "application/epub+zip"},
+                                                            {"META-INF/container.xml", SampleEpub::container},
+                                                            {"OEBPS/content.opf", opf}};
+    if (!ncx.isEmpty()) entries.emplace_back("OEBPS/toc.ncx", ncx);
+    if (!nav.isEmpty()) entries.emplace_back("OEBPS/nav.xhtml", nav);
+    for (const auto& [name, bytes] : files) entries.emplace_back(name.c_str(), bytes);
+    return SampleEpub::zipOf(entries);
+}
+
+}  // namespace
+
+// Books as tools and hands make them (each body given as its stored paragraphs): documents in other encodings, HTML's
+// references, markup a strict XML reader refuses, lists and tables, comments, headings unlike the table's labels,
+// entries without text and books without a table.
+TEST_F(LocalBookFiles, BooksOfEveryShapeOpenAndReadRight) {
+    const QByteArray twoPoints = ncxOf(point("第一章", "c1.xhtml") + point("第二章", "c2.xhtml"));
+    const QByteArray plain1 = xhtml("<title>一</title>", "<h1>第一章</h1><p>甲</p>");
+    const QByteArray plain2 = xhtml("<title>二</title>", "<h1>第二章</h1><p>乙</p>");
+    const struct {
+        const char* name;
+        QByteArray book;
+        QStringList chapters;
+        QStringList bodies;
+    } cases[] = {
+        {"GBK, Big5 and UTF-16 documents",
+         shapedBook("书", twoPoints, {},
+                    {"<?xml version=\"1.0\" encoding=\"gbk\"?>" + xhtml({}, encoded("GBK", u"<p>简体中文€</p>"_qs)),
+                     xhtml("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=big5\"/>",
+                           encoded("Big5", u"<p>繁體中文</p>"_qs))}),
+         {u"第一章"_qs, u"第二章"_qs},
+         {u"简体中文€"_qs, u"繁體中文"_qs}},
+        {"a UTF-16 document with its mark",
+         shapedBook("书", ncxOf(point("第一章", "c1.xhtml")), {},
+                    {"\xFF\xFE" + encoded("UTF-16LE",
+                                          u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><html><body>"
+                                          u"<p>双字节</p></body></html>"_qs)}),
+         {u"第一章"_qs},
+         {u"双字节"_qs}},
+        {"named and numeric references",
+         shapedBook("书", ncxOf(point("第一章", "c1.xhtml")), {},
+                    {xhtml({}, "<p>&ldquo;引号&rdquo;&mdash;&hellip;&copy;&#x4E00;&#19968;&amp;lt;</p>")}),
+         {u"第一章"_qs},
+         {u"“引号”—…©一一&lt;"_qs}},
+        {"&nbsp; in the nav, & in the title, &nbsp; in the NCX",
+         shapedBook("A & B", ncxOf(point("第一章&nbsp;风起", "c1.xhtml") + point("第二章", "c2.xhtml")),
+                    R"(<html xmlns="http://www.w3.org/1999/xhtml" xmlns:epub="http://www.idpf.org/2007/ops"><body>)"
+                    R"(<nav epub:type="toc"><h2>目录&nbsp;</h2><ol><li><a href="c1.xhtml">第一章&nbsp;风起</a></li>)"
+                    R"(<li><a href="c2.xhtml">第二章</a></li></ol></nav></body></html>)",
+                    {xhtml({}, "<p>甲</p>"), plain2}),
+         {u"第一章 风起"_qs, u"第二章"_qs},
+         {u"甲"_qs, u"乙"_qs}},
+        {"a nav that is no XML falls back to the NCX",
+         shapedBook("书", twoPoints,
+                    R"(<html><body><nav epub:type="toc"><ol><li><a href="c1.xhtml">第一章</a><br></li>)"
+                    R"(<li><a href="c2.xhtml">第二章</a></li></ol></nav></body></html>)",
+                    {plain1, plain2}),
+         {u"第一章"_qs, u"第二章"_qs},
+         {u"甲"_qs, u"乙"_qs}},
+        {"no table: the spine by its headings",
+         shapedBook("书", {}, {}, {plain1, xhtml("<title>第二章 标题</title>", "<p>乙</p>")}),
+         {u"第一章"_qs, u"第二章 标题"_qs},
+         {u"甲"_qs, u"乙"_qs}},
+        {"list items, table cells and comments",
+         shapedBook("书", ncxOf(point("第一章", "c1.xhtml")), {},
+                    {xhtml({},
+                           "<ul><li>甲</li><li>乙</li></ul><!-- a > b --><table><tr><td>丙</td><td>丁</td></tr>"
+                           "</table><blockquote>戊</blockquote><section><figure>己</figure></section>")}),
+         {u"第一章"_qs},
+         {u"甲|乙|丙|丁|戊|己"_qs}},
+        {"a heading unlike the table's label",
+         shapedBook("书", ncxOf(point("第一章 风起", "c1.xhtml")), {},
+                    {xhtml({}, "<h1 class=\"t\">第一章<br/>风&nbsp;起</h1><p>甲</p>")}),
+         {u"第一章 风起"_qs},
+         {u"甲"_qs}},
+        {"two entries on one document, a volume without text",
+         shapedBook(
+             "书",
+             ncxOf(point("第一卷", "c1.xhtml",
+                         point("第一章", "c2.xhtml") + point("又一章", "c2.xhtml") + point("第二章", "c3.xhtml#s"))),
+             {}, {xhtml({}, "<h1>第一卷</h1>"), plain1, xhtml({}, "<h2 id=\"s\">第二章</h2><p>乙</p>")}),
+         {u"又一章"_qs, u"第二章"_qs},
+         {u"第一章|甲"_qs, u"乙"_qs}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        LocalBook book;
+        ASSERT_NO_THROW(book = LocalBooks::parseEpub(write(QStringLiteral("shape.epub"), row.book)));
+        EXPECT_EQ(names(book), row.chapters);
+        QStringList paragraphs;  // each body's paragraphs as they are stored
+        for (const QString& body : book.bodies) paragraphs << LocalBooks::paragraphsOf(body).join(u'|');
+        EXPECT_EQ(paragraphs, row.bodies);
+    }
+}
+
+// Books that two real tools wrote from one short text: every chapter opens with its text, lists and tables
+// read a line to an item or cell, and no heading is repeated.
+TEST_F(LocalBookFiles, BooksOfRealToolsReadAsWritten) {
+    const struct {
+        const char* file;
+        QStringList chapters;
+        QStringList bodies;
+    } cases[] = {
+        // A title page before the first chapter goes with it; a chapter whose text is all in its section is
+        // no chapter of its own.
+        {"pandoc.epub",
+         {u"第一章 风起"_qs, u"第一节 夜"_qs, u"第三章 星"_qs},
+         {u"风与月 & 星|某人|他说：“你好”——然后走了…… © 2024|第一项|第二项|名|值|甲|乙"_qs,
+          u"夜色如水1。|一个脚注。↩︎"_qs, u"最后一段。"_qs}},
+        // Its table page stands in the spine.
+        {"npm-generator.epub",
+         {u"第一章 风起"_qs, u"第二章 月落"_qs, u"第三章 星"_qs},
+         {u"“你好”—他说…\u00A0©|甲项|乙项"_qs, u"月落|夜色如水。|丙|丁"_qs, u"最后一段。"_qs}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.file);
+        const LocalBook book =
+            LocalBooks::parseEpub(QStringLiteral(KORVI_TOOL_BOOKS "/") + QString::fromLatin1(row.file));
+        QStringList paragraphs;
+        for (const QString& body : book.bodies) paragraphs << LocalBooks::paragraphsOf(body).join(u'|');
+        EXPECT_EQ(names(book), row.chapters);
+        EXPECT_EQ(paragraphs, row.bodies);
+    }
+}

@@ -1,5 +1,7 @@
-// Response bodies under each kind of declared type: the first line is the Content-Type value.
+// Response bodies under each kind of declared type, the first line being the Content-Type value, and the
+// same bytes in every encoding.
 #include "utils/decode_body.h"
+#include "utils/text_encoding.h"
 
 #include "fuzz_support.h"
 
@@ -12,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const DecodeError&) {
         }
     }
-    QString buffer;
-    DecodeBody::writeGbk(buffer, body);
+    for (int encoding = 0; encoding < TextEncoding::encodingCount; ++encoding)
+        (void)TextEncoding::decode(body, TextEncoding::Encoding(encoding));
     return 0;
 }

@@ -54,7 +54,16 @@ TEST(DecodeBody, DeclaredCharsets) {
         {bytes({0x81, 0x40}), u"charset=GB18030"_qs, u"丂"_qs},
         {bytes({0xE9}), u"text/html; charset=ISO-8859-1"_qs, u"é"_qs},
         {bytes({0xE9}), u"text/html; charset=\"iso-8859-1\""_qs, u"é"_qs},
-        {bytes({0x41, 0xE9}), u"text/plain; charset=us-ascii"_qs, u"A\uFFFD"_qs},
+        // Latin-1 and ASCII pages mean windows-1252 by their high bytes.
+        {bytes({0x41, 0xE9, 0x93}), u"text/plain; charset=us-ascii"_qs, u"Aé“"_qs},
+        {bytes({0xC4, 0xE3}), u"text/html; charset=chinese"_qs, u"你"_qs},
+        {bytes({0x8C, 0x63}), u"text/html; charset=cseuckr"_qs, u"똠"_qs},
+        {bytes({0x60, 0x4F}), u"text/html; charset=unicode"_qs, u"你"_qs},
+        // A byte-order mark wins over the header.
+        {QByteArray("\xEF\xBB\xBF\xE4\xBD\xA0"), u"text/html; charset=gbk"_qs, u"你"_qs},
+        {QByteArray("\xFE\xFF\x4F\x60"), u"text/html; charset=utf-8"_qs, u"你"_qs},
+        // A name no table knows is no declaration either.
+        {QByteArray("<meta charset=gbk>\xC4\xE3"), u"text/html; charset=x-unknown"_qs, u"<meta charset=gbk>你"_qs},
         {QByteArray("a\xFF"), u"application/json; charset=utf-8"_qs, u"a\uFFFD"_qs},
         // A charset word without a value is no declaration: detection takes over.
         {QByteArray("plain"), u"text/html; charset"_qs, u"plain"_qs},
@@ -83,36 +92,21 @@ TEST(DecodeBody, Detection) {
         // An unquoted name ends at ">", so the Latin-1 name is recognised.
         {"<meta charset=iso-8859-1>\xE9", u"<meta charset=iso-8859-1>é"_qs},
         {"<meta charset=gbk>\xC4\xE3", u"<meta charset=gbk>你"_qs},
-        // The first non-ASCII byte before the declaration: the whole text's first declaration decides.
-        {"a\xE9 b charset=\"ISO-8859-1\"", u"aé b charset=\"ISO-8859-1\""_qs},
-        {"a\xC4\xE3 b charset=gbk", u"a你 b charset=gbk"_qs},
-        {"\xE4\xBD\xA0 charset=utf-8", u"你 charset=utf-8"_qs},
+        // A <meta> decides wherever it stands; "charset=" in other text is no declaration.
+        {"<p>a\xC4\xE3</p><meta charset=gbk>", u"<p>a你</p><meta charset=gbk>"_qs},
+        {"<p>\xE4\xBD\xA0 charset=gbk</p>", u"<p>你 charset=gbk</p>"_qs},
+        {"<script>x.setRequestHeader('Content-Type', 'text/plain;charset=GBK')</script>\xE4\xBD\xA0",
+         u"<script>x.setRequestHeader('Content-Type', 'text/plain;charset=GBK')</script>你"_qs},
+        {"<metadata charset=gbk>\xE4\xBD\xA0", u"<metadata charset=gbk>你"_qs},
+        // A tag with a label no table knows leaves the choice to the next one.
+        {"<meta charset=x-none><meta charset=big5>\xA4\x40", u"<meta charset=x-none><meta charset=big5>一"_qs},
+        // A page cannot declare UTF-16 in its ASCII text.
+        {"<meta charset=utf-16>\xE4\xBD\xA0", u"<meta charset=utf-16>你"_qs},
+        {"<?xml version=\"1.0\" encoding=\"GB2312\"?><rss>\xC4\xE3</rss>",
+         u"<?xml version=\"1.0\" encoding=\"GB2312\"?><rss>你</rss>"_qs},
         {"x-charset-list \xE4\xBD\xA0", u"x-charset-list 你"_qs},
     };
     for (const auto& c : cases) EXPECT_EQ(decode(c.body), c.expected) << c.body.toStdString();
-}
-
-TEST(DecodeBody, WriteGbk) {
-    const struct {
-        QByteArray in;
-        QString expected;
-    } cases[] = {
-        {bytes({'a', 0x81, 0x40, 'b'}), u"a丂b"_qs},
-        {bytes({0x80, 0x41}), u"A"_qs},  // a stray high byte keeps the letter after it
-        {bytes({0xFF, 0x41, 0x42}), u"AB"_qs},
-        {bytes({0xC4, 0x0A, 0xC4, 0xE3}), u"\n你"_qs},
-        {bytes({0xA1}), u"\u00A1"_qs},
-        {bytes({'x', 0xA1}), u"x\u00A1"_qs},
-        {bytes({0x81, 0x30, 0x81, 0x30}), u"\u0080"_qs},  // four-byte codes, of the BMP and beyond
-        {bytes({0x94, 0x39, 0xFC, 0x36, 'z'}), u"😀z"_qs},
-        {bytes({0x84, 0x31, 0xA5, 0x30, 'z'}), u"z"_qs},  // past the last code of the BMP, short of the planes
-        {bytes({0x81, 0x30, 'z'}), u"0z"_qs},
-    };
-    for (const auto& c : cases) {
-        QString out = u">"_qs;
-        DecodeBody::writeGbk(out, c.in);
-        EXPECT_EQ(out, u">"_qs + c.expected) << c.in.toHex().toStdString();
-    }
 }
 
 // Pages in the charsets that sites use, declared by their Content-Type or in their head, in UTF-16 with a
