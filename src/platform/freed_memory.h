@@ -7,4 +7,7 @@ namespace FreedMemory {
 // blocks inside its heaps, where the gaps they leave stay resident: right for work that reuses its buffers, wrong
 // for a player whose frames come and go with every episode. Off gives the allocator its highest bound.
 void keepLargeBlocksApart(bool on);
+// Hands the free memory inside the heaps back to the system: after large work (a restore, a backup, a big
+// import) that leaves the heaps large and mostly empty.
+void giveBack();
 }  // namespace FreedMemory

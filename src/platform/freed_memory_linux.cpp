@@ -10,3 +10,9 @@ void FreedMemory::keepLargeBlocksApart(bool on) {
     (void)on;
 #endif
 }
+
+void FreedMemory::giveBack() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}

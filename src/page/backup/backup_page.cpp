@@ -305,7 +305,8 @@ Task<> WebdavManageView::restore(WebDavEntry entry, bool onlyRules) {
     _body->setCurrentWidget(_status);
     try {
         const QByteArray bytes = co_await _client->download(entry.path);
-        if (co_await Backup::restore(bytes, onlyRules)) Utils::toast(QStringLiteral("恢复成功"));
+        co_await Backup::restore(bytes, onlyRules);
+        Utils::toast(QStringLiteral("恢复成功"));
     } catch (const std::exception& error) {
         Utils::toast(QString::fromUtf8(error.what()));
     }
