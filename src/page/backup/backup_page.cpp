@@ -141,7 +141,8 @@ void BackupFileModel::reload() {
     _files.clear();
     for (const QFileInfo& info : QDir(Backup::folder()).entryInfoList(QDir::Files)) _files.push_back(info);
     const auto dateOf = [](const QFileInfo& info) {
-        return QDate::fromString(info.completeBaseName(), QStringLiteral("yyyy-MM-dd"));
+        // "2024-03-05 (1)", an earlier archive of that day kept beside it, sorts with its day.
+        return QDate::fromString(info.completeBaseName().left(10), QStringLiteral("yyyy-MM-dd"));
     };
     stableSort(_files, [&](const QFileInfo& a, const QFileInfo& b) {
         const QDate x = dateOf(a), y = dateOf(b);
