@@ -44,6 +44,18 @@ Task<std::int64_t> AppDataUniqueMange::update(AppDataUnique next) {
     co_return co_await collection().put(std::move(next));
 }
 
+void AppDataUniqueMange::adopt(AppDataUnique next) {
+    try {
+        FavoriteGroupModel model =
+            FavoriteGroupModel::fromJson(JsonText::parse(next.favoriteDisplayGroup.value_or(QString())));
+        if (!model.groups) model.groups = QStringList{};
+        _favoriteGroupModel = std::move(model);
+    } catch (const std::exception&) {
+        // a list that does not read leaves the one in use
+    }
+    _appDataUnique = std::move(next);
+}
+
 AppDataUnique& AppDataUniqueMange::record() {
     if (!_appDataUnique) throw Store::StoreError("设置记录尚未载入");
     return *_appDataUnique;

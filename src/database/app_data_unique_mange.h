@@ -23,6 +23,8 @@ public:
 
     // Makes the record current at once and stores it; completes once committed.
     static Task<std::int64_t> update(AppDataUnique record);
+    // Makes current a record that a write of a larger transaction has just stored, with its group list.
+    static void adopt(AppDataUnique record);
 
     // Each changes the current record at once and starts its write without
     // waiting; a value equal to the current one changes and stores nothing.

@@ -1,6 +1,7 @@
 #include "exchange/backup.h"
 
 #include "exchange/backup_entries.h"
+#include "exchange/backup_restore.h"
 #include "exchange/webdav.h"
 
 #include "database/app_data_unique_mange.h"
@@ -10,6 +11,7 @@
 #include "database/search_history_item.h"
 #include "database/site_rule_manage.h"
 #include "platform/folders.h"
+#include "platform/freed_memory.h"
 #include "utils/background.h"
 #include "utils/input_limits.h"
 #include "utils/json.h"
@@ -29,6 +31,8 @@ namespace {
 
 // No entry of a backup unpacks to more than this: an archive made to exhaust memory stops here.
 constexpr zip_uint64_t largestEntry = InputLimits::largestArchiveEntry;
+// Nor do the entries that a restore reads unpack to more than this together.
+constexpr zip_uint64_t largestRestore = InputLimits::largestRestore;
 
 QByteArray compact(const Json& value) {
     return QByteArray::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
@@ -132,7 +136,8 @@ QByteArray archive(const std::vector<Entry>& entries, const QDateTime& time) {
     return bytes;
 }
 
-std::vector<Entry> entriesOf(const QByteArray& zipBytes) {
+void forEachEntry(const QByteArray& zipBytes, const std::function<bool(const QString& name)>& wanted,
+                  const std::function<void(const Entry&)>& take) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(zipBytes.constData(), zip_uint64_t(zipBytes.size()), 0, &error);
@@ -143,30 +148,66 @@ std::vector<Entry> entriesOf(const QByteArray& zipBytes) {
         throw BackupError("不是有效的备份文件");
     }
     std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip, &zip_discard);
-    std::vector<Entry> entries;
+    // The sizes are checked before anything is unpacked, so that a small archive that claims to hold gigabytes
+    // costs nothing; each read then stops where its entry said it ends.
+    std::vector<std::pair<zip_uint64_t, zip_stat_t>> chosen;
+    zip_uint64_t total = 0;
     const zip_int64_t count = zip_get_num_entries(zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(zip, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) continue;
         const QString name = QString::fromUtf8(stat.name);
-        if (name.endsWith(u'/')) continue;  // a folder
-        if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > largestEntry) throw BackupError("备份中的文件过大");
-        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(zip, zip_uint64_t(i), 0), &zip_fclose);
-        if (!file) throw BackupError("备份文件已损坏");
-        QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-        zip_int64_t got = 0;
-        while (got < zip_int64_t(stat.size)) {
-            const zip_int64_t n = zip_fread(file.get(), bytes.data() + got, stat.size - zip_uint64_t(got));
-            if (n <= 0) throw BackupError("备份文件已损坏");
-            got += n;
-        }
-        entries.push_back({name, std::move(bytes)});
+        if (name.endsWith(u'/') || !wanted(name)) continue;  // a folder, or nothing a restore reads
+        if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > largestEntry)
+            throw BackupError((u"备份中的 "_qs + name + u" 过大"_qs).toStdString());
+        total += stat.size;
+        if (total > largestRestore) throw BackupError("备份解压后过大");
+        chosen.emplace_back(zip_uint64_t(i), stat);
     }
+    for (const auto& [index, stat] : chosen) {
+        const QString name = QString::fromUtf8(stat.name);
+        const auto damaged = [&](const QString& why) {
+            return BackupError((u"备份中的 "_qs + name + u" 已损坏"_qs + why).toStdString());
+        };
+        std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(zip, index, 0), &zip_fclose);
+        if (!file) throw damaged({});
+        QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+        zip_uint64_t got = 0;
+        // Reading on to the end is what checks the checksum, and finds an entry longer than it says.
+        for (;;) {
+            char probe;
+            const bool full = got == stat.size;
+            const zip_int64_t n =
+                full ? zip_fread(file.get(), &probe, 1) : zip_fread(file.get(), bytes.data() + got, stat.size - got);
+            if (n < 0) {
+                const bool checksum = zip_error_code_zip(zip_file_get_error(file.get())) == ZIP_ER_CRC;
+                throw damaged(checksum ? u"(校验和不符)"_qs : QString());
+            }
+            if (n == 0) break;
+            if (full) throw damaged(u"(比记录的更长)"_qs);
+            got += zip_uint64_t(n);
+        }
+        if (got != stat.size) throw damaged(u"(比记录的更短)"_qs);
+        take({name, std::move(bytes)});
+    }
+}
+
+std::vector<Entry> entriesOf(const QByteArray& zipBytes) {
+    std::vector<Entry> entries;
+    forEachEntry(zipBytes, [](const QString&) { return true; }, [&](const Entry& entry) { entries.push_back(entry); });
     return entries;
 }
 
 QByteArray writeDay(QDate day, const std::vector<Entry>& entries) {
+    // What cannot be restored is not written: the bounds are the restore's.
+    zip_uint64_t total = 0;
+    for (const Entry& entry : entries) {
+        if (zip_uint64_t(entry.bytes.size()) > largestEntry)
+            throw BackupError((u"备份中的 "_qs + entry.name + u" 过大, 无法恢复"_qs).toStdString());
+        total += zip_uint64_t(entry.bytes.size());
+    }
+    if (total > largestRestore) throw BackupError("资料库过大, 备份无法恢复");
     const QByteArray bytes = archive(entries, QDateTime::currentDateTime());
     const QString path = fileOf(day);
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) throw BackupError("无法创建备份文件夹");
@@ -176,84 +217,90 @@ QByteArray writeDay(QDate day, const std::vector<Entry>& entries) {
     return bytes;
 }
 
+QString asideName(const QString& name, const std::function<bool(const QString&)>& taken) {
+    const qsizetype dot = name.indexOf(u'.');
+    const QString stem = dot < 0 ? name : name.left(dot);
+    const QString rest = dot < 0 ? QString() : name.mid(dot);
+    for (int n = 1;; ++n) {
+        const QString candidate = stem + u" ("_qs + QString::number(n) + u')' + rest;
+        if (!taken(candidate)) return candidate;
+    }
+}
+
+Task<> restore(QByteArray zip, bool onlyRules) {
+    auto staged = co_await inBackground(
+        [zip = std::move(zip), onlyRules] { return std::make_shared<Staged>(stage(zip, onlyRules)); });
+    std::exception_ptr failure;
+    try {
+        co_await commit(staged);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The records of a large archive are let go beside the event loop, and the heap gives the room back.
+    co_await inBackground([staged = std::move(staged)]() mutable {
+        staged.reset();
+        FreedMemory::giveBack();
+    });
+    if (failure) std::rethrow_exception(failure);
+}
+
 namespace {
 
-// How many rules and favourites a set of entries holds; an entry that is no JSON counts nothing.
-struct Held {
-    std::size_t rules = 0;
-    std::size_t favorites = 0;
+bool holdsLibrary(const std::vector<Entry>& entries) {
+    return std::any_of(entries.begin(), entries.end(), [](const Entry& entry) {
+        return entry.name == u"rule.json" || entry.name == u"favorite.json" || entry.name == u"history.json";
+    });
+}
+
+// What a backup wrote: its bytes and what they hold, for the upload, and the name the day's earlier archive
+// was kept under, if it was.
+struct Written {
+    QByteArray bytes;
+    Held held;
+    QString keptAs;
 };
 
-Held heldBy(const std::vector<Entry>& entries) {
-    Held held;
-    for (const Entry& entry : entries) {
-        const QString name = entry.name.section(u'/', -1);
-        std::size_t* count = name == u"rule.json" ? &held.rules : name == u"favorite.json" ? &held.favorites : nullptr;
-        if (!count) continue;
-        try {
-            const Json value = JsonText::parse(QByteArrayView(entry.bytes));
-            if (value.is_object() || value.is_array())
-                *count =
-                    std::size_t(std::count_if(value.begin(), value.end(), [](const Json& v) { return !v.is_null(); }));
-        } catch (const JsonText::ParseError&) {
+// Writes the day's backup. The day's archive may have come from another computer, from before a reinstall or
+// from a restore that has not yet run: where it holds a record that the new one lacks, an automatic backup
+// leaves it alone and writes nothing, and one asked for keeps it under a name beside it. A file there that
+// cannot be read as a backup counts as holding what nothing else does.
+std::optional<Written> writeBackup(QDate today, bool autoBackup) {
+    std::vector<Entry> entries = contents();
+    if (autoBackup && !holdsLibrary(entries)) return std::nullopt;
+    Written written;
+    written.held = identifiers(entries);
+    const QString path = fileOf(today);
+    if (QFileInfo::exists(path)) {
+        bool lacks = true;
+        QFile existing(path);
+        if (existing.open(QIODevice::ReadOnly)) {
+            try {
+                lacks = lacksAny(identifiers(stage(existing.readAll(), false)), written.held);
+            } catch (const BackupError&) {
+            }
+            existing.close();
+        }
+        if (lacks) {
+            if (autoBackup) return std::nullopt;
+            const QDir folder(QFileInfo(path).absolutePath());
+            written.keptAs =
+                asideName(QFileInfo(path).fileName(), [&](const QString& name) { return folder.exists(name); });
+            QFile earlier(path);
+            if (!earlier.rename(folder.filePath(written.keptAs)))
+                throw BackupError((u"无法保留今天较早的备份: "_qs + earlier.errorString()).toStdString());
         }
     }
-    return held;
+    written.bytes = writeDay(today, entries);
+    return written;
 }
 
 }  // namespace
-
-bool worthWritingAutomatically(const std::vector<Entry>& entries, const QString& path) {
-    const bool holdsLibrary = std::any_of(entries.begin(), entries.end(), [](const Entry& entry) {
-        return entry.name == u"rule.json" || entry.name == u"favorite.json" || entry.name == u"history.json";
-    });
-    if (!holdsLibrary) return false;
-    QFile existing(path);
-    if (!existing.exists()) return true;
-    // The day's file may have come from another computer, or from before a reinstall: it is replaced only by
-    // one that holds at least as much. A file that cannot be read is no one's to replace unasked.
-    if (!existing.open(QIODevice::ReadOnly)) return false;
-    std::vector<Entry> archived;
-    try {
-        archived = entriesOf(existing.readAll());
-    } catch (const BackupError&) {
-        return false;
-    }
-    const Held before = heldBy(archived);
-    const Held now = heldBy(entries);
-    return before.rules <= now.rules && before.favorites <= now.favorites;
-}
-
-Task<bool> restore(QByteArray zip, bool onlyRules) {
-    const std::vector<Entry> entries = co_await inBackground([zip] { return entriesOf(zip); });
-    bool whole = true;
-    for (const Entry& entry : entries) {
-        // An entry's base name decides, wherever it stands in the archive.
-        const QString name = entry.name.section(u'/', -1);
-        if (onlyRules && name != u"rule.json") continue;
-        std::int64_t restored = 0;
-        if (name == u"rule.json")
-            restored = co_await SiteRuleManage::restore(entry.bytes);
-        else if (name == u"history.json")
-            restored = co_await HistoryManage::restore(entry.bytes);
-        else if (name == u"favorite.json")
-            restored = co_await FavoriteManage::restore(entry.bytes);
-        else if (name == u"searchKeyWord.json")
-            restored = co_await SearchHistoryManage::restore(entry.bytes);
-        else if (isExtra(name))
-            restored = co_await restoreExtra(name, entry.bytes);
-        else
-            continue;
-        if (restored < 0) whole = false;
-    }
-    co_return whole;
-}
 
 Task<> backup(bool autoBackup) {
     // The day whose automatic backup is under way, until its day is stored: a second shelf that starts
     // meanwhile (the home screen lays itself out anew) would otherwise write and announce it twice.
     static QString automaticDay;
-    std::optional<QByteArray> uploaded;
+    std::optional<Written> uploaded;
     const QDate today = QDate::currentDate();  // the upload names the same day, also past midnight
     const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
     try {
@@ -265,32 +312,33 @@ Task<> backup(bool autoBackup) {
         // Reading the stores, packing and writing all happen beside the event loop, on a connection of their own.
         Store::Database* database = DataBaseUtils::db();
         if (!database) throw BackupError("数据库未打开");
-        const std::optional<QByteArray> written =
-            co_await inBackground([today, database, autoBackup]() -> std::optional<QByteArray> {
+        std::optional<Written> written =
+            co_await inBackground([today, database, autoBackup]() -> std::optional<Written> {
                 const Store::BackgroundReader reader(*database);
-                std::vector<Entry> entries = contents();
-                if (autoBackup && !worthWritingAutomatically(entries, fileOf(today))) return std::nullopt;
-                return writeDay(today, entries);
+                std::optional<Written> result = writeBackup(today, autoBackup);
+                FreedMemory::giveBack();
+                return result;
             });
-        if (!written) {  // nothing worth keeping, or less than the day's file holds: silence, and a later start looks
-                         // again
+        if (!written) {  // nothing worth keeping, or the day's archive holds more: silence, and a later start looks
             automaticDay.clear();
             co_return;
         }
-        const QByteArray& bytes = *written;
         Utils::toast(QStringLiteral("备份成功"));
+        if (!written->keptAs.isEmpty())
+            Utils::toast(u"今天较早的备份含有本资料库没有的记录, 已保留为 "_qs + written->keptAs);
         AppDataUnique changed = *AppDataUniqueMange::appDataUnique();
         changed.backupLastDay = day;
         co_await AppDataUniqueMange::update(changed);
         if (autoBackup) automaticDay.clear();
-        uploaded = bytes;
+        uploaded = std::move(written);
     } catch (const std::exception& error) {
         if (autoBackup) automaticDay.clear();  // a later start tries again
         Utils::toast(QStringLiteral("错误!") + QString::fromUtf8(error.what()));
         co_return;
     }
     // The same bytes go to the WebDAV server, when one is set up.
-    if (uploaded) co_await WebDavBackup::upload(*uploaded, today);
+    if (uploaded)
+        co_await WebDavBackup::upload(std::move(uploaded->bytes), today, std::move(uploaded->held), autoBackup);
 }
 
 }  // namespace Backup

@@ -1,13 +1,11 @@
 #include "exchange/backup_entries.h"
 
-#include "database/app_data_unique_mange.h"
-#include "database/book_mark_data_item.h"
-#include "database/cache_data_item.h"
 #include "database/data_base.h"
-#include "database/novel_content_filter.h"
+#include "model/favorite_group.h"
 #include "model/field_json.h"
-#include "utils/toast.h"
+#include "utils/input_limits.h"
 
+#include <QRegularExpression>
 #include <nlohmann/json.hpp>
 
 namespace Backup {
@@ -47,55 +45,55 @@ Json settingsEntry(const AppDataUnique& record) {
 
 Json parsedArray(const QByteArray& bytes) {
     Json parsed = JsonText::parse(QByteArrayView(bytes));
-    if (!parsed.is_array()) throw std::runtime_error("格式不正确");
+    if (!parsed.is_array()) throw BackupError("格式不正确");
     return parsed;
 }
 
+// Null elements stand for nothing; any other element that is no object is a damaged entry.
 template <Record T>
-std::vector<T> recordsOf(const QByteArray& bytes, T blank) {
-    std::vector<T> records;
+void readRecords(const QByteArray& bytes, T blank, std::vector<T>& into) {
     for (const Json& element : parsedArray(bytes)) {
-        if (!element.is_object()) continue;
+        if (element.is_null()) continue;
+        if (!element.is_object()) throw BackupError("记录不能是" + FieldJson::kindOf(element));
         T record = blank;
         FieldJson::read(element, record, FieldJson::Mode::Lenient);
-        records.push_back(std::move(record));
+        into.push_back(std::move(record));
     }
-    return records;
 }
 
-Task<std::int64_t> restoreSettings(QByteArray bytes) {
-    const Json object = JsonText::parse(QByteArrayView(bytes));
-    if (!object.is_object()) throw std::runtime_error("格式不正确");
-    AppDataUnique archived;
-    FieldJson::read(object, archived, FieldJson::Mode::Lenient);
-    auto& current = AppDataUniqueMange::appDataUnique();
-    if (!current) throw std::runtime_error("设置未加载");
-    AppDataUnique restored = *current;
-    forEachField<AppDataUnique>([&](const auto& entry) {
-        if constexpr (requires { entry.member; })
-            if (!staysOnMachine(entry.name, entry.flags) && object.contains(std::string(entry.name)))
-                restored.*entry.member = archived.*entry.member;
-    });
-    co_await AppDataUniqueMange::update(restored);
-    // The archive's groups join this library's, in the archive's order; the group shown stays.
-    if (archived.favoriteDisplayGroup) {
-        Json groups;
-        try {
-            groups = JsonText::parse(*archived.favoriteDisplayGroup);
-        } catch (const JsonText::ParseError&) {
-        }
-        if (groups.is_object())
-            for (const QString& group : FavoriteGroupModel::fromJson(groups).groups.value_or(QStringList()))
-                co_await AppDataUniqueMange::addFavoriteGroup(group);
+// The local books' chapters as parts of whole records, each at most localBookPartSize of text unless one
+// chapter alone is longer.
+void addLocalBooks(std::vector<Entry>& entries, const std::vector<CacheDataItem>& chapters) {
+    QByteArray part;
+    int number = 0;
+    const auto close = [&] {
+        if (part.isEmpty()) return;
+        part += ']';
+        entries.push_back(
+            {number ? u"localBook-"_qs + QString::number(number) + u".json"_qs : localBooks, std::move(part)});
+        part = QByteArray();
+        ++number;
+    };
+    for (const CacheDataItem& chapter : chapters) {
+        const QByteArray text = compact(FieldJson::write(chapter, FieldJson::Drop::Null));
+        if (qint64(text.size()) + 2 > qint64(InputLimits::largestArchiveEntry))
+            throw BackupError("本地书籍的一章过大,无法备份");
+        if (!part.isEmpty() && part.size() + text.size() + 1 > localBookPartSize) close();
+        part += part.isEmpty() ? '[' : ',';
+        part += text;
     }
-    co_return 1;
+    close();
 }
 
 }  // namespace
 
 bool isExtra(const QString& name) {
-    return name == bookMarks || name == contentFilters || name == settings || name == localBooks;
+    static const QRegularExpression localBookPart(QStringLiteral("^localBook-[1-9][0-9]{0,5}\\.json$"));
+    return name == bookMarks || name == contentFilters || name == settings || name == localBooks ||
+           localBookPart.match(name).hasMatch();
 }
+
+QString entryGroupOf(const QString& name) { return name.startsWith(u"localBook") ? localBooks : name; }
 
 std::vector<Entry> extraEntries() {
     std::vector<Entry> entries;
@@ -107,43 +105,54 @@ std::vector<Entry> extraEntries() {
     add(contentFilters, arrayOf(database.collection<NovelContentFilter>().all()));
     if (const auto record = database.collection<AppDataUnique>().get(AppDataUnique::fixedRecordId))
         add(settings, settingsEntry(*record));
-    add(localBooks,
-        arrayOf(database.collection<CacheDataItem>().whereIndexEquals("siteId", CacheDataItemManage::localBook)));
+    addLocalBooks(entries,
+                  database.collection<CacheDataItem>().whereIndexEquals("siteId", CacheDataItemManage::localBook));
     return entries;
 }
 
-Task<std::int64_t> restoreExtra(QString name, QByteArray bytes) {
-    const QString failed = name == bookMarks        ? QStringLiteral("恢复书签失败!")
-                           : name == contentFilters ? QStringLiteral("恢复内容过滤失败!")
-                           : name == settings       ? QStringLiteral("恢复设置失败!")
-                                                    : QStringLiteral("恢复本地书籍失败!");
-    try {
-        Store::Database& database = DataBaseUtils::require();
-        if (name == settings) co_return co_await restoreSettings(std::move(bytes));
-        if (name == bookMarks) {
-            auto records = recordsOf(bytes, BookMarkDataItem::blank());
-            const auto count = std::int64_t(records.size());
-            co_await database.collection<BookMarkDataItem>().putAll(std::move(records));
-            co_return count;
-        }
-        if (name == contentFilters) {
-            auto records = recordsOf(bytes, NovelContentFilter{});
-            const auto count = std::int64_t(records.size());
-            co_await database.collection<NovelContentFilter>().putAll(std::move(records));
-            co_return count;
-        }
+void stageExtra(const QString& name, const QByteArray& bytes, Staged& staged) {
+    if (name == settings) {
+        auto object = std::make_shared<Json>(JsonText::parse(QByteArrayView(bytes)));
+        if (!object->is_object()) throw BackupError("格式不正确");
+        staged.settings = std::move(object);
+    } else if (name == bookMarks) {
+        readRecords(bytes, BookMarkDataItem::blank(), staged.bookMarks);
+    } else if (name == contentFilters) {
+        readRecords(bytes, NovelContentFilter{}, staged.contentFilters);
+    } else {
         // Only local books' chapters come back this way, whatever else an entry of that name holds.
-        auto records = recordsOf(bytes, CacheDataItem::blank());
-        std::erase_if(records, [](const CacheDataItem& item) {
+        const std::size_t before = staged.localBooks.size();
+        readRecords(bytes, CacheDataItem::blank(), staged.localBooks);
+        const auto foreign = [](const CacheDataItem& item) {
             return item.siteId != CacheDataItemManage::localBook || item.chapterIndex == Store::nullInt;
-        });
-        const auto count = std::int64_t(records.size());
-        co_await database.collection<CacheDataItem>().putAll(std::move(records));
-        co_return count;
-    } catch (...) {
-        Utils::toast(failed + TaskErrors::describe(std::current_exception()));
-        co_return -1;
+        };
+        staged.localBooks.erase(
+            std::remove_if(staged.localBooks.begin() + std::ptrdiff_t(before), staged.localBooks.end(), foreign),
+            staged.localBooks.end());
     }
+}
+
+AppDataUnique restoredSettings(const AppDataUnique& current, const Json& object) {
+    AppDataUnique archived;
+    FieldJson::read(object, archived, FieldJson::Mode::Lenient);
+    AppDataUnique restored = current;
+    forEachField<AppDataUnique>([&](const auto& entry) {
+        if constexpr (requires { entry.member; })
+            if (!staysOnMachine(entry.name, entry.flags) && object.contains(std::string(entry.name)))
+                restored.*entry.member = archived.*entry.member;
+    });
+    return restored;
+}
+
+QStringList archivedGroups(const Json& object) {
+    const auto found = object.find("favoriteDisplayGroup");
+    if (found == object.end() || !found->is_string()) return {};
+    try {
+        const Json groups = JsonText::parse(QString::fromStdString(found->get<std::string>()));
+        if (groups.is_object()) return FavoriteGroupModel::fromJson(groups).groups.value_or(QStringList());
+    } catch (const std::exception&) {
+    }
+    return {};
 }
 
 }  // namespace Backup

@@ -1,14 +1,17 @@
 #include "exchange/webdav.h"
 
 #include "database/app_data_unique_mange.h"
+#include "exchange/backup_restore.h"
 #include "http/http_client.h"
 #include "http/http_failure.h"
+#include "utils/background.h"
 #include "utils/random.h"
 #include "utils/toast.h"
 
 #include <QLocale>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 namespace {
 
@@ -174,7 +177,7 @@ QString fileOf(QDate day) {
     return folder() + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".windows.zip");
 }
 
-Task<> upload(QByteArray bytes, QDate day) {
+Task<> upload(QByteArray bytes, QDate day, Backup::Held held, bool automatic) {
     const auto& record = AppDataUniqueMange::appDataUnique();
     if (!record || !record->enableWebdav.value_or(true)) co_return;
     const QString server = record->webdavServer.value_or(QString());
@@ -184,6 +187,32 @@ Task<> upload(QByteArray bytes, QDate day) {
     try {
         WebDavClient client(server, account, password);
         co_await client.createFolder(folder());
+        // The day's remote archive may be another computer's: what it holds that this backup lacks is kept.
+        const std::vector<WebDavEntry> present = co_await client.list(folder());
+        const auto taken = [&present](const QString& name) {
+            return std::any_of(present.begin(), present.end(),
+                               [&](const WebDavEntry& entry) { return entry.name == name; });
+        };
+        const QString name = fileOf(day).section(u'/', -1);
+        if (taken(name)) {
+            const QByteArray remote = co_await client.download(fileOf(day));
+            const bool lacks = co_await inBackground([remote, held = std::move(held)] {
+                try {
+                    return Backup::lacksAny(Backup::identifiers(Backup::stage(remote, false)), held);
+                } catch (const BackupError&) {
+                    return true;  // what cannot be read is no one's to replace
+                }
+            });
+            if (lacks && automatic) {
+                Utils::toast(QStringLiteral("webdav上今天的备份含有本资料库没有的记录, 未覆盖"));
+                co_return;
+            }
+            if (lacks) {
+                const QString aside = Backup::asideName(name, taken);
+                co_await client.upload(folder() + aside, remote);
+                Utils::toast(u"webdav上今天较早的备份含有本资料库没有的记录, 已保留为 "_qs + aside);
+            }
+        }
         co_await client.upload(fileOf(day), bytes);
         Utils::toast(QStringLiteral("备份至webdav成功"));
     } catch (const WebDavError& error) {

@@ -8,4 +8,7 @@ namespace FreedMemory {
 // episode. Smaller blocks stay in the heaps, where work that reuses its buffers wants them. Called once, at the
 // start of the process: the allocator's moving bound cannot be had back, so the whole process keeps one.
 void boundLargeBlocks();
+// Hands the free memory inside the heaps back to the system: after large work (a restore, a backup, a big
+// import) that leaves the heaps large and mostly empty.
+void giveBack();
 }  // namespace FreedMemory

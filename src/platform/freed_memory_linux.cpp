@@ -7,3 +7,9 @@ void FreedMemory::boundLargeBlocks() {
     mallopt(M_MMAP_THRESHOLD, 2 * 1024 * 1024);
 #endif
 }
+
+void FreedMemory::giveBack() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}

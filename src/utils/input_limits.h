@@ -6,6 +6,8 @@ namespace InputLimits {
 
 // One unpacked entry of an archive: a backup's, or one that a rule script opens.
 inline constexpr std::uint64_t largestArchiveEntry = std::uint64_t(512) << 20;
+// All the entries that one restore of a backup unpacks.
+inline constexpr std::uint64_t largestRestore = std::uint64_t(3) << 30;
 
 // Rule data from a link, a file or a drop.
 inline constexpr std::int64_t largestRuleData = std::int64_t(64) << 20;

@@ -77,6 +77,21 @@ protected:
     // Everything the backup holds, as its entries' bytes.
     static std::vector<Backup::Entry> snapshot() { return Backup::contents(); }
 
+    // A restore of `zip` is refused with a message that names `entry`, and the library is as it was.
+    static void expectRefused(const QByteArray& zip, const QByteArray& entry) {
+        const std::vector<Backup::Entry> before = snapshot();
+        try {
+            runTask(Backup::restore(zip, false));
+            ADD_FAILURE() << "the archive was restored";
+        } catch (const BackupError& error) {
+            EXPECT_TRUE(QByteArray(error.what()).contains(entry)) << error.what();
+        }
+        const std::vector<Backup::Entry> after = snapshot();
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i)
+            EXPECT_EQ(after[i].bytes.toStdString(), before[i].bytes.toStdString()) << after[i].name.toStdString();
+    }
+
     ScratchFolders folders;
     ToastSpy toasts;
 };
@@ -118,7 +133,7 @@ TEST_F(Backups, ABackupRestoresOnEmptyFoldersToTheSameLibrary) {
     ScratchFolders empty;
     runTask(DataBaseUtils::init());
     ASSERT_EQ(snapshot().size(), 1u) << "a new library holds its settings alone";
-    EXPECT_TRUE(runTask(Backup::restore(zip, false)));
+    runTask(Backup::restore(zip, false));
     const std::vector<Backup::Entry> after = snapshot();
     ASSERT_EQ(after.size(), before.size());
     // Every record comes back as it was; the settings gain the shelf's groups, which a restore adds.
@@ -137,7 +152,7 @@ TEST_F(Backups, ABackupRestoresOnEmptyFoldersToTheSameLibrary) {
 
     // An archive of the four entries alone, as older versions wrote it, restores as before and leaves the rest.
     const std::vector<Backup::Entry> four(before.begin(), before.begin() + 4);
-    EXPECT_TRUE(runTask(Backup::restore(Backup::archive(four, QDateTime::currentDateTime()), false)));
+    runTask(Backup::restore(Backup::archive(four, QDateTime::currentDateTime()), false));
     EXPECT_EQ(snapshot().size(), before.size());
 }
 
@@ -164,7 +179,7 @@ TEST_F(Backups, ArchivesOfTheZipToolAndRulesAloneWhereverTheyStand) {
     DataBaseUtils::setDatabase(nullptr);
     ScratchFolders empty;
     runTask(DataBaseUtils::init());
-    EXPECT_TRUE(runTask(Backup::restore(bytes, true)));
+    runTask(Backup::restore(bytes, true));
     EXPECT_EQ(SiteRuleManage::collection()->count(), 2) << "rule.json is found in its folder, after another entry";
     EXPECT_EQ(HistoryManage::list().size(), 0u) << "rules alone";
     const auto locked = runTask(SiteRuleManage::findSiteRuleWithId(QStringLiteral("r2")));
@@ -226,6 +241,15 @@ TEST_F(Backups, TheAutomaticBackupNeverReplacesAnArchiveThatHoldsMore) {
     runTask(SiteRuleManage::updateAll({SiteRule::create({.siteName = u"一"_qs, .siteId = u"x"_qs})}));
     runTask(Backup::backup(true));
     EXPECT_EQ(onDisk(), old);
+    // Nor is a library with as many rules and favourites as the archive, but other ones.
+    runTask(SiteRuleManage::updateAll({SiteRule::create({.siteName = u"二"_qs, .siteId = u"y"_qs})}));
+    ASSERT_EQ(SiteRuleManage::collection()->count(), 2);
+    const SearchItem other =
+        SearchItem::create({.siteId = u"x"_qs, .name = u"别的"_qs, .url = u"/o/1"_qs, .siteType = 4});
+    runTask(FavoriteManage::update(other));
+    runTask(HistoryManage::update(other));
+    runTask(Backup::backup(true));
+    EXPECT_EQ(onDisk(), old);
     // Neither is a file that cannot be read.
     place("not yet a zip");
     runTask(Backup::backup(true));
@@ -235,15 +259,26 @@ TEST_F(Backups, TheAutomaticBackupNeverReplacesAnArchiveThatHoldsMore) {
 
     // Once the library is restored it holds as much, and the automatic backup writes the day again.
     place(old);
-    ASSERT_TRUE(runTask(Backup::restore(old, false)));
+    runTask(Backup::restore(old, false));
     runTask(Backup::backup(true));
     EXPECT_NE(onDisk(), old);
     EXPECT_TRUE(toasts.messages.contains(u"备份成功"_qs));
-    // By hand the day's file is always replaced.
-    place(old);
+    // By hand a backup that holds less is written, and the day's archive is kept beside it, where the page
+    // of local backups lists it.
+    const QByteArray fuller = onDisk();
     runTask(SiteRuleManage::clear());
+    toasts.messages.clear();
     runTask(Backup::backup(false));
-    EXPECT_NE(onDisk(), old);
+    EXPECT_NE(onDisk(), fuller);
+    const QString keptName = QDate::currentDate().toString(u"yyyy-MM-dd"_qs) + u" (1).zip"_qs;
+    QFile kept(QDir(Backup::folder()).filePath(keptName));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), fuller);
+    EXPECT_EQ(toasts.messages,
+              (QStringList{u"备份成功"_qs, u"今天较早的备份含有本资料库没有的记录, 已保留为 "_qs + keptName}));
+    // One that lacks nothing of the day's archive replaces it, and keeps nothing more.
+    runTask(Backup::backup(false));
+    EXPECT_EQ(QDir(Backup::folder()).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(Backups, TwoAutomaticBackupsStartedTogetherWriteTheDayOnce) {
@@ -271,15 +306,109 @@ TEST_F(Backups, DamagedHostileAndMisshapenArchivesLoseNothing) {
         for (int i = 0; i < 4; ++i) bomb[at + offset + i] = char(0xFF);
     }
     EXPECT_THROW(runTask(Backup::restore(bomb, false)), BackupError);
-    // A rule entry of the wrong shape: its store says so, the rest still comes in, and the restore is not whole.
+    // A rule entry of the wrong shape refuses the whole archive, by name, and nothing of it is written.
     const QByteArray odd =
         Backup::archive({{u"rule.json"_qs, "[1,2]"}, {u"searchKeyWord.json"_qs, R"([{"time":1,"keyWord":"新词"}])"}},
                         QDateTime::currentDateTime());
-    EXPECT_FALSE(runTask(Backup::restore(odd, false)));
-    EXPECT_EQ(SiteRuleManage::collection()->count(), 2) << "the stored rules stay";
-    bool found = false;
-    for (const auto& entry : SearchHistoryManage::sortByTimeDesc()) found = found || entry.keyWord == u"新词";
-    EXPECT_TRUE(found);
+    expectRefused(odd, "rule.json");
+}
+
+// One bad record, anywhere, refuses the archive before anything is written: the library stays as it was.
+TEST_F(Backups, AnArchiveWithOneBadEntryChangesNothing) {
+    fill();
+    fillReading();
+    const std::vector<Backup::Entry> good = snapshot();
+    const auto with = [&](const QString& name, const QByteArray& bytes) {
+        std::vector<Backup::Entry> entries = good;
+        // Beside the bad entry, the history holds a work that is new to the library.
+        for (auto& entry : entries)
+            if (entry.name == name)
+                entry.bytes = bytes;
+            else if (entry.name == u"history.json")
+                entry.bytes = R"([{"siteId":"r9","url":"/new","name":"新","siteType":1}])";
+        return Backup::archive(entries, QDateTime::currentDateTime());
+    };
+    const QByteArray favorites = good[2].bytes;
+    const std::vector<std::pair<QByteArray, QByteArray>> bad = {
+        {"favorite.json", favorites.left(favorites.size() / 2)},  // half written
+        {"favorite.json", "null"},
+        {"favorite.json", R"([{"siteId":"r1","url":"/b/2","siteType":"four"}])"},  // a number of the wrong type
+        {"favorite.json", "[1]"},
+        {"bookMark.json", R"([7])"},
+        {"localBook.json", "{}"},
+        {"searchKeyWord.json", R"([{"time":"soon","keyWord":"x"}])"},
+    };
+    for (const auto& [name, bytes] : bad) {
+        SCOPED_TRACE(name.toStdString() + ": " + bytes.left(40).toStdString());
+        expectRefused(with(QString::fromUtf8(name), bytes), name);
+    }
+}
+
+// A stored entry with one changed digit: its checksum no longer matches, and the restore says which entry.
+TEST_F(Backups, AChangedByteFailsItsChecksum) {
+    fill();
+    const QByteArray rules = snapshot().front().bytes;
+    QByteArray zip = Backup::archive({{u"rule.json"_qs, rules}}, QDateTime::currentDateTime());
+    // Stored without compression, so that the entry's text stands in the file as it is.
+    QTemporaryDir scratch;
+    QFile plain(scratch.filePath(u"rule.json"_qs));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write(rules);
+    plain.close();
+    QProcess zipTool;
+    zipTool.setWorkingDirectory(scratch.path());
+    zipTool.start(u"zip"_qs, {u"-q0"_qs, u"stored.zip"_qs, u"rule.json"_qs});
+    ASSERT_TRUE(zipTool.waitForFinished(20000));
+    QFile stored(scratch.filePath(u"stored.zip"_qs));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    for (QByteArray archive : {zip, stored.readAll()}) {
+        const qsizetype at = archive.indexOf("\"siteId\":\"r1");
+        if (at >= 0) {
+            archive[at + 11] = '2';  // the stored text: a rule of another identity, and a checksum that is off
+        } else {  // the deflated one holds no plain text: a byte in the middle of its data changes instead
+            const auto word = [&](qsizetype offset) {
+                return qsizetype(uchar(archive[offset])) | qsizetype(uchar(archive[offset + 1])) << 8;
+            };
+            const qsizetype data = 30 + word(26) + word(28);
+            const qsizetype middle = data + (word(18) | word(20) << 16) / 2;
+            archive[middle] = char(archive[middle] ^ 0x10);
+        }
+        expectRefused(archive, "rule.json");
+    }
+}
+
+// Only the names a restore reads are unpacked, each within its bound and all within the restore's.
+TEST_F(Backups, ARestoreUnpacksOnlyWhatItReadsWithinItsBounds) {
+    fill();
+    const QByteArray zeros(8 << 20, '\0');
+    // Ten large entries of names a restore skips: never unpacked, so the rules come in.
+    std::vector<Backup::Entry> entries{{u"rule.json"_qs, R"({"a0":{"siteName":"新","siteId":"n1"}})"}};
+    for (int i = 0; i < 10; ++i) entries.push_back({u"skipped"_qs + QString::number(i) + u".bin"_qs, zeros});
+    runTask(Backup::restore(Backup::archive(entries, QDateTime::currentDateTime()), false));
+    EXPECT_EQ(SiteRuleManage::collection()->count(), 3);
+    // Entries a restore reads that say together they unpack past its bound: refused before any is unpacked.
+    QByteArray big = Backup::archive({{u"localBook.json"_qs, "[]"},
+                                      {u"localBook-1.json"_qs, "[]"},
+                                      {u"localBook-2.json"_qs, "[]"},
+                                      {u"localBook-3.json"_qs, "[]"},
+                                      {u"localBook-4.json"_qs, "[]"},
+                                      {u"localBook-5.json"_qs, "[]"},
+                                      {u"localBook-6.json"_qs, "[]"}},
+                                     QDateTime::currentDateTime());
+    // Each one claims 500 MiB, within the bound of one entry.
+    for (const QByteArray& signature : {QByteArray("PK\x03\x04"), QByteArray("PK\x01\x02")}) {
+        const int offset = signature[2] == '\x03' ? 22 : 24;
+        for (qsizetype at = big.indexOf(signature); at >= 0; at = big.indexOf(signature, at + 4)) {
+            const quint32 size = 500u << 20;
+            for (int i = 0; i < 4; ++i) big[at + offset + i] = char((size >> (8 * i)) & 0xFF);
+        }
+    }
+    try {
+        runTask(Backup::restore(big, false));
+        ADD_FAILURE() << "restored";
+    } catch (const BackupError& error) {
+        EXPECT_STREQ(error.what(), "备份解压后过大");
+    }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool opened = (runTask(DataBaseUtils::init()), true);
     (void)opened;
     try {
-        (void)runTask(Backup::restore(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), false));
+        runTask(Backup::restore(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), false));
     } catch (const BackupError&) {  // what the page reports for a file that is no backup
     }
     return 0;

@@ -130,7 +130,7 @@ TEST_F(Journey, ALibraryComesBackWholeOnANewComputerFromTheArchiveAndFromWebDav)
         DataBaseUtils::setDatabase(nullptr);
         const ScratchFolders newComputer;
         runTask(DataBaseUtils::init());
-        ASSERT_TRUE(runTask(Backup::restore(zip, false)));
+        runTask(Backup::restore(zip, false));
         const std::vector<Backup::Entry> after = Backup::contents();
         ASSERT_EQ(after.size(), before.size());
         for (size_t i = 0; i < after.size(); ++i)

@@ -80,8 +80,8 @@ Task<> BackupController::restore(QString path, bool onlyRules) {
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) throw BackupError(file.errorString().toStdString());
-        const bool whole = co_await Backup::restore(file.readAll(), onlyRules);
-        if (whole) Utils::toast(QStringLiteral("恢复成功"));
+        co_await Backup::restore(file.readAll(), onlyRules);
+        Utils::toast(QStringLiteral("恢复成功"));
     } catch (const std::exception& error) {
         Utils::toast(QStringLiteral("恢复失败!") + QString::fromUtf8(error.what()));
     }

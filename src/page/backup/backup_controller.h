@@ -32,7 +32,7 @@ public:
     void toggleAutoBackup(bool value);
     void updateFiles();
     Task<> backup();
-    // Restores a backup file: every entry, or the rules alone. "恢复成功" only when every entry came in.
+    // Restores a backup file: every entry, or the rules alone; "恢复成功" once all of it is stored.
     Task<> restore(QString path, bool onlyRules = false);
     // Copies a backup file into the share folder (named `prefix` + its name) and shows that folder.
     static void share(const QFileInfo& file, const QString& prefix = {});

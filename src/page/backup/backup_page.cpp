@@ -141,7 +141,8 @@ void BackupFileModel::reload() {
     _files.clear();
     for (const QFileInfo& info : QDir(Backup::folder()).entryInfoList(QDir::Files)) _files.push_back(info);
     const auto dateOf = [](const QFileInfo& info) {
-        return QDate::fromString(info.completeBaseName(), QStringLiteral("yyyy-MM-dd"));
+        // "2024-03-05 (1)", an earlier archive of that day kept beside it, sorts with its day.
+        return QDate::fromString(info.completeBaseName().left(10), QStringLiteral("yyyy-MM-dd"));
     };
     stableSort(_files, [&](const QFileInfo& a, const QFileInfo& b) {
         const QDate x = dateOf(a), y = dateOf(b);
@@ -305,7 +306,8 @@ Task<> WebdavManageView::restore(WebDavEntry entry, bool onlyRules) {
     _body->setCurrentWidget(_status);
     try {
         const QByteArray bytes = co_await _client->download(entry.path);
-        if (co_await Backup::restore(bytes, onlyRules)) Utils::toast(QStringLiteral("恢复成功"));
+        co_await Backup::restore(bytes, onlyRules);
+        Utils::toast(QStringLiteral("恢复成功"));
     } catch (const std::exception& error) {
         Utils::toast(QString::fromUtf8(error.what()));
     }
