@@ -2,6 +2,7 @@
 #include "platform/freed_memory.h"
 
 #include "app/shell.h"
+#include "database/data_base.h"
 #include "media/audio_handler.h"
 #include "media/video_adapter.h"
 #include "page/magnet/magnet_select_view.h"
@@ -15,6 +16,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThreadPool>
 #include <QTranslator>
 #include <clocale>
 
@@ -52,13 +54,19 @@ void setUp(QApplication& app) {
     VideoPlayerModel::setMagnetResolver(&MagnetSelectView::resolveMagnet);
 }
 
-Shell* start(const QStringList& items) {
+Shell* start(const QStringList& items, std::function<QString()> claim) {
     auto* shell = new Shell;
+    shell->setClaim(std::move(claim));
     shell->setAttribute(Qt::WA_DeleteOnClose);
     shell->show();
     launch(shell->start());
     if (!items.isEmpty()) shell->deliver(items);
     return shell;
+}
+
+void finish() {
+    QThreadPool::globalInstance()->waitForDone();
+    DataBaseUtils::setDatabase(nullptr);
 }
 
 }  // namespace Application

@@ -80,6 +80,10 @@ Task<> Shell::openLibrary() {
 Task<> Shell::start() {
     // The companion library loads while the database opens; it is ready before the home screen.
     Task<> companion = RustLib::instance().init();
+    if (const QString reason = _claim ? _claim() : QString(); !reason.isEmpty()) {
+        if (_loading) _loading->showFailure(reason, Folders::applicationSupport());
+        co_return;
+    }
     try {
         co_await whileAlive(this, openLibrary());
     } catch (const std::exception& error) {

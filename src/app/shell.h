@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 
 class LoadingPage;
 class Links;
@@ -17,6 +18,8 @@ public:
 
     // Opens the library and the services, then shows the home screen in the launch view's place.
     Task<> start();
+    // Runs before the library opens, at every start: an empty text lets it open, another is why it cannot.
+    void setClaim(std::function<QString()> claim) { _claim = std::move(claim); }
     Navigator* navigator() const { return _navigator; }
 
     // What start-up hands on: links and files given on the command line or by a second start. A minimised
@@ -40,4 +43,5 @@ private:
     QPointer<LoadingPage> _loading;
     QStringList _pending;  // links that arrived before the home screen
     bool _ready = false;
+    std::function<QString()> _claim;
 };

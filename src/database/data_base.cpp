@@ -49,6 +49,11 @@ Task<> DataBaseUtils::init() {
     std::optional<AppDataUnique> stored = database.collection<AppDataUnique>().get(AppDataUnique::fixedRecordId);
     const bool fresh = !stored;
     AppDataUnique settings = std::move(stored).value_or(AppDataUnique::create());
+    // A new library starts at the current version: no step has anything to convert, and a step at a later start
+    // would re-key every favourite added meanwhile. A library that holds works or rules but no settings record
+    // (an older program's) still takes every step.
+    if (fresh && database.collection<SiteRule>().count() == 0 && database.collection<FavoriteItem>().count() == 0)
+        settings.dbVersion = currentVersion;
     const std::optional<std::int64_t> before = settings.dbVersion;
     const std::int64_t version = settings.dbVersion.value_or(0);
     // No value, 0 and 1 mean version 1; a value that no step knows (negative ones too) runs none.

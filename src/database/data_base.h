@@ -18,6 +18,8 @@ public:
     // most one schema step, stores the record and starts the settings manager. A failed
     // step leaves the stored version as it was, so the same step runs at the next launch.
     static Task<> init();
+    // The schema version that the steps below lead to, and that a new library starts at.
+    static constexpr std::int64_t currentVersion = 4;
 
     static Task<> migrateV1ToV2(Store::Database& database);  // discover tabs and search filters of rules
     static Task<> migrateV2ToV3(Store::Database& database);  // favourites take their rule's transport switch

@@ -54,12 +54,34 @@ protected:
 }  // namespace
 
 TEST_F(Bootstrap, OneStepPerLaunchUpToTheCurrentVersion) {
-    for (const std::int64_t expected : {2, 3, 4, 4, 4}) {
+    launch();
+    setVersion(1);
+    for (const std::int64_t expected : {2, 3, 4, 4}) {
         launch();
         EXPECT_EQ(storedVersion(), expected);
     }
     ASSERT_TRUE(AppDataUniqueMange::appDataUnique());
     EXPECT_EQ(AppDataUniqueMange::appDataUnique()->dbVersion, 4);
+}
+
+// A new library is made at the current version, so that its favourites are never re-keyed at a later start.
+TEST_F(Bootstrap, ANewLibraryStartsAtTheCurrentVersion) {
+    launch();
+    EXPECT_EQ(storedVersion(), 4);
+    runTask(FavoriteManage::update(work("/a", "在读")));
+    const std::vector<std::int64_t> ids = FavoriteManage::collection().ids();
+    launch();
+    launch();
+    EXPECT_EQ(storedVersion(), 4);
+    EXPECT_EQ(FavoriteManage::collection().ids(), ids);
+    // A library of an older program that holds rules but no settings record takes every step.
+    DataBaseUtils::setDatabase(nullptr);
+    const ScratchFolders older;
+    runTask(DataBaseUtils::init());
+    runTask(DataBaseUtils::require().collection<AppDataUnique>().clear());
+    runTask(SiteRuleManage::updateAll({SiteRule::create({.siteId = QStringLiteral("s1")})}));
+    launch();
+    EXPECT_EQ(storedVersion(), 2);
 }
 
 TEST_F(Bootstrap, UnknownVersionsRunNoStep) {

@@ -5,6 +5,7 @@
 
 #include "database/app_data_unique_mange.h"
 #include "database/data_base.h"
+#include "database/site_rule_manage.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
 #include "support/toast_spy.h"
@@ -83,6 +84,43 @@ TEST_F(WebDav, ABackupIsUploadedAndAWrongPasswordIsReportedWithoutIt) {
     configure(address(), QString());
     runTask(Backup::backup(false));
     EXPECT_EQ(toasts.messages, QStringList{u"备份成功"_qs});
+}
+
+// A second computer with a fresh library backs up on the same day: the remote archive of the first stays.
+TEST_F(WebDav, ASecondComputerNeverOverwritesTheDaysRemoteArchive) {
+    std::vector<SiteRule> rules;
+    for (int i = 0; i < 3; ++i)
+        rules.push_back(SiteRule::create({.siteName = u"规则"_qs, .siteId = u"r"_qs + QString::number(i)}));
+    runTask(SiteRuleManage::updateAll(rules));
+    configure(address(), QStringLiteral("open-sesame"));
+    runTask(Backup::backup(false));
+    const QString name = WebDavBackup::fileOf(QDate::currentDate()).section(u'/', -1);
+    const auto remote = [&](const QString& file) {
+        QFile stored(QDir(server.root()).filePath(u"KORVI/"_qs + file));
+        return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+    };
+    const QByteArray first = remote(name);
+    ASSERT_FALSE(first.isEmpty());
+
+    DataBaseUtils::setDatabase(nullptr);
+    const ScratchFolders secondComputer;
+    runTask(DataBaseUtils::init());
+    runTask(SiteRuleManage::updateAll({SiteRule::create({.siteName = u"新"_qs, .siteId = u"n"_qs})}));
+    configure(address(), QStringLiteral("open-sesame"));
+    toasts.messages.clear();
+    runTask(Backup::backup(true));
+    EXPECT_EQ(toasts.messages, (QStringList{u"备份成功"_qs, u"webdav上今天的备份含有本资料库没有的记录, 未覆盖"_qs}));
+    EXPECT_EQ(remote(name), first);
+
+    // Asked for, the backup is uploaded, and the first computer's archive is kept beside it.
+    toasts.messages.clear();
+    runTask(Backup::backup(false));
+    const QString kept = Backup::asideName(name, [](const QString&) { return false; });
+    EXPECT_EQ(remote(kept), first);
+    EXPECT_NE(remote(name), first);
+    EXPECT_TRUE(toasts.messages.contains(u"webdav上今天较早的备份含有本资料库没有的记录, 已保留为 "_qs + kept))
+        << toasts.messages.join(u' ').toStdString();
+    EXPECT_TRUE(toasts.messages.contains(u"备份至webdav成功"_qs));
 }
 
 TEST_F(WebDav, AServerThatIsDownCostsAMessage) {

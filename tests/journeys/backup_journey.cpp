@@ -6,6 +6,7 @@
 #include "api/content_manage.h"
 #include "database/app_data_unique_mange.h"
 #include "database/book_mark_data_item.h"
+#include "database/cache_data_item.h"
 #include "database/data_base.h"
 #include "database/favorite_item.h"
 #include "database/history_item.h"
@@ -14,6 +15,7 @@
 #include "exchange/backup.h"
 #include "exchange/local_book.h"
 #include "exchange/webdav.h"
+#include "page/backup/backup_controller.h"
 #include "page/backup/backup_page.h"
 #include "support/epub_books.h"
 #include "support/run_task.h"
@@ -21,6 +23,7 @@
 #include "support/webdav_server.h"
 #include "widget/navigator.h"
 
+#include <QDir>
 #include <QFile>
 #include <nlohmann/json.hpp>
 
@@ -184,4 +187,60 @@ TEST_F(Journey, TheFirstStartOnEmptyFoldersLeavesTheDaysArchiveAsItWas) {
     quit();  // everything the start began, its backup too, has finished
     ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
     EXPECT_EQ(archive.readAll(), kept) << "the first start replaced the day's archive";
+}
+
+// A reader with more than 600 MB of local books: the backup holds their chapters in parts a restore reads back,
+// and the library comes back whole on empty folders.
+TEST_F(Journey, LocalBooksOfMoreThan600MBBackUpAndRestoreOnEmptyFolders) {
+    launch();
+    constexpr int chapters = 620;
+    const auto chapterText = [](int index) {
+        // About 1 MiB of JSON text, different for each chapter.
+        const QString line = u"第"_qs + QString::number(index) + u"章 风起云涌, 雨落水流。\\n"_qs;
+        return u"\""_qs + line.repeated(int((1 << 20) / (line.toUtf8().size()))) + u"\""_qs;
+    };
+    const QString path = u"/books/长篇.txt"_qs;
+    for (int start = 0; start < chapters; start += 50) {
+        std::vector<CacheDataItem> batch;
+        for (int i = start; i < std::min(chapters, start + 50); ++i)
+            batch.push_back({.siteId = CacheDataItemManage::localBook,
+                             .searchUrl = path,
+                             .time = 1,
+                             .chapterIndex = i,
+                             .content = chapterText(i)});
+        runTask(CacheDataItemManage::collection().putAll(std::move(batch)));
+    }
+    runTask(FavoriteManage::update(SearchItem::create(
+        {.siteId = CacheDataItemManage::localBook, .name = u"长篇"_qs, .url = path, .siteType = 1})));
+    quit();
+
+    ToastSpy toasts;
+    launch();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(Backup::fileOf(QDate::currentDate())); }, 300000))
+        << "the start's own backup: " << toasts.messages.join(u' ').toStdString();
+    quit();
+    QFile archive(Backup::fileOf(QDate::currentDate()));
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    const QByteArray zip = archive.readAll();
+    archive.close();
+    QStringList parts;
+    for (const Backup::Entry& entry : Backup::entriesOf(zip))
+        if (entry.name.startsWith(u"localBook")) parts << entry.name;
+    EXPECT_GT(parts.size(), 8) << "parts within a restore's bound";
+
+    // Empty folders, and the archive restored from the backup page's controller.
+    ASSERT_TRUE(QDir(Folders::applicationSupport()).removeRecursively());
+    launch();
+    EXPECT_EQ(CacheDataItemManage::collection().count(), 0);
+    const QString copy = folders.file(u"restore.zip"_qs, zip);
+    BackupController controller;
+    toasts.messages.clear();
+    runTask(controller.restore(copy), 300000);
+    EXPECT_TRUE(toasts.messages.contains(u"恢复成功"_qs)) << toasts.messages.join(u' ').toStdString();
+    const auto restored = CacheDataItemManage::collection().whereIndexEquals("siteId", CacheDataItemManage::localBook);
+    ASSERT_EQ(restored.size(), std::size_t(chapters));
+    for (const CacheDataItem& chapter : restored)
+        if (chapter.chapterIndex % 97 == 0 || chapter.chapterIndex == chapters - 1)
+            EXPECT_EQ(chapter.content, chapterText(int(chapter.chapterIndex))) << chapter.chapterIndex;
+    EXPECT_EQ(FavoriteManage::list().size(), 1u);
 }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -133,4 +134,46 @@ TEST_F(Program, ASecondStartWaitsForABusyFirstInsteadOfRunningBesideIt) {
 
     first.terminate();
     ASSERT_TRUE(first.waitForFinished(10000));
+}
+
+// Starts that once waited for ever: a lock left in a library copied from another computer, a second start
+// with another temporary folder, and one beside a holder that never answers. Each ends within 15 s, with a
+// window, by handing over, or with the failure page.
+TEST_F(Program, EveryStartEndsWithinFifteenSeconds) {
+    const QString library = folders.root() + QStringLiteral("/data/korvi");
+    QDir().mkpath(library);
+    QFile lock(library + QStringLiteral("/korvi.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("4242\nkorvi\nold-computer\n");
+    lock.close();
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(program(), {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return windowShown(); }, 15000)) << first.readAllStandardError().toStdString();
+    const int shown = windows();
+
+    QProcessEnvironment elsewhere = environment;
+    QDir().mkpath(folders.root() + QStringLiteral("/other-tmp"));
+    elsewhere.insert(QStringLiteral("TMPDIR"), folders.root() + QStringLiteral("/other-tmp"));
+    QProcess second;
+    second.setProcessEnvironment(elsewhere);
+    second.start(program(), {QStringLiteral("korvi://nowhere")});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(windows(), shown);
+
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+    QProcess third;
+    third.setProcessEnvironment(environment);
+    third.start(program(), {});
+    ASSERT_TRUE(third.waitForStarted());
+    EXPECT_TRUE(waitFor([&] { return windows() > shown; }, 15000)) << "no failure page";
+    EXPECT_EQ(third.state(), QProcess::Running);
+    third.terminate();
+    EXPECT_TRUE(third.waitForFinished(10000));
+    ::kill(pid_t(first.processId()), SIGCONT);
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitCode(), 0);
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -59,4 +62,88 @@ TEST(SingleInstance, TheHolderOfTheLibraryRunsAndTheNextStartHandsOver) {
     // Once the first is gone, the next start takes the library.
     first.reset();
     EXPECT_EQ(SingleInstance(name, library.path()).claim({}), SingleInstance::Start::Run);
+}
+
+namespace {
+
+// Runs a claim on a thread of its own while this thread's event loop serves the holder.
+SingleInstance::Start claimBeside(const QString& name, const QString& library, const QStringList& items) {
+    SingleInstance::Start result = SingleInstance::Start::Failed;
+    QThread* thread = QThread::create([&] { result = SingleInstance(name, library).claim(items); });
+    thread->start();
+    QElapsedTimer timer;
+    timer.start();
+    while (!thread->isFinished() && timer.elapsed() < 15000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    thread->wait();
+    delete thread;
+    return result;
+}
+
+}  // namespace
+
+// A lock that no live program of this machine holds does not keep a start waiting.
+TEST(SingleInstance, AStaleLockIsTakenOver) {
+    const QString name = QStringLiteral("korvi-stale-%1").arg(QCoreApplication::applicationPid());
+    const std::vector<std::pair<const char*, QByteArray>> locks = {
+        {"empty", {}},
+        {"garbage", "\x01\x02 not a lock\n"},
+        {"another computer", QByteArray::number(QCoreApplication::applicationPid()) + "\nkorvi\nold-computer\n"},
+    };
+    for (const auto& [what, content] : locks) {
+        SCOPED_TRACE(what);
+        QTemporaryDir library;
+        QFile lock(QDir(library.path()).filePath(QStringLiteral("korvi.lock")));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(content);
+        lock.flush();
+        // Long since written: nobody is still at it.
+        lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+        lock.close();
+        QElapsedTimer timer;
+        timer.start();
+        SingleInstance instance(name, library.path());
+        EXPECT_EQ(instance.claim({}, std::chrono::seconds(5)), SingleInstance::Start::Run);
+        EXPECT_LT(timer.elapsed(), 3000);
+    }
+}
+
+// Every start on one library finds its holder: through a symbolic link, and with another temporary folder.
+TEST(SingleInstance, EveryWayToTheLibraryFindsItsHolder) {
+    const QString name = QStringLiteral("korvi-ways-%1").arg(QCoreApplication::applicationPid());
+    QTemporaryDir root;
+    const QString library = QDir(root.path()).filePath(QStringLiteral("library"));
+    const QString link = QDir(root.path()).filePath(QStringLiteral("link"));
+    QDir().mkpath(library);
+    ASSERT_TRUE(QFile::link(library, link));
+    SingleInstance first(name, library);
+    ASSERT_EQ(first.claim({}), SingleInstance::Start::Run);
+    QSignalSpy spy(&first, &SingleInstance::received);
+    EXPECT_EQ(claimBeside(name, link, {QStringLiteral("a")}), SingleInstance::Start::HandedOver);
+    const QByteArray temporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", root.path().toUtf8());
+    EXPECT_EQ(claimBeside(name, library, {QStringLiteral("b")}), SingleInstance::Start::HandedOver);
+    temporary.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", temporary);
+    EXPECT_EQ(spy.count(), 2);
+}
+
+// A holder that never answers, and a library where no lock can be made, end the wait with a reason.
+TEST(SingleInstance, AClaimEndsWithinItsBoundAndSaysWhy) {
+    const QString name = QStringLiteral("korvi-bound-%1").arg(QCoreApplication::applicationPid());
+    QTemporaryDir library;
+    SingleInstance holder(name, library.path());
+    ASSERT_EQ(holder.claim({}), SingleInstance::Start::Run);
+    QElapsedTimer timer;
+    timer.start();
+    SingleInstance second(name, library.path());  // this thread serves nobody: the holder is busy
+    EXPECT_EQ(second.claim({QStringLiteral("x")}, std::chrono::milliseconds(1500)), SingleInstance::Start::Failed);
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(second.failure(), QStringLiteral("资料库被另一个程序占用"));
+
+    QTemporaryDir root;
+    QFile file(QDir(root.path()).filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    SingleInstance nowhere(name, file.fileName());
+    EXPECT_EQ(nowhere.claim({}, std::chrono::seconds(2)), SingleInstance::Start::Failed);
+    EXPECT_FALSE(nowhere.failure().isEmpty());
 }

@@ -5,6 +5,13 @@
 //   {"op": "detail" | "chapter" | "content", "siteRule": object, "query": object}
 //   {"op": "localBook", "path": file} -> {"name": text, "chapters": [{"name": text, "text": text}]}: a TXT or
 //     EPUB file (by its extension) as the import stores it, each chapter's paragraphs joined by line feeds
+//   {"op": "backup", "automatic": bool} -> {"messages": [text, ...], "file": path or null}: a backup as the
+//     program makes it, by hand or the automatic one of a start, with its messages and the day's file
+//   {"op": "restore", "archive": path} -> {"messages": [text, ...]}: a restore of the file, as the backup page
+//     makes it
+//   {"op": "library"} -> {store name: [record, ...], ...}: every record of every store, as JSON, secrets left out
+// With --folders the probe works on the program's own folders (its library, cache and documents with the
+// backups) as the environment sets them, and holds the library's lock meanwhile; otherwise on scratch ones.
 // Each answer is one line, {"value": ..., "ms": n} or {"error": "...", "ms": n}, with "errors": [text, ...] when
 // the rule's evaluation logged failures (a rule step that fails gives an empty value and logs why). The
 // library is a scratch one.
@@ -19,19 +26,34 @@
 #include "api/json_path.h"
 #include "api/script/js_engine_pool.h"
 #include "companion/rust_lib.h"
+#include "database/app_data_unique.h"
+#include "database/book_mark_data_item.h"
 #include "database/cache_data_item.h"
 #include "database/data_base.h"
+#include "database/favorite_item.h"
+#include "database/history_item.h"
+#include "database/novel_content_filter.h"
+#include "database/search_history_item.h"
+#include "exchange/backup.h"
 #include "exchange/local_book.h"
 #include "http/http_client.h"
+#include "model/field_json.h"
+#include "page/backup/backup_controller.h"
+#include "platform/folders.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
+#include "support/toast_spy.h"
 #include "utils/debug_log.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLockFile>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -66,8 +88,72 @@ SiteRule probeSite() {
     return site;
 }
 
+Json messagesOf(const ToastSpy& toasts) { return texts(toasts.messages); }
+
+Json backupOp(const Json& request) {
+    const ToastSpy toasts;
+    runTask(Backup::backup(request.value("automatic", false)), answerWaitMs);
+    const QString file = Backup::fileOf(QDate::currentDate());
+    return {{"messages", messagesOf(toasts)}, {"file", QFile::exists(file) ? Json(file.toStdString()) : Json()}};
+}
+
+Json restoreOp(const Json& request) {
+    const ToastSpy toasts;
+    BackupController controller;
+    runTask(controller.restore(textOf(request, "archive")), answerWaitMs);
+    return {{"messages", messagesOf(toasts)}};
+}
+
+template <Record T>
+Json recordsOf(const Store::Database& database) {
+    Json out = Json::array();
+    for (const T& record : database.collection<T>().all()) {
+        Json object = FieldJson::write(record, FieldJson::Drop::Nothing);
+        forEachField<T>([&](const auto& entry) {
+            if constexpr (requires { entry.flags; })
+                if (entry.flags & Secret) object.erase(std::string(entry.name));
+        });
+        out.push_back(std::move(object));
+    }
+    return out;
+}
+
+Json libraryOp() {
+    const Store::Database& database = DataBaseUtils::require();
+    return {{"SiteRule", recordsOf<SiteRule>(database)},
+            {"FavoriteItem", recordsOf<FavoriteItem>(database)},
+            {"HistoryItem", recordsOf<HistoryItem>(database)},
+            {"SearchHistoryItem", recordsOf<SearchHistoryItem>(database)},
+            {"AppDataUnique", recordsOf<AppDataUnique>(database)},
+            {"CacheDataItem", recordsOf<CacheDataItem>(database)},
+            {"BookMarkDataItem", recordsOf<BookMarkDataItem>(database)},
+            {"NovelContentFilter", recordsOf<NovelContentFilter>(database)}};
+}
+
+// The program's own folders, and its library's lock, held while the probe runs; or scratch folders.
+struct ProbeFolders {
+    std::unique_ptr<ScratchFolders> scratch;
+    std::unique_ptr<QLockFile> lock;
+};
+
+ProbeFolders probeFolders(bool own) {
+    ProbeFolders folders;
+    if (!own) {
+        folders.scratch = std::make_unique<ScratchFolders>();
+        return folders;
+    }
+    QDir().mkpath(Folders::applicationSupport());
+    folders.lock = std::make_unique<QLockFile>(QDir(Folders::applicationSupport()).filePath(u"korvi.lock"_qs));
+    folders.lock->setStaleLockTime(0);
+    if (!folders.lock->tryLock(0)) throw std::runtime_error("资料库被另一个程序占用");
+    return folders;
+}
+
 Json answer(const Json& request) {
     const std::string op = request.value("op", "");
+    if (op == "backup") return backupOp(request);
+    if (op == "restore") return restoreOp(request);
+    if (op == "library") return libraryOp();
     if (op == "getString" || op == "getStringList" || op == "getElements") {
         const SiteRule site = probeSite();
         const JsSession session = JsEnginePool::instance().getEngine(site);
@@ -127,10 +213,14 @@ int main(int argc, char** argv) {
     // The web view needs a shared GL context without a window system.
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    const ScratchFolders folders;
-    DataBaseUtils::setDatabase(
-        Store::Database::open(folders.root(), QStringLiteral("korviDB"),
-                              {Store::Database::registrar<CacheDataItem>(), Store::Database::registrar<SiteRule>()}));
+    ProbeFolders folders;
+    try {
+        folders = probeFolders(QApplication::arguments().contains(u"--folders"_qs));
+        runTask(DataBaseUtils::init());
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+        return 1;
+    }
     RuleHost::install(std::make_unique<ApiRuleHost>());
     runTask(HttpClient::initcacheStore());
     try {
