@@ -5,7 +5,8 @@
 //   {"op": "detail" | "chapter" | "content", "siteRule": object, "query": object}
 //   {"op": "localBook", "path": file} -> {"name": text, "chapters": [{"name": text, "text": text}]}: a TXT or
 //     EPUB file (by its extension) as the import stores it, each chapter's paragraphs joined by line feeds
-// Each answer is one line, {"value": ..., "ms": n} or {"error": "...", "ms": n}, with "errors": [text, ...] when
+// Each answer is one line, {"value": ..., "ms": n, "pauseMs": n} or {"error": "...", "ms": n, "pauseMs": n}, where
+// "pauseMs" is the event loop's longest pause while the line ran, with "errors": [text, ...] when
 // the rule's evaluation logged failures (a rule step that fails gives an empty value and logs why). The
 // library is a scratch one.
 // Requests go through the program's own response cache and cookie jar, in the scratch temporary folder, so
@@ -31,6 +32,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <iostream>
 #include <string>
 
@@ -120,6 +122,23 @@ Json answer(const Json& request) {
     throw std::runtime_error("未知的 op: " + op);
 }
 
+// The event loop's longest pause while it lives: a timer of a few milliseconds that notes its late turns.
+class PauseMeter {
+public:
+    PauseMeter() {
+        _since.start();
+        QObject::connect(&_timer, &QTimer::timeout, [this] { _longest = std::max(_longest, _since.restart()); });
+        _timer.start(tick);
+    }
+    qint64 longestMs() const { return std::max<qint64>(0, std::max(_longest, _since.elapsed()) - tick); }
+
+private:
+    static constexpr int tick = 2;
+    QTimer _timer;
+    QElapsedTimer _since;
+    qint64 _longest = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,6 +164,7 @@ int main(int argc, char** argv) {
         debugLog().clear();
         QElapsedTimer timer;
         timer.start();
+        const PauseMeter pauses;
         Json out = Json::object();
         try {
             out["value"] = answer(JsonText::parse(QByteArrayView(line.data(), qsizetype(line.size()))));
@@ -153,6 +173,7 @@ int main(int argc, char** argv) {
             out["error"] = error.what();
         }
         out["ms"] = timer.elapsed();
+        out["pauseMs"] = pauses.longestMs();
         if (!debugLog().errors.empty()) {
             Json errors = Json::array();
             for (const LogContent& entry : debugLog().errors) errors.push_back(entry.text.toStdString());
