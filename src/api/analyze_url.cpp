@@ -191,7 +191,7 @@ Task<HttpResponse> sendOptions(Json given, SiteRule site) {
     if (method == u"GET")
         co_return co_await HttpClient::get(
             url, std::move(headers), adapter,
-            HttpClient::GetOptions{cacheTime, forbidRedirect, h2, responseDecode, std::move(webview), std::nullopt});
+            HttpClient::GetOptions{cacheTime, forbidRedirect, h2, responseDecode, std::move(webview)});
     if (method == u"POST")
         co_return co_await HttpClient::post(url, std::move(data), cacheTime, forbidRedirect, h2, std::move(headers),
                                             responseDecode, adapter, std::move(webview));

@@ -131,16 +131,19 @@ WorksResult emptyWorks() {
 }
 
 // Long lists hand the event loop a turn every few milliseconds, so that the window never freezes.
+// An operation that was stopped ends at its next turn.
 class Turns {
 public:
-    Turns() { _timer.start(); }
+    explicit Turns(const JsSession* session) : _session(session) { _timer.start(); }
     Task<> maybeYield() {
+        if (_session->stopped()) throw Cancelled{};
         if (_timer.elapsed() < 12) co_return;
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         _timer.restart();
     }
 
 private:
+    const JsSession* _session;
     QElapsedTimer _timer;
 };
 
@@ -191,7 +194,7 @@ Task<std::vector<SearchItem>> listItems(const JsSession* session, const SiteRule
     std::vector<SearchItem> items;
     AnalyzerManager page(bodyJson(body), session, site);
     const Json elements = co_await page.getElements(rules.list);
-    Turns turns;
+    Turns turns(session);
     for (const Json& element : elements) {
         co_await turns.maybeYield();
         AnalyzerManager item(element, session, site);
@@ -252,7 +255,7 @@ struct ListOperation {
     bool redirectToDetail = false;
 };
 
-Task<WorksResult> runList(SiteRule site, ListOperation op, int pageIndex) {
+Task<WorksResult> runList(SiteRule site, ListOperation op, int pageIndex, std::shared_ptr<OperationControl> control) {
     const QString siteId = site.siteId.value_or(QString());
     QString address = op.requestUrl;
     if (op.paged && pageIndex > 1 && op.nextUrlRule) {
@@ -263,7 +266,8 @@ Task<WorksResult> runList(SiteRule site, ListOperation op, int pageIndex) {
     // A later page's address came from a page: it is filled but never run.
     const bool fromRule = !(op.paged && pageIndex > 1 && op.nextUrlRule);
 
-    const JsSession session = JsEnginePool::instance().getEngine(site);
+    JsSession session = JsEnginePool::instance().getEngine(site);
+    session.setControl(control);
     co_await session.evaluate(op.preamble, false);
     const Json requested = co_await addressOf(&session, address, fromRule, op.values, op.trim);
     Fetched page = co_await fetch(&session, requested, site, op.allRedirects, true);
@@ -328,10 +332,11 @@ ListRules listRules(const Section& section) {
     return rules;
 }
 
-Task<DetailResult> runDetail(SiteRule site, Json query) {
+Task<DetailResult> runDetail(SiteRule site, Json query, std::shared_ptr<OperationControl> control) {
     if (!site.detailRule) co_return DetailResult{};
     const DetailRule rule = *site.detailRule;
-    const JsSession session = JsEnginePool::instance().getEngine(site);
+    JsSession session = JsEnginePool::instance().getEngine(site);
+    session.setControl(control);
     const auto blank = [](const Text& text) { return !text || text->isEmpty(); };
     if (!query.contains("debug") || query["debug"].is_null()) {
         if (blank(rule.cover) && blank(rule.desc) && blank(rule.author) && blank(rule.url) && blank(rule.tags) &&
@@ -400,7 +405,7 @@ Task<bool> chapterPage(const JsSession* session, const SiteRule* site, QString b
         const Json elements = co_await page.getElements(rule.list);
         if (elements.empty()) co_return false;
         result->reserve(result->size() + elements.size());
-        Turns turns;
+        Turns turns(session);
         for (const Json& element : elements) {
             co_await turns.maybeYield();
             AnalyzerManager item(element, session, site);
@@ -426,7 +431,7 @@ Task<bool> chapterPage(const JsSession* session, const SiteRule* site, QString b
             if ((*result)[i].roadName.value_or(QString()) == roadName) earlier.push_back(i);
         std::int64_t roadIndex = std::int64_t(j);
         if (!earlier.empty()) roadIndex = (*result)[earlier.front()].roadIndex.value_or(0);
-        Turns turns;
+        Turns turns(session);
         for (size_t k = 0; k < elements.size(); ++k) {
             co_await turns.maybeYield();
             AnalyzerManager item(elements[k], session, site);
@@ -464,12 +469,14 @@ Task<bool> contentPage(const JsSession* session, const SiteRule* site, QString b
 }
 
 template <class T>
-Task<RuleResult<T>> runPages(SiteRule site, Json query, std::optional<double> checkMaxPage, bool isChapter) {
+Task<RuleResult<T>> runPages(SiteRule site, Json query, std::optional<double> checkMaxPage, bool isChapter,
+                             std::shared_ptr<OperationControl> control) {
     RuleResult<T> result;
     const Text requestUrl = isChapter ? site.chapterRule->requestUrl : site.contentRule->requestUrl;
     const Text nextRule = isChapter ? site.chapterRule->nextUrl : site.contentRule->nextUrl;
     const Text moreKeys = isChapter ? site.chapterRule->moreKeys : site.contentRule->moreKeys;
-    const JsSession session = JsEnginePool::instance().getEngine(site);
+    JsSession session = JsEnginePool::instance().getEngine(site);
+    session.setControl(control);
     const char* baseKey = isChapter ? "detailUrl" : "url";
     const QString base = query.contains(baseKey) && query[baseKey].is_string()
                              ? QString::fromStdString(query[baseKey].get<std::string>())
@@ -558,6 +565,10 @@ APIFromRule::APIFromRule(SiteRule rule) : _site(std::move(rule)) {
     if (!_site.siteId) throw SiteRuleError("规则没有 siteId");
 }
 
+std::shared_ptr<OperationControl> APIFromRule::control() const {
+    return _control ? _control : std::make_shared<OperationControl>();
+}
+
 std::optional<QString> APIFromRule::nextUrl(const QString& siteId, const QString& key) {
     const auto found = paging().nextUrls.find(pagingKey(siteId, key));
     return found == paging().nextUrls.end() ? std::nullopt : *found;
@@ -617,7 +628,8 @@ Task<WorksResult> APIFromRule::search(QString keyWord, int pageIndex, QString st
                {ItemField::Author, ItemField::Tags, ItemField::Title, ItemField::Cover, ItemField::DetailUrl,
                 ItemField::LastChapter, ItemField::Desc}};
     op.redirectToDetail = true;
-    return runList(_site, std::move(op), pageIndex);
+    const auto bound = control();
+    return OperationControl::run(runList(_site, std::move(op), pageIndex, bound), bound);
 }
 
 Task<WorksResult> APIFromRule::discover(DiscoverOptions options, SearchRule section, int pageIndex) const {
@@ -645,7 +657,8 @@ Task<WorksResult> APIFromRule::discover(DiscoverOptions options, SearchRule sect
                QStringLiteral(".author"),
                {ItemField::Author, ItemField::Tags, ItemField::Cover, ItemField::Title, ItemField::DetailUrl,
                 ItemField::LastChapter, ItemField::Desc}};
-    return runList(_site, std::move(op), pageIndex);
+    const auto bound = control();
+    return OperationControl::run(runList(_site, std::move(op), pageIndex, bound), bound);
 }
 
 Task<WorksResult> APIFromRule::recommend(std::optional<QString> keyWord, int pageIndex) const {
@@ -667,17 +680,24 @@ Task<WorksResult> APIFromRule::recommend(std::optional<QString> keyWord, int pag
                QStringLiteral(".author"),
                {ItemField::Author, ItemField::Tags, ItemField::Title, ItemField::Cover, ItemField::DetailUrl,
                 ItemField::Desc}};
-    return runList(_site, std::move(op), pageIndex);
+    const auto bound = control();
+    return OperationControl::run(runList(_site, std::move(op), pageIndex, bound), bound);
 }
 
-Task<DetailResult> APIFromRule::detail(Json query) const { return runDetail(_site, std::move(query)); }
+Task<DetailResult> APIFromRule::detail(Json query) const {
+    const auto bound = control();
+    return OperationControl::run(runDetail(_site, std::move(query), bound), bound);
+}
 
 Task<ChaptersResult> APIFromRule::chapter(Json query, std::optional<double> checkMaxPage) const {
     if (!_site.chapterRule) return []() -> Task<ChaptersResult> { co_return ChaptersResult{}; }();
-    return runPages<std::vector<ChapterItem>>(_site, std::move(query), checkMaxPage, true);
+    const auto bound = control();
+    return OperationControl::run(runPages<std::vector<ChapterItem>>(_site, std::move(query), checkMaxPage, true, bound),
+                                 bound);
 }
 
 Task<ContentResult> APIFromRule::content(Json query, std::optional<double> checkMaxPage) const {
     if (!_site.contentRule) return []() -> Task<ContentResult> { co_return ContentResult{}; }();
-    return runPages<QStringList>(_site, std::move(query), checkMaxPage, false);
+    const auto bound = control();
+    return OperationControl::run(runPages<QStringList>(_site, std::move(query), checkMaxPage, false, bound), bound);
 }

@@ -1,6 +1,7 @@
 // The rule operations of one site rule: lists of works (search, discover, recommend), a work's detail,
 // its chapters and a chapter's content, each with the request and response of the page it evaluated.
 #pragma once
+#include "api/operation_bound.h"
 #include "http/http_types.h"
 #include "model/more_keys.h"
 #include "model/search_item.h"
@@ -10,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -67,6 +69,13 @@ public:
     static std::optional<QString> nextUrl(const QString& siteId, const QString& key);
     static void setNextUrl(const QString& siteId, const QString& key, std::optional<QString> url);
 
+    // The next operation runs under this control, so that its caller can stop it; each operation of an
+    // instance without one gets its own. Every operation ends within OperationControl::bound().
+    void setControl(std::shared_ptr<OperationControl> control) { _control = std::move(control); }
+
 private:
+    std::shared_ptr<OperationControl> control() const;
+
     SiteRule _site;
+    std::shared_ptr<OperationControl> _control;
 };

@@ -34,6 +34,7 @@ Task<QByteArray> CompanionBody::readAll() {
 }
 
 void CompanionBody::push(QByteArray chunk) {
+    if (_abandoned) return;
     _chunks.push_back(std::move(chunk));
     wake();
 }
@@ -46,6 +47,11 @@ void CompanionBody::fail(std::exception_ptr error) {
 void CompanionBody::close() {
     _closed = true;
     wake();
+}
+
+void CompanionBody::abandon() {
+    _abandoned = true;
+    _chunks.clear();
 }
 
 void CompanionBody::wake() {

@@ -40,6 +40,8 @@ public:
     void push(QByteArray chunk);
     void fail(std::exception_ptr error);
     void close();
+    // The reader has gone: what came is dropped, and so is whatever still comes, until the transfer ends.
+    void abandon();
 
 private:
     struct Waiter;
@@ -47,6 +49,7 @@ private:
     std::deque<QByteArray> _chunks;
     std::exception_ptr _error;
     bool _closed = false;
+    bool _abandoned = false;
     std::coroutine_handle<> _waiter;
 };
 

@@ -57,6 +57,9 @@ Task<WebDavClient::Answer> WebDavClient::send(QString method, QString path, QByt
     if (!options.url.isValid() || (options.url.scheme() != u"https" && options.url.scheme() != u"http"))
         throw WebDavError("服务器地址无效");
     if (!body.isEmpty() || method == u"PUT") options.body = body;
+    // The user's own archives, of any size and over any line: only the stall time-outs apply.
+    options.largestBody.reset();
+    options.totalBound = false;
     // A second try answers a Digest challenge: the first of this client, or one whose nonce ran out.
     for (int attempt = 0;; ++attempt) {
         RequestOptions request = options;

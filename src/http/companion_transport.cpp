@@ -26,6 +26,9 @@ Task<TransportResponse> CompanionTransport::fetch(RequestOptions options) {
     try {
         const ReqwestClient client = ReqwestClient::create(false, _proxy);
         StreamedResponse streamed = co_await client.send(request);
+        // Once this reader stops, for whatever reason, the rest of the body is not kept.
+        const std::unique_ptr<CompanionBody, void (*)(CompanionBody*)> reader(streamed.body.get(),
+                                                                              [](CompanionBody* b) { b->abandon(); });
         TransportResponse response;
         response.statusCode = streamed.statusCode;
         for (const auto& [name, value] : streamed.headers) response.headers.append({name.toLower(), value});

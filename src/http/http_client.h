@@ -14,8 +14,8 @@ struct GetOptions {
     std::optional<bool> forbidRedirect;
     bool h2 = false;
     std::optional<QString> responseDecode;
-    std::optional<WebViewOptions> webview;  // present: the page loads in the web view
-    std::optional<qint64> largestBody;      // a longer answer fails
+    std::optional<WebViewOptions> webview;              // present: the page loads in the web view
+    qint64 largestBody = InputLimits::largestRuleData;  // a longer answer fails, on every transport
 };
 
 Task<HttpResponse> get(QString url, HeaderList headers, std::optional<bool> switchNetworkAdapter,

@@ -19,6 +19,11 @@ std::chrono::milliseconds HttpSettings::effective(std::chrono::milliseconds time
     return std::min<std::chrono::milliseconds>(timeout, longestTimeout);
 }
 
+std::chrono::milliseconds HttpSettings::totalTimeout() const {
+    return std::min<std::chrono::milliseconds>(effective(connectTimeout) + 3 * effective(receiveTimeout),
+                                               longestTimeout);
+}
+
 namespace Http {
 
 namespace {

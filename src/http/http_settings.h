@@ -17,6 +17,8 @@ struct HttpSettings {
     // From the stored whole seconds: none, 0 or less is the default, and no value wraps.
     static HttpSettings fromStored(QString proxy, std::optional<std::int64_t> connectSeconds,
                                    std::optional<std::int64_t> receiveSeconds);
+    // How long one request may take as a whole, however its body trickles in: a few receive time-outs.
+    std::chrono::milliseconds totalTimeout() const;
     // The time-out that every transport uses for a setting of this many milliseconds.
     static std::chrono::milliseconds effective(std::chrono::milliseconds timeout);
 };

@@ -1,8 +1,10 @@
 // Requests and responses of the HTTP layer, the same on every transport.
 #pragma once
+#include "utils/input_limits.h"
 #include "utils/json.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -42,8 +44,12 @@ struct RequestOptions {
     std::optional<QUrl> location;
     std::optional<QUrl> originalUrl;
     qint64 requestSentDate = 0;  // milliseconds since the epoch
-    // An answer whose body grows past this many bytes fails, and stops being read.
-    std::optional<qint64> largestBody;
+    // Bounds of the whole transfer, every hop and the decompression included. A rule's request keeps
+    // both: a body past largestBody (after decompression) fails and stops being read, and the chain
+    // ends within the settings' total bound. A transfer of the user's own files may lift them.
+    std::optional<qint64> largestBody = InputLimits::largestRuleData;
+    bool totalBound = true;
+    QDeadlineTimer deadline{QDeadlineTimer::Forever};  // set by the adapter at the first hop
     // Told as the body arrives: the bytes so far and the declared length, -1 when none was declared.
     std::function<void(qint64 received, qint64 total)> onProgress;
 

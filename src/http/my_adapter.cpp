@@ -78,13 +78,15 @@ Task<HttpResponse> MyAdapter::fetch(RequestOptions options) {
     if (!isWebScheme(options.url))
         throw HttpRequestFailure(HttpRequestFailure::Kind::Other,
                                  u"只支持 http 和 https 地址: "_qs + options.url.toString());
+    if (options.totalBound && options.deadline.isForever())
+        options.deadline = QDeadlineTimer(Http::settings().totalTimeout());
     RequestOptions hop = options;
     int remaining = options.maxRedirects;
     while (true) {
         TransportResponse response = co_await send(hop);
         const int status = response.statusCode;
         const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-        if (!options.followRedirects || !redirect || remaining <= 0) {
+        if (!options.followRedirects || !redirect) {
             HttpResponse out;
             out.statusCode = status;
             out.headers = std::move(response.headers);
@@ -93,6 +95,11 @@ Task<HttpResponse> MyAdapter::fetch(RequestOptions options) {
             out.request = std::move(options);
             co_return out;
         }
+        // A chain longer than the limit is a loop, or as good as one: it has no answer to give.
+        if (remaining <= 0)
+            throw HttpRequestFailure(
+                HttpRequestFailure::Kind::BadResponse,
+                QStringLiteral("重定向超过 %1 次: ").arg(options.maxRedirects) + hop.url.toString());
         const auto location = Headers::value(response.headers, u"location");
         if (!location)
             throw HttpRequestFailure(HttpRequestFailure::Kind::BadResponse,

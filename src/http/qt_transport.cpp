@@ -9,10 +9,13 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QTimer>
+#include <limits>
 
 namespace {
 
 using Kind = HttpRequestFailure::Kind;
+
+constexpr qint64 readBuffer = qint64(1) << 20;
 
 HttpRequestFailure failureOf(QNetworkReply* reply, bool certificateRefused) {
     const QString message = reply->errorString();
@@ -67,6 +70,9 @@ Task<TransportResponse> QtTransport::fetch(RequestOptions options) {
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // The body's own cap counts the unpacked bytes, with its message; Qt's ratio check would pass a
+    // bomb off as an answer of status 200.
+    request.setDecompressedSafetyCheckThreshold(-1);
     for (const auto& [name, value] : options.headers) {
         // Qt decompresses only what it asked for itself, so the rule's Accept-Encoding gives way to Qt's.
         if (name.compare(u"accept-encoding", Qt::CaseInsensitive) == 0) continue;
@@ -103,14 +109,35 @@ Task<TransportResponse> QtTransport::fetch(RequestOptions options) {
     QObject::connect(reply, &QNetworkReply::readyRead, &timer, [&] {
         if (sent) timer.start(settings.receiveTimeout);
     });
+    // The whole transfer ends by the deadline, however slowly its body trickles in.
+    QTimer overall;
+    overall.setSingleShot(true);
+    if (!options.deadline.isForever()) {
+        QObject::connect(&overall, &QTimer::timeout, reply, [&] {
+            timedOut = sent ? Kind::ReceiveTimeout : Kind::ConnectionTimeout;
+            reply->abort();
+        });
+        overall.start(std::chrono::milliseconds(std::max<qint64>(0, options.deadline.remainingTime())));
+    }
+    // The body is taken as it comes, through a bounded read buffer: Qt's network thread reads on only as fast
+    // as this takes, so a flood waits in the socket, not in memory. The cap counts the unpacked bytes.
+    reply->setReadBufferSize(readBuffer);
+    QByteArray received;
     bool tooLarge = false;
-    if (options.largestBody)
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                         [&, largest = *options.largestBody](qint64 received, qint64 total) {
-                             if (received <= largest && total <= largest) return;
-                             tooLarge = true;
-                             reply->abort();
-                         });
+    const qint64 largest = options.largestBody.value_or(std::numeric_limits<qint64>::max());
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        if (tooLarge) return;
+        received += reply->read(std::min<qint64>(reply->bytesAvailable(), largest - received.size() + 1));
+        if (received.size() <= largest) return;
+        tooLarge = true;
+        received.clear();
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64, qint64 total) {
+        if (tooLarge || total <= largest) return;
+        tooLarge = true;
+        reply->abort();
+    });
     if (options.onProgress)
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                          [progress = options.onProgress](qint64 received, qint64 total) { progress(received, total); });
@@ -124,14 +151,20 @@ Task<TransportResponse> QtTransport::fetch(RequestOptions options) {
         Qt::QueuedConnection);
     co_await finished;
     timer.stop();
+    overall.stop();
     reply->deleteLater();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (timedOut) throw HttpRequestFailure(*timedOut, u"请求超时: "_qs + options.url.toString());
     if (tooLarge) throw HttpRequestFailure::bodyTooLarge(*options.largestBody);
-    const bool hasStatus = status.isValid() && status.toInt() > 0;
-    if (reply->error() != QNetworkReply::NoError && (!hasStatus || reply->error() < QNetworkReply::ContentAccessDenied))
-        throw failureOf(reply, certificateRefused);
+    // Qt reports a status of 400 and above as an error of content or server; that answer is a response.
+    // Any other error (a cut body, a failed decompression) fails the request whatever the status.
+    const int code = status.isValid() ? status.toInt() : 0;
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool statusError =
+        code >= 400 && ((error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+                        error >= QNetworkReply::InternalServerError);
+    if (error != QNetworkReply::NoError && !statusError) throw failureOf(reply, certificateRefused);
 
     TransportResponse response;
     response.statusCode = status.toInt();
@@ -146,6 +179,7 @@ Task<TransportResponse> QtTransport::fetch(RequestOptions options) {
             response.headers.append({key, QString::fromUtf8(value)});
         }
     }
-    response.body = reply->readAll();
+    received += reply->readAll();
+    response.body = std::move(received);
     co_return response;
 }

@@ -1,5 +1,7 @@
 #include "http/web_view_fetch.h"
 
+#include "http/http_failure.h"
+#include "http/http_settings.h"
 #include "modules/web_view/web_view_interface.h"
 #include "platform/modules.h"
 #include "utils/completion.h"
@@ -158,6 +160,10 @@ Task<HttpResponse> request(QString url, HeaderList headers, WebViewOptions optio
     fetch->after(std::abs(30000 - fetch->delay), [weak] {
         if (auto f = weak.lock()) f->onTimeout(weak);
     });
+    // The same total bound as every other transport, whatever delay the rule asks for.
+    fetch->after(int(Http::settings().totalTimeout().count()), [weak] {
+        if (auto f = weak.lock()) f->fail(u"网络错误!加载超时"_qs);
+    });
 
     QString text;
     try {
@@ -174,6 +180,8 @@ Task<HttpResponse> request(QString url, HeaderList headers, WebViewOptions optio
     HttpResponse response;
     response.statusCode = 200;
     response.body = text.toUtf8();
+    if (response.body.size() > InputLimits::largestRuleData)
+        throw HttpRequestFailure::bodyTooLarge(InputLimits::largestRuleData);
     response.webview = true;
     response.request.url = address;
     response.request.method = u"get"_qs;

@@ -6,6 +6,7 @@
 #include "script_support.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 
 TEST(JsEngine, AnonymousCodeReturnsAndPlainCodeGivesItsLastValue) {
     KorviJsEngine engine(testSite());
@@ -19,6 +20,13 @@ TEST(JsEngine, AnonymousCodeReturnsAndPlainCodeGivesItsLastValue) {
     EXPECT_EQ(run(engine, "return kept + 1"), 6);  // a plain script's var is a global
     const Json cyclic = run(engine, "const a = {n: 1}; a.self = a; return a");
     EXPECT_EQ(cyclic["self"], "<circular reference>");
+    // An object shared by two members is no cycle: each gets it whole.
+    EXPECT_EQ(run(engine, "const o = {a: 1}; return [o, {o}, [o]]"),
+              Json::parse(R"([{"a":1},{"o":{"a":1}},[{"a":1}]])"));
+    const Json wide = run(engine, "const o = {}; for (let i = 0; i < 50000; ++i) o['k' + i] = i; return o");
+    ASSERT_EQ(wide.size(), 50000u);
+    EXPECT_EQ(wide.begin().key(), "k0");
+    EXPECT_EQ(wide["k49999"], 49999);
 }
 
 TEST(JsEngine, FailuresEndAsErrors) {
@@ -50,9 +58,10 @@ TEST(JsEngine, CloseInterruptsEndlessScripts) {
 
 // Lowers the bounds of the runtimes started while it lives.
 struct TightLimits {
-    explicit TightLimits(std::chrono::milliseconds compute, std::size_t memory = std::size_t(64) << 20)
+    explicit TightLimits(std::chrono::milliseconds compute, std::size_t memory = std::size_t(64) << 20,
+                         std::chrono::milliseconds wall = std::chrono::seconds(60))
         : saved(KorviJsEngine::limits()) {
-        KorviJsEngine::setLimits({compute, memory});
+        KorviJsEngine::setLimits({compute, memory, wall});
     }
     ~TightLimits() { KorviJsEngine::setLimits(saved); }
     JsWorker::Limits saved;
@@ -95,6 +104,47 @@ TEST(JsEngine, EveryEvaluationEndsAndTheNextGetsAFreshRuntime) {
     // A rule script that loops at start-up fails the same way.
     KorviJsEngine loading(testSite("loop", "while (true) {}"));
     EXPECT_NE(failure([&] { run(loading, "return 1"); }).find("0.3 秒"), std::string::npos);
+}
+
+// What the runtime cannot count itself: a result's copy for the host, the whole time with its waits, and a
+// built-in call that hears no interrupt. Each fails at once with its message; the next gets a fresh runtime.
+TEST(JsEngine, ResultsWaitsAndLongBuiltInsStayWithinTheirBounds) {
+    const TightLimits limits(std::chrono::milliseconds(300), std::size_t(64) << 20, std::chrono::milliseconds(1500));
+    KorviJsEngine engine(testSite());
+    const struct {
+        const char* code;
+        const char* message;
+    } cases[] = {
+        {"return Array(1e9)", "内存超过 64 MiB"},
+        // 40 MB fit in the runtime; its copy for the host does not fit beside them.
+        {"return 'x'.repeat(4e7)", "内存超过 64 MiB"},
+        {"await tools.sleep(100000)", "包括等待"},
+        {"for (;;) await tools.sleep(1)", "包括等待"},
+        {"return Array(2 ** 25).join('')", "脚本运行超过 0.3 秒"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        QElapsedTimer clock;
+        clock.start();
+        const std::string message = failure([&] { run(engine, c.code); });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_LT(clock.elapsed(), 1500 + 1000);
+        EXPECT_EQ(run(engine, "return 'next'"), "next");
+    }
+}
+
+// Only the evaluation that runs is charged for its slice: one that sleeps beside busy ones keeps its time.
+TEST(JsEngine, EachEvaluationPaysOnlyForItsOwnScriptTime) {
+    const TightLimits limits(std::chrono::milliseconds(300));
+    KorviJsEngine engine(testSite());
+    auto sleeper = engine.evaluate(QStringLiteral("await tools.sleep(1); return 'slept'"));
+    std::vector<Task<Json>> busy;
+    for (int i = 0; i < 8; ++i)
+        busy.push_back(engine.evaluate(
+            QStringLiteral("for (let k = 0; k < 2; ++k) { const end = Date.now() + 100; while (Date.now() < end) {} "
+                           "await tools.sleep(0); } return 1")));
+    EXPECT_EQ(runTask(std::move(sleeper)), "slept");
+    for (auto& task : busy) EXPECT_EQ(runTask(std::move(task)), 1);
 }
 
 TEST(JsEngine, OverlappingOperationsKeepTheirOwnParams) {

@@ -1,5 +1,7 @@
 #include "loopback.h"
 
+#include "support/hostile_routes.h"
+
 #include <zlib.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -142,6 +144,7 @@ TestServer::TestServer() : _server(std::make_unique<LoopbackServer>()) {
             return true;
         });
     });
+    addHostileRoutes(s);
     _server->start();
     _port = quint16(_server->port());
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSslConfiguration>
 #include <QStandardPaths>
@@ -145,9 +146,7 @@ TEST_P(Transports, AnswersRedirectsAndBodies) {
     EXPECT_EQ(chain.request.originalUrl, QUrl(url(u"/redirect/2"_qs)));
     EXPECT_EQ(chain.finalUrl, QUrl(url(u"/redirect/0"_qs)));
 
-    HttpResponse tooLong = runTask(fetch(route, at(url(u"/redirect/6"_qs))));
-    EXPECT_EQ(tooLong.statusCode, 302);  // the sixth redirect is not followed
-    EXPECT_EQ(tooLong.header(u"location"), u"/redirect/0"_qs);
+    EXPECT_EQ(runTask(fetch(route, at(url(u"/redirect/5"_qs)))).body, "end");
 
     RequestOptions forbidden = at(url(u"/redirect/1"_qs));
     forbidden.followRedirects = false;
@@ -185,6 +184,39 @@ TEST_P(Transports, Failures) {
     // The companion library counts whole seconds; the platform client waits 300 ms.
     setTimeouts(std::chrono::milliseconds(route == Route::Companion ? 1000 : 300));
     EXPECT_EQ(failureKind(route, at(url(u"/slow"_qs))), Kind::ReceiveTimeout);
+}
+
+// Answers that would hold a request for ever or grow it without end fail, each with its message.
+TEST_P(Transports, HostileAnswersEndWithinTheirBounds) {
+    const Route route = GetParam();
+    SCOPED_TRACE(routeName(route).toStdString());
+    // The total bound is a few receive time-outs; the trickle's bytes each come well within one.
+    HttpSettings settings;
+    settings.connectTimeout = std::chrono::milliseconds(300);
+    settings.receiveTimeout = std::chrono::milliseconds(route == Route::Companion ? 1000 : 300);
+    Http::setSettings(settings);
+    const struct {
+        const char* path;
+        Kind kind;
+        const char* message;
+    } cases[] = {
+        {"/trickle", Kind::ReceiveTimeout, ""},    {"/endless", Kind::Other, "回应超过 64 MiB"},
+        {"/bomb", Kind::Other, "回应超过 64 MiB"}, {"/loop", Kind::BadResponse, ""},
+        {"/redirect/6", Kind::BadResponse, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            runTask(fetch(route, at(url(QString::fromLatin1(c.path)))));
+            ADD_FAILURE() << "no failure";
+        } catch (const HttpRequestFailure& failure) {
+            EXPECT_EQ(failure.kind(), c.kind) << failure.what();
+            EXPECT_TRUE(QString::fromUtf8(failure.what()).contains(QString::fromUtf8(c.message))) << failure.what();
+        }
+        EXPECT_LT(clock.elapsed(), 10000);
+    }
 }
 
 // A stored time-out of 0 or less is the default on every transport, and no large one wraps.

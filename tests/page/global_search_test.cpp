@@ -1,11 +1,16 @@
 // Global search against the real store and sample sites: hits of every source in rule order, sites that are
 // down, slow or need a browser, later searches and closed pages that drop late answers, the local scope.
+#include "api/operation_bound.h"
 #include "api/script/js_engine.h"
 #include "page/search/global_search_controller.h"
 
 #include "search_fixture.h"
 #include "widget/work_list_model.h"
 
+#include "support/hostile_routes.h"
+#include "support/loopback_server.h"
+
+#include <QFile>
 #include <QPointer>
 
 namespace {
@@ -91,25 +96,52 @@ TEST_F(GlobalSearchTest, ADeadSlowOrBrokenSiteCostsAMessageAndTheOthersStillArri
                                    QStringLiteral("示例书屋·接口-gone")}));
 }
 
-// Rules whose scripts loop, never settle or allocate without end fail with their own messages and hold no
-// search slot: the good rules' hits come in, and a second search behaves the same.
-TEST_F(GlobalSearchTest, RulesWhoseScriptsNeverEndFailWithoutHoldingTheOthersUp) {
+// The largest the process has been, in bytes.
+qint64 peakResident() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
+    return 0;
+}
+
+// Sites and scripts that misbehave in every way a transfer or an evaluation can: each costs its own rule a
+// message, within its bounds, and the good rules' hits still come, search after search.
+TEST_F(GlobalSearchTest, HostileRulesOfEveryKindFailAloneAndTheGoodOnesAnswer) {
     const JsWorker::Limits saved = KorviJsEngine::limits();
-    KorviJsEngine::setLimits({std::chrono::milliseconds(300), std::size_t(64) << 20});
+    KorviJsEngine::setLimits({std::chrono::milliseconds(300), std::size_t(64) << 20, std::chrono::milliseconds(1500)});
+    HttpSettings settings;
+    settings.connectTimeout = std::chrono::milliseconds(300);
+    settings.receiveTimeout = std::chrono::milliseconds(300);
+    Http::setSettings(settings);
+    LoopbackServer hostile;
+    addHostileRoutes(hostile.routes());
+    hostile.start();
     SampleSite& site = startSite();
     const struct {
         const char* suffix;
-        const char* script;
+        QString requestUrl;
         const char* message;
     } bad[] = {
-        {"-loops", "@js:while (true) {}", "脚本运行超过"},
-        {"-waits", "@js:await new Promise(() => {}); return ''", "永远不会完成"},
-        {"-grows", "@js:const held = []; for (;;) held.push('x'.repeat(1 << 20) + held.length);", "内存超过"},
+        {"-trickles", hostile.url(u"/trickle"_qs), "超时"},
+        {"-endless", hostile.url(u"/endless"_qs), "回应超过 64 MiB"},
+        {"-bomb", hostile.url(u"/bomb"_qs), "回应超过 64 MiB"},
+        {"-loop", hostile.url(u"/loop"_qs), "重定向超过 5 次"},
+        {"-loops", u"@js:while (true) {}"_qs, "脚本运行超过 0.3 秒"},
+        {"-waits", u"@js:await new Promise(() => {}); return ''"_qs, "永远不会完成"},
+        {"-grows", u"@js:const held = []; for (;;) held.push('x'.repeat(1 << 20) + held.length);"_qs, "内存超过"},
+        {"-huge", u"@js:return Array(1e9)"_qs, "内存超过"},
+        {"-sleeps", u"@js:await tools.sleep(100000); return ''"_qs, "包括等待"},
+        {"-polls",
+         uR"(@js:for (;;) { try { await tools.http.get(")"_qs + hostile.url(u"/loop"_qs) +
+             uR"(") } catch (e) {} await tools.sleep(1) })"_qs,
+         "包括等待"},
+        {"-joins", u"@js:return Array(2 ** 25).join('')"_qs, "脚本运行超过 0.3 秒"},
     };
     std::vector<SiteRule> rules;
     for (const auto& rule : bad) {
         SiteRule broken = ruleOf(site, "sample-novel", QString::fromUtf8(rule.suffix));
-        broken.searchRule->requestUrl = QString::fromUtf8(rule.script);
+        broken.searchRule->requestUrl = rule.requestUrl;
         rules.push_back(std::move(broken));
     }
     rules.push_back(ruleOf(site, "sample-novel"));
@@ -123,7 +155,7 @@ TEST_F(GlobalSearchTest, RulesWhoseScriptsNeverEndFailWithoutHoldingTheOthersUp)
         runTask(controller.search(book(2).title));
         EXPECT_EQ(controller.progress(), 1.0);
         EXPECT_EQ(controller.successCount(), 2);
-        EXPECT_EQ(controller.failureCount(), 3);
+        EXPECT_EQ(controller.failureCount(), int(std::size(bad)));
         QStringList found = sitesOf(controller.filteredResults());
         found.sort();
         EXPECT_EQ(found, texts({"sample-novel", "sample-novel-api"}));
@@ -132,10 +164,57 @@ TEST_F(GlobalSearchTest, RulesWhoseScriptsNeverEndFailWithoutHoldingTheOthersUp)
                 controller.failures().begin(), controller.failures().end(),
                 [&](const SearchFailure& f) { return f.siteName.endsWith(QString::fromUtf8(rule.suffix)); });
             ASSERT_NE(failure, controller.failures().end()) << rule.suffix;
-            EXPECT_TRUE(failure->message.contains(QString::fromUtf8(rule.message))) << failure->message.toStdString();
+            EXPECT_TRUE(failure->message.contains(QString::fromUtf8(rule.message)))
+                << rule.suffix << ": " << failure->message.toStdString();
         }
+        EXPECT_LT(peakResident(), qint64(1536) << 20);
     }
     KorviJsEngine::setLimits(saved);
+}
+
+// Stopping a search, or starting another, gives up its rules still at work and their slots at once; a rule
+// past its operation bound fails with its message and gives its slot back too.
+TEST_F(GlobalSearchTest, StoppedAndOverrunRulesGiveTheirSlotsBack) {
+    SampleSite& site = startSite();
+    std::vector<SiteRule> hanging;
+    for (int i = 0; i < 3; ++i) {
+        SiteRule rule = ruleOf(site, "sample-novel", QStringLiteral("-hangs%1").arg(i));
+        rule.searchRule->requestUrl = u"@js:await tools.sleep(1000); return ''"_qs;
+        hanging.push_back(std::move(rule));
+    }
+    // The hanging rules, or in their place the good one.
+    const auto enable = [&](bool hangs) {
+        std::vector<SiteRule> rules = hanging;
+        for (SiteRule& rule : rules) rule.enable = hangs;
+        SiteRule good = ruleOf(site, "sample-novel");
+        good.enable = !hangs;
+        rules.push_back(std::move(good));
+        store(std::move(rules));
+    };
+    enable(true);
+    setOptions({.type = SearchSiteRuleType::novel});
+    GlobalSearchController controller;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        launch(controller.search(book(2).title));
+        ASSERT_TRUE(waitUntil([] { return GlobalSearchController::searchPool().freeSlots() == 0; }));
+        if (attempt == 0) controller.stop();
+        // The second time, a new search replaces the one at work.
+        enable(false);
+        if (attempt == 1) launch(controller.search(book(2).title));
+        EXPECT_TRUE(waitUntil([] { return GlobalSearchController::searchPool().freeSlots() == 3; }, 2000));
+        runTask(controller.search(book(2).title));
+        EXPECT_EQ(sitesOf(controller.filteredResults()), texts({"sample-novel"}));
+        enable(true);
+    }
+
+    OperationControl::setBound(std::chrono::milliseconds(300));
+    runTask(controller.search(book(2).title));
+    OperationControl::setBound(std::nullopt);
+    ASSERT_EQ(controller.failures().size(), 3u);
+    for (const SearchFailure& failure : controller.failures())
+        EXPECT_TRUE(failure.message.contains(u"规则操作超过 0.3 秒"_qs)) << failure.message.toStdString();
+    EXPECT_EQ(GlobalSearchController::searchPool().freeSlots(), 3);
 }
 
 TEST_F(GlobalSearchTest, ALateAnswerOfAnEarlierSearchNeverShowsInALaterOne) {

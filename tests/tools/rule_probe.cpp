@@ -12,10 +12,10 @@
 //   {"op": "library"} -> {store name: [record, ...], ...}: every record of every store, as JSON, secrets left out
 // With --folders the probe works on the program's own folders (its library, cache and documents with the
 // backups) as the environment sets them, and holds the library's lock meanwhile; otherwise on scratch ones.
-// Each answer is one line, {"value": ..., "ms": n} or {"error": "...", "ms": n}, with "errors": [text, ...] when
-// the rule's evaluation logged failures (a rule step that fails gives an empty value and logs why). The
-// library is a scratch one.
-// Requests go through the program's own response cache and cookie jar, in the scratch temporary folder, so
+// Each answer is one line, {"value": ..., "ms": n, "pauseMs": n} or {"error": "...", "ms": n, "pauseMs": n}, where
+// "pauseMs" is the event loop's longest pause while the line ran, with "errors": [text, ...] when
+// the rule's evaluation logged failures (a rule step that fails gives an empty value and logs why).
+// Requests go through the program's own response cache and cookie jar, in the temporary folder, so
 // a cache time works across lines as it does in the program. The probe waits longer for an answer than
 // any of the program's bounds (a script's 30 s, a request's time-outs), so that a stuck rule is reported
 // with the program's own failure, and the engine of that rule answers the next line afresh. Rules with
@@ -52,6 +52,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
+#include <QTimer>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -206,6 +207,23 @@ Json answer(const Json& request) {
     throw std::runtime_error("未知的 op: " + op);
 }
 
+// The event loop's longest pause while it lives: a timer of a few milliseconds that notes its late turns.
+class PauseMeter {
+public:
+    PauseMeter() {
+        _since.start();
+        QObject::connect(&_timer, &QTimer::timeout, [this] { _longest = std::max(_longest, _since.restart()); });
+        _timer.start(tick);
+    }
+    qint64 longestMs() const { return std::max<qint64>(0, std::max(_longest, _since.elapsed()) - tick); }
+
+private:
+    static constexpr int tick = 2;
+    QTimer _timer;
+    QElapsedTimer _since;
+    qint64 _longest = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,6 +253,7 @@ int main(int argc, char** argv) {
         debugLog().clear();
         QElapsedTimer timer;
         timer.start();
+        const PauseMeter pauses;
         Json out = Json::object();
         try {
             out["value"] = answer(JsonText::parse(QByteArrayView(line.data(), qsizetype(line.size()))));
@@ -243,6 +262,7 @@ int main(int argc, char** argv) {
             out["error"] = error.what();
         }
         out["ms"] = timer.elapsed();
+        out["pauseMs"] = pauses.longestMs();
         if (!debugLog().errors.empty()) {
             Json errors = Json::array();
             for (const LogContent& entry : debugLog().errors) errors.push_back(entry.text.toStdString());

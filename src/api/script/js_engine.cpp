@@ -1,6 +1,7 @@
 #include "api/script/js_engine.h"
 
 #include "api/ecma_regex.h"
+#include "api/operation_bound.h"
 #include "api/rule_value.h"
 #include "api/script/js_worker.h"
 #include "api/script/script_bridge.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -37,7 +39,9 @@ QString consoleText(const Json& arguments) {
 
 }  // namespace
 
-KorviJsEngine::KorviJsEngine(SiteRule site) : _site(std::move(site)) {}
+KorviJsEngine::KorviJsEngine(SiteRule site) : _site(std::move(site)), _watchdog(new QTimer(this)) {
+    connect(_watchdog, &QTimer::timeout, this, &KorviJsEngine::watch);
+}
 
 KorviJsEngine::~KorviJsEngine() { stopRuntime(closedText); }
 
@@ -58,6 +62,12 @@ Task<Json> KorviJsEngine::evaluate(QString code, bool anonymous, quint64 scope) 
     const quint64 id = ++_nextId;
     Completion<Json> result;
     _pending.emplace(id, result);
+    _startedAt.emplace(id, JsWorker::steadyMs());
+    if (!_watchdog->isActive()) {
+        const auto& limits = currentLimits();
+        _watchdog->start(std::clamp(std::min(limits.compute, limits.wall) / 10, std::chrono::milliseconds(10),
+                                    std::chrono::milliseconds(500)));
+    }
     QMetaObject::invokeMethod(
         _worker, [worker = _worker, id, code, anonymous, scope] { worker->evaluate(id, code, anonymous, scope); },
         Qt::QueuedConnection);
@@ -78,6 +88,7 @@ void KorviJsEngine::dropScope(quint64 scope) {
 void KorviJsEngine::startRuntime() {
     const quint64 epoch = _epoch;
     _interrupted = std::make_shared<std::atomic<bool>>(false);
+    _busySince = std::make_shared<std::atomic<qint64>>(0);
     // Answers reach the engine through the application object, so that an engine which its own answer
     // destroys (the last session ending) is never the receiver of the event that runs it.
     const QPointer<KorviJsEngine> self(this);
@@ -113,7 +124,7 @@ void KorviJsEngine::startRuntime() {
     };
     _thread = new QThread;
     _thread->setStackSize(threadStack);
-    _worker = new JsWorker(std::move(outbox), _interrupted, currentLimits());
+    _worker = new JsWorker(std::move(outbox), _interrupted, _busySince, currentLimits());
     _worker->moveToThread(_thread);
     _thread->start();
     _initId = ++_nextId;
@@ -131,6 +142,8 @@ void KorviJsEngine::stopRuntime(const QString& reason) {
     _starting = false;
     auto init = std::exchange(_initWaiters, {});
     auto pending = std::exchange(_pending, {});
+    _startedAt.clear();
+    _watchdog->stop();
     if (_worker) {
         // The interrupt handler ends a running script; the worker then frees its runtime and stops.
         _interrupted->store(true);
@@ -141,10 +154,16 @@ void KorviJsEngine::stopRuntime(const QString& reason) {
             // directly, and the worker frees its runtime in its destructor below.
             _thread->quit();
         }
-        _thread->wait();
-        delete _worker;
+        // A script inside one long built-in call hears no interrupt: its runtime is left to finish on
+        // its own thread, which then frees it, and this engine goes on with a fresh one.
+        if (_thread->wait(QDeadlineTimer(QCoreApplication::instance() ? 100 : QDeadlineTimer::Forever))) {
+            delete _worker;
+            delete _thread;
+        } else {
+            connect(_thread, &QThread::finished, _worker, &QObject::deleteLater);
+            connect(_thread, &QThread::finished, _thread, &QObject::deleteLater);
+        }
         _worker = nullptr;
-        delete _thread;
         _thread = nullptr;
     }
     if ((init.empty() && pending.empty()) || !QCoreApplication::instance()) return;
@@ -163,6 +182,20 @@ void KorviJsEngine::broken(quint64 epoch, const QString& reason) {
     if (epoch != _epoch) return;
     // The engine stays usable: its next evaluation starts a fresh runtime.
     stopRuntime(reason);
+}
+
+void KorviJsEngine::watch() {
+    const JsWorker::Limits& limits = currentLimits();
+    const qint64 now = JsWorker::steadyMs();
+    const qint64 busySince = _busySince ? _busySince->load() : 0;
+    // The interrupt ends a slice at the compute bound; one that runs on past it is stuck in the engine.
+    const qint64 grace = std::min<qint64>(1000, limits.compute.count() / 2);
+    if (busySince != 0 && now - busySince > limits.compute.count() + grace)
+        return stopRuntime(QStringLiteral("脚本运行超过 %1 秒,已中止").arg(double(limits.compute.count()) / 1000));
+    for (const auto& [id, started] : _startedAt)
+        if (now - started > limits.wall.count())
+            return stopRuntime(
+                QStringLiteral("脚本运行超过 %1 秒(包括等待),已中止").arg(double(limits.wall.count()) / 1000));
 }
 
 JsWorker::Limits KorviJsEngine::limits() { return currentLimits(); }
@@ -189,6 +222,8 @@ void KorviJsEngine::finished(quint64 epoch, quint64 id, bool ok, Json value, con
     if (it == _pending.end()) return;
     auto waiter = it->second;
     _pending.erase(it);
+    _startedAt.erase(id);
+    if (_pending.empty()) _watchdog->stop();
     if (ok)
         waiter.complete(std::move(value));
     else
@@ -253,13 +288,16 @@ JsSession::~JsSession() {
 }
 
 JsSession::JsSession(JsSession&& other) noexcept
-    : _engine(std::exchange(other._engine, nullptr)), _scope(std::exchange(other._scope, 0)) {}
+    : _engine(std::exchange(other._engine, nullptr)),
+      _scope(std::exchange(other._scope, 0)),
+      _control(std::move(other._control)) {}
 
 JsSession& JsSession::operator=(JsSession&& other) noexcept {
     if (this != &other) {
         if (_engine) _engine->dropScope(_scope);
         _engine = std::exchange(other._engine, nullptr);
         _scope = std::exchange(other._scope, 0);
+        _control = std::move(other._control);
     }
     return *this;
 }
@@ -270,7 +308,10 @@ Task<Json> evaluateIn(std::shared_ptr<KorviJsEngine> engine, quint64 scope, QStr
 }
 }  // namespace
 
+bool JsSession::stopped() const { return _control && _control->stopped(); }
+
 Task<Json> JsSession::evaluate(QString code, bool anonymous) const {
+    if (stopped()) throw Cancelled{};
     if (!_engine) throw ScriptError(closedText);
     return evaluateIn(_engine, _scope, std::move(code), anonymous);
 }

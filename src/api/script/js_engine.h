@@ -18,7 +18,9 @@
 #include <utility>
 #include <vector>
 
+class OperationControl;
 class QThread;
+class QTimer;
 
 // A script that threw, rejected, or could not run; the message is the script's own error text.
 class ScriptError : public std::runtime_error {
@@ -79,6 +81,7 @@ private:
     QThread* _thread = nullptr;
     JsWorker* _worker = nullptr;
     std::shared_ptr<std::atomic<bool>> _interrupted;
+    std::shared_ptr<std::atomic<qint64>> _busySince;
     quint64 _epoch = 0;
     quint64 _nextId = 0;
     quint64 _nextScope = 0;
@@ -87,6 +90,11 @@ private:
     quint64 _initId = 0;
     std::vector<Completion<bool>> _initWaiters;
     std::map<quint64, Completion<Json>> _pending;
+    std::map<quint64, qint64> _startedAt;  // steady milliseconds, by evaluation
+    QTimer* _watchdog = nullptr;
+    // While evaluations are pending: one past its whole time, or a slice that the interrupt cannot end
+    // (a single long built-in call), ends the runtime at once.
+    void watch();
 };
 
 // One operation's use of a rule's engine: keeps the engine alive, with a scope of its own.
@@ -103,9 +111,13 @@ public:
     explicit operator bool() const { return bool(_engine); }
     KorviJsEngine* engine() const { return _engine.get(); }
     quint64 scope() const { return _scope; }
+    // Once the operation is stopped, each evaluation that follows ends it (with Cancelled).
     Task<Json> evaluate(QString code, bool anonymous = true) const;
+    void setControl(std::shared_ptr<const OperationControl> control) { _control = std::move(control); }
+    bool stopped() const;
 
 private:
     std::shared_ptr<KorviJsEngine> _engine;
     quint64 _scope = 0;
+    std::shared_ptr<const OperationControl> _control;
 };

@@ -3,19 +3,47 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <unordered_set>
 
 namespace JsValue {
 
 namespace {
 
+std::string utf8Within(JSContext* context, JSValueConst value, const std::function<void(std::size_t)>& charge);
+
 constexpr int maxDepth = 512;
+
+// A value freed on every way out, a conversion that runs out of budget included.
+struct Held {
+    JSContext* context;
+    JSValue value;
+    Held(JSContext* c, JSValue v) : context(c), value(v) {}
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held() { JS_FreeValue(context, value); }
+};
+
+// What one value costs the host beyond its own bytes: the JSON node and a heap block's bookkeeping.
+constexpr std::size_t nodeCost = 48;
 
 struct Converter {
     JSContext* context;
-    std::unordered_set<void*> seen;
+    std::size_t budget;
+    std::unordered_set<void*> open;  // the objects on the path from the root to the value at hand
+
+    void charge(std::size_t bytes) {
+        if (bytes > budget) throw TooLarge();
+        budget -= bytes;
+    }
+
+    std::string text(JSValueConst value) {
+        return utf8Within(context, value, [this](std::size_t bytes) { charge(bytes); });
+    }
 
     Json convert(JSValueConst value, int depth) {
+        charge(nodeCost);
         if (depth > maxDepth) return Json("<circular reference>");
         const int tag = JS_VALUE_GET_NORM_TAG(value);
         switch (tag) {
@@ -33,7 +61,7 @@ struct Converter {
                 return number;
             }
             case JS_TAG_STRING:
-            case JS_TAG_BIG_INT: return toUtf8(context, value);
+            case JS_TAG_BIG_INT: return text(value);
             case JS_TAG_OBJECT: return object(value, depth);
             default: return nullptr;
         }
@@ -42,60 +70,73 @@ struct Converter {
     Json object(JSValueConst value, int depth) {
         if (JS_IsFunction(context, value) || JS_IsPromise(value)) return nullptr;
         void* identity = JS_VALUE_GET_PTR(value);
-        if (!seen.insert(identity).second) return Json("<circular reference>");
+        if (!open.insert(identity).second) return Json("<circular reference>");
+        Json out = members(value, depth);
+        open.erase(identity);
+        return out;
+    }
+
+    Json bytes(const std::uint8_t* data, size_t size) {
+        charge(size);
+        return Json::binary(std::vector<std::uint8_t>(data, data + size));
+    }
+
+    Json members(JSValueConst value, int depth) {
         size_t size = 0;
         if (JS_GetTypedArrayType(value) == JS_TYPED_ARRAY_UINT8 ||
             JS_GetTypedArrayType(value) == JS_TYPED_ARRAY_UINT8C) {
             const std::uint8_t* data = JS_GetUint8Array(context, &size, value);
-            if (data) return Json::binary(std::vector<std::uint8_t>(data, data + size));
+            if (data) return bytes(data, size);
         }
         if (JS_IsArrayBuffer(value)) {
             const std::uint8_t* data = JS_GetArrayBuffer(context, &size, value);
-            if (data) return Json::binary(std::vector<std::uint8_t>(data, data + size));
+            if (data) return bytes(data, size);
         }
         if (JS_IsArray(value)) {
             std::int64_t length = 0;
             JS_GetLength(context, value, &length);
             Json array = Json::array();
             for (std::int64_t i = 0; i < length; ++i) {
-                JSValue element = JS_GetPropertyInt64(context, value, i);
-                array.push_back(convert(element, depth + 1));
-                JS_FreeValue(context, element);
+                const Held element{context, JS_GetPropertyInt64(context, value, i)};
+                array.push_back(convert(element.value, depth + 1));
             }
             return array;
         }
         if (JS_IsDate(value)) {
-            JSValue text = JS_ToString(context, value);
-            Json out = toUtf8(context, text);
-            JS_FreeValue(context, text);
-            return out;
+            const Held text{context, JS_ToString(context, value)};
+            return this->text(text.value);
         }
         Json out = Json::object();
+        // Own property names are distinct, so members are appended: a keyed insert searches the whole
+        // ordered object each time, which is quadratic in its size.
+        auto& entries = out.get_ref<Json::object_t&>();
         JSPropertyEnum* names = nullptr;
         std::uint32_t count = 0;
         if (JS_GetOwnPropertyNames(context, &names, &count, value, JS_GPN_STRING_MASK | JS_GPN_ENUM_ONLY) < 0) {
             JS_FreeValue(context, JS_GetException(context));
             return out;
         }
+        const std::unique_ptr<JSPropertyEnum, std::function<void(JSPropertyEnum*)>> held(
+            names, [this, count](JSPropertyEnum* all) { JS_FreePropertyEnum(context, all, count); });
         for (std::uint32_t i = 0; i < count; ++i) {
-            JSValue member = JS_GetProperty(context, value, names[i].atom);
-            if (!JS_IsUndefined(member) && !JS_IsFunction(context, member)) {
-                const char* key = JS_AtomToCString(context, names[i].atom);
-                if (key) {
-                    out[key] = convert(member, depth + 1);
-                    JS_FreeCString(context, key);
-                }
-            }
-            JS_FreeValue(context, member);
+            const Held member{context, JS_GetProperty(context, value, names[i].atom)};
+            if (JS_IsUndefined(member.value) || JS_IsFunction(context, member.value)) continue;
+            const char* key = JS_AtomToCString(context, names[i].atom);
+            if (!key) continue;
+            std::string name(key);
+            JS_FreeCString(context, key);
+            charge(name.size());
+            entries.emplace_back(std::move(name), convert(member.value, depth + 1));
         }
-        JS_FreePropertyEnum(context, names, count);
         return out;
     }
 };
 
 }  // namespace
 
-Json toJson(JSContext* context, JSValueConst value) { return Converter{context, {}}.convert(value, 0); }
+Json toJson(JSContext* context, JSValueConst value, std::size_t budget) {
+    return Converter{context, budget, {}}.convert(value, 0);
+}
 
 JSValue fromJson(JSContext* context, const Json& value) {
     switch (value.type()) {
@@ -130,20 +171,28 @@ JSValue fromJson(JSContext* context, const Json& value) {
 }
 
 std::string toUtf8(JSContext* context, JSValueConst value) {
+    return utf8Within(context, value, [](std::size_t) {});
+}
+
+namespace {
+std::string utf8Within(JSContext* context, JSValueConst value, const std::function<void(std::size_t)>& charge) {
     size_t length = 0;
     const char* text = JS_ToCStringLen(context, &length, value);
     if (!text) {
         JS_FreeValue(context, JS_GetException(context));
         return {};
     }
+    const std::unique_ptr<const char, std::function<void(const char*)>> held(
+        text, [context](const char* t) { JS_FreeCString(context, t); });
+    charge(length);  // before the copy is made
     std::string out(text, length);
-    JS_FreeCString(context, text);
     // A lone surrogate comes out as its three-byte form, which is no UTF-8: it becomes U+FFFD.
     for (size_t i = 0; i + 1 < out.size(); ++i)
         if (static_cast<unsigned char>(out[i]) == 0xed && static_cast<unsigned char>(out[i + 1]) >= 0xa0)
             return QString::fromUtf8(out.data(), qsizetype(out.size())).toStdString();
     return out;
 }
+}  // namespace
 
 QString toText(JSContext* context, JSValueConst value) { return QString::fromStdString(toUtf8(context, value)); }
 

@@ -5,12 +5,21 @@
 #include <quickjs.h>
 
 #include <QString>
+#include <cstdint>
+#include <stdexcept>
 
 namespace JsValue {
 
+// A conversion whose result would take more than the bytes it was given.
+struct TooLarge : std::runtime_error {
+    TooLarge() : std::runtime_error("script value too large") {}
+};
+
 // Texts, numbers, booleans, null, arrays, plain objects and byte arrays (as JSON binary). Functions and
-// undefined members are left out; an object met a second time becomes the text "<circular reference>".
-Json toJson(JSContext* context, JSValueConst value);
+// undefined members are left out; an object met again inside itself becomes the text "<circular
+// reference>", while one shared by two members is converted for each. The result counts against
+// `budget` bytes, roughly as the host holds it; past them, TooLarge is thrown.
+Json toJson(JSContext* context, JSValueConst value, std::size_t budget = SIZE_MAX);
 JSValue fromJson(JSContext* context, const Json& value);
 
 QString toText(JSContext* context, JSValueConst value);

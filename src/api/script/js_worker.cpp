@@ -87,18 +87,38 @@ std::size_t budgetUsableSize(const void* block) { return block ? sizeOf(const_ca
 
 const JSMallocFunctions JsWorker::allocator = {budgetCalloc, budgetMalloc, budgetFree, budgetRealloc, budgetUsableSize};
 
-JsWorker::JsWorker(Outbox outbox, std::shared_ptr<std::atomic<bool>> interrupted, Limits limits)
-    : _outbox(std::move(outbox)), _interrupted(std::move(interrupted)), _limits(limits) {
+JsWorker::JsWorker(Outbox outbox, std::shared_ptr<std::atomic<bool>> interrupted,
+                   std::shared_ptr<std::atomic<qint64>> busySince, Limits limits)
+    : _outbox(std::move(outbox)),
+      _interrupted(std::move(interrupted)),
+      _limits(limits),
+      _busySince(std::move(busySince)) {
     _memory.limit = limits.memory;
+}
+
+qint64 JsWorker::steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+Json JsWorker::toHost(JSValueConst value) {
+    if (overrun()) return nullptr;
+    try {
+        return JsValue::toJson(_context, value, _memory.used < _memory.limit ? _memory.limit - _memory.used : 0);
+    } catch (const JsValue::TooLarge&) {
+        _memory.exceeded = true;
+        return nullptr;
+    }
 }
 
 JsWorker::~JsWorker() { shutdown(); }
 
 void JsWorker::init(quint64 id, const QString& loadJs, const QString& coverDecryptJs) {
-    beginSlice();
+    beginSlice(id);
     _runtime = JS_NewRuntime2(&allocator, &_memory);
     if (!_runtime) {
         finish(id, false, nullptr, {QStringLiteral("脚本引擎无法启动"), {}});
+        endSlice();
         checkHealth();
         return;
     }
@@ -148,7 +168,7 @@ void JsWorker::evaluate(quint64 id, const QString& code, bool anonymous, quint64
         _outbox.finished(id, false, nullptr, {QStringLiteral("脚本引擎未启动"), {}});
         return;
     }
-    beginSlice();
+    beginSlice(id);
     // Each operation's params, config and result live in its scope object; the globals mirror the
     // scope that ran last, for helpers of loadJs that read them.
     JSValue object = scopeObject(scope);
@@ -169,7 +189,8 @@ void JsWorker::evaluate(quint64 id, const QString& code, bool anonymous, quint64
     } else if (JS_IsPromise(value)) {
         _evaluations.push_back({id, value, {}});
     } else {
-        finish(id, true, overrun() ? Json() : JsValue::toJson(_context, value), {});
+        Json converted = toHost(value);
+        finish(id, true, std::move(converted), {});
         JS_FreeValue(_context, value);
     }
     pump();
@@ -180,7 +201,7 @@ void JsWorker::evaluate(quint64 id, const QString& code, bool anonymous, quint64
 void JsWorker::settle(quint64 call, bool ok, const Json& value, const QString& error) {
     const auto it = _hostCalls.find(call);
     if (it == _hostCalls.end() || !_context || _broken) return;
-    beginSlice();
+    beginSlice(it->second.evaluation);
     const HostCall record = it->second;
     _hostCalls.erase(it);
     JSValue argument = ok ? JsValue::fromJson(_context, value) : JS_NewString(_context, error.toUtf8().constData());
@@ -226,7 +247,7 @@ void JsWorker::report(const Evaluation& evaluation) {
     if (overrun()) return;  // checkHealth fails it with the reason
     JSValue result = JS_PromiseResult(_context, evaluation.promise);
     if (JS_PromiseState(_context, evaluation.promise) == JS_PROMISE_FULFILLED)
-        finish(evaluation.id, true, JsValue::toJson(_context, result), {});
+        finish(evaluation.id, true, toHost(result), {});
     else
         finish(evaluation.id, false, nullptr, JsValue::describe(_context, result));
     JS_FreeValue(_context, result);
@@ -238,17 +259,22 @@ void JsWorker::finish(quint64 id, bool ok, Json value, JsValue::Failure failure)
     _outbox.finished(id, ok, std::move(value), std::move(failure));
 }
 
-void JsWorker::beginSlice() {
+void JsWorker::beginSlice(quint64 evaluation) {
+    _current = evaluation;
     std::chrono::steady_clock::duration spent{};
-    for (const Evaluation& evaluation : _evaluations) spent = std::max(spent, evaluation.spent);
+    for (const Evaluation& e : _evaluations)
+        if (e.id == evaluation) spent = e.spent;
     _sliceStart = std::chrono::steady_clock::now();
     _sliceDeadline = _sliceStart + std::max(std::chrono::steady_clock::duration(_limits.compute) - spent,
                                             std::chrono::steady_clock::duration::zero());
+    _busySince->store(steadyMs());
 }
 
 void JsWorker::endSlice() {
+    _busySince->store(0);
     const auto elapsed = std::chrono::steady_clock::now() - _sliceStart;
-    for (Evaluation& evaluation : _evaluations) evaluation.spent += elapsed;
+    for (Evaluation& evaluation : _evaluations)
+        if (evaluation.id == _current) evaluation.spent += elapsed;
 }
 
 int JsWorker::interruptHandler(JSRuntime*, void* opaque) {
@@ -305,14 +331,21 @@ JSValue JsWorker::hostMessage(JSContext* context, JSValueConst, int argc, JSValu
     JSValue promise = JS_NewPromiseCapability(context, functions);
     if (JS_IsException(promise)) return promise;
     const quint64 call = ++self->_nextCall;
-    self->_hostCalls.emplace(call, HostCall{JS_DupValue(context, promise), functions[0], functions[1]});
-    self->_outbox.hostCall(call, argc > 0 ? JsValue::toJson(context, argv[0]) : Json::array());
+    Json message = argc > 0 ? self->toHost(argv[0]) : Json::array();
+    if (self->overrun()) {
+        JS_FreeValue(context, functions[0]);
+        JS_FreeValue(context, functions[1]);
+        JS_FreeValue(context, promise);
+        return JS_ThrowRangeError(context, "out of memory");
+    }
+    self->_hostCalls.emplace(call, HostCall{JS_DupValue(context, promise), functions[0], functions[1], self->_current});
+    self->_outbox.hostCall(call, std::move(message));
     return promise;
 }
 
 JSValue JsWorker::consoleMessage(JSContext* context, JSValueConst, int argc, JSValueConst* argv) {
     JsWorker* self = workerOf(context);
-    Json arguments = argc > 0 ? JsValue::toJson(context, argv[0]) : Json::array();
+    Json arguments = argc > 0 ? self->toHost(argv[0]) : Json::array();
     if (arguments.is_array() && !arguments.empty()) {
         const Json level = arguments.front();
         arguments.erase(arguments.begin());

@@ -28,10 +28,12 @@ public:
         std::function<void(QString reason)> broken;
     };
 
-    // What one runtime may use: script time per evaluation, not counting its waits on the host, and memory.
+    // What one runtime may use: script time per evaluation, not counting its waits on the host; memory,
+    // its results' conversion included; and the whole time of one evaluation, its waits included.
     struct Limits {
         std::chrono::milliseconds compute{30'000};
         std::size_t memory = std::size_t(512) << 20;
+        std::chrono::milliseconds wall{60'000};
     };
 
     // Every allocation of the runtime passes here, so that the limit holds however the script allocates.
@@ -41,7 +43,11 @@ public:
         bool exceeded = false;
     };
 
-    JsWorker(Outbox outbox, std::shared_ptr<std::atomic<bool>> interrupted, Limits limits);
+    // `busySince` holds when the slice at work began (milliseconds of the steady clock), 0 between
+    // slices: the engine sees from it a slice that the interrupt cannot end.
+    JsWorker(Outbox outbox, std::shared_ptr<std::atomic<bool>> interrupted,
+             std::shared_ptr<std::atomic<qint64>> busySince, Limits limits);
+    static qint64 steadyMs();
     ~JsWorker() override;
 
     // All of these run on the worker thread, through queued calls.
@@ -57,6 +63,7 @@ private:
         JSValue promise;
         JSValue resolve;
         JSValue reject;
+        quint64 evaluation;  // the one whose slice asked, and whose slice its answer is
     };
     struct Evaluation {
         quint64 id;
@@ -76,10 +83,12 @@ private:
     void report(const Evaluation& evaluation);
     void finish(quint64 id, bool ok, Json value, JsValue::Failure failure);
 
-    // Each entry from the event loop into the runtime is one slice: it may run until the evaluation
-    // that has spent most so far reaches the compute limit.
-    void beginSlice();
+    // Each entry from the event loop into the runtime is one slice, on behalf of one evaluation: it may
+    // run until that evaluation reaches the compute limit, and only that one is charged for it.
+    void beginSlice(quint64 evaluation);
     void endSlice();
+    // A script value as the host's JSON, within what is left of the memory budget.
+    Json toHost(JSValueConst value);
     static int interruptHandler(JSRuntime* runtime, void* self);
     bool overrun() const { return _timedOut || _memory.exceeded; }
     // After each slice: a runtime past a limit, or one whose evaluations wait on nothing that can
@@ -92,6 +101,8 @@ private:
     MemoryBudget _memory;
     std::chrono::steady_clock::time_point _sliceStart;
     std::chrono::steady_clock::time_point _sliceDeadline;
+    quint64 _current = 0;  // the evaluation of the slice at work
+    std::shared_ptr<std::atomic<qint64>> _busySince;
     bool _timedOut = false;
     bool _broken = false;
     JSRuntime* _runtime = nullptr;

@@ -15,6 +15,7 @@
 
 #include <qcoro/qcorotimer.h>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <chrono>
 #include <nlohmann/json.hpp>
 
@@ -111,6 +112,7 @@ GlobalSearchController::GlobalSearchController(QObject* parent) : QObject(parent
 GlobalSearchController::~GlobalSearchController() {
     // Tasks still queued or in flight see a new generation, or no controller at all, and drop their results.
     ++_searchGeneration;
+    cancelRunning();
     disconnect(_historyWatch);
     disconnect(_rulesWatch);
 }
@@ -168,6 +170,7 @@ Task<> GlobalSearchController::search(QString keyWord) {
     Q_EMIT showSearchListChanged(true);
     Q_EMIT resultsChanged();
     const int generation = ++_searchGeneration;
+    cancelRunning();
     selectRule();
     co_await whileAlive(this, QCoro::sleepFor(startDelay));
     // A search started during the pause replaces this one.
@@ -175,8 +178,13 @@ Task<> GlobalSearchController::search(QString keyWord) {
     co_await whileAlive(this, getListData(std::move(keyWord), generation));
 }
 
+void GlobalSearchController::cancelRunning() {
+    for (const auto& control : std::exchange(_running, {})) control->cancel();
+}
+
 void GlobalSearchController::stop() {
     ++_searchGeneration;
+    cancelRunning();
     _searching = false;
     setShowSearchList(false);
 }
@@ -213,6 +221,12 @@ Task<> GlobalSearchController::searchRule(QPointer<GlobalSearchController> self,
                                           QString keyWord) {
     const TaskSlots::Permit permit = co_await searchPool().acquire();
     if (!self || self->_searchGeneration != generation) co_return;
+    // Stopping or replacing the search gives up the rule at once, and with it the slot.
+    const auto control = std::make_shared<OperationControl>();
+    self->_running.push_back(control);
+    const auto forget = qScopeGuard([self, control] {
+        if (self) std::erase(self->_running, control);
+    });
     std::optional<RuleFailure> failure;
     std::vector<SearchItem> works;
     const QString siteName = rule.siteName.value_or(rule.siteId.value_or(QString()));
@@ -221,12 +235,16 @@ Task<> GlobalSearchController::searchRule(QPointer<GlobalSearchController> self,
     } else {
         try {
             const QString statement = GlobalSearch::filterStatement(rule);
-            WorksResult result = co_await APIFromRule(rule).search(keyWord, 1, statement);
+            APIFromRule api(rule);
+            api.setControl(control);
+            WorksResult result = co_await api.search(keyWord, 1, statement);
             if (result.data) works = std::move(*result.data);
             // Nothing found counts as failed; only an error status costs a message.
             if (works.empty()) failure = RuleFailure{siteName, GlobalSearch::statusFailure(result.response)};
         } catch (const std::exception& error) {
             failure = RuleFailure{siteName, Utils::getExceptionMessage(error)};
+        } catch (const Cancelled&) {
+            co_return;
         }
     }
     // The page closed, or another search began, while the request ran.

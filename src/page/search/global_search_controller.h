@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class OperationControl;
 class WorkListModel;
 
 // One hit: the work as its rule returned it, and that rule.
@@ -111,6 +112,7 @@ private:
     void finishRule(bool succeeded, std::optional<RuleFailure> failure);
     void onListen();
     void resetResults();
+    void cancelRunning();
 
     bool _showSearchList = false;
     QStringList _history;
@@ -129,4 +131,5 @@ private:
     WorkListModel* _model;
     QMetaObject::Connection _historyWatch;
     QMetaObject::Connection _rulesWatch;
+    std::vector<std::shared_ptr<OperationControl>> _running;  // the rules of the current search at work
 };
