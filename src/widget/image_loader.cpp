@@ -1,11 +1,14 @@
 #include "widget/image_loader.h"
 
+#include "database/cache_data_item.h"
 #include "http/decrypt_dispatcher.h"
 #include "http/image_cache.h"
 #include "http/image_decode.h"
 #include "utils/clock.h"
+#include "utils/json.h"
 
 #include <QCryptographicHash>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -20,6 +23,15 @@ Qt::AspectRatioMode modeOf(ImageFit fit) {
 
 // Inline pictures can be long texts; they are known by a hash of the text.
 constexpr qint64 retryFailedMs = 60'000;
+
+// The data address of a local book's picture kept in the store; throws when it is not there.
+Task<QString> storedPicture(std::int64_t record) {
+    const auto item = co_await CacheDataItemManage::get(record);
+    const Json content = item ? JsonText::parse(item->content) : Json();
+    if (!content.is_array() || content.empty() || !content[0].is_string())
+        throw std::runtime_error("本地书籍的图片不存在");
+    co_return QString::fromStdString(content[0].get<std::string>());
+}
 
 QString compact(const QString& identity) {
     if (identity.size() <= 512) return identity;
@@ -93,8 +105,10 @@ Task<> ImageLoader::load(QString key, QString identity, std::optional<PhotoItem>
                          ImageOptions options) {
     ImageState state;
     try {
+        if (const auto record = CacheDataItemManage::localPictureRecord(address))
+            address = co_await storedPicture(*record);
         if (!photo) photo = PhotoItem::parse(address);
-    } catch (const PhotoItem::FormatError&) {
+    } catch (const std::exception&) {
         state.status = ImageState::Status::Failed;  // a malformed headers part shows the error picture
         state.readyAtMs = Clock::nowMs();
         finish(key, identity, std::move(state));

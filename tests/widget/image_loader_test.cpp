@@ -1,6 +1,9 @@
 #include "widget/image_loader.h"
+#include "database/cache_data_item.h"
+#include "database/data_base.h"
 #include "support/loopback_server.h"
 #include "support/pictures.h"
+#include "support/run_task.h"
 #include "support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -53,4 +56,26 @@ TEST(ImageLoader, EveryKindOfAddressSettles) {
     }
     // Asked again, the picture comes from memory at once.
     EXPECT_EQ(int(ImageLoader::instance().cover(cases[3].address, options).status), int(Status::Ready));
+}
+
+// A local book's pictures are kept once in the store, and its chapters show them by their record.
+TEST(ImageLoader, LocalBookPicturesComeFromTheStore) {
+    ScratchFolders folders;
+    runTask(DataBaseUtils::init());
+    const QString book = u"/books/图.epub"_qs;
+    const QString address = u"data:image/png;base64,"_qs + QString::fromLatin1(pngBytes({30, 20}, Qt::red).toBase64());
+    runTask(CacheDataItemManage::update({CacheDataItemManage::localBook, book, 0,
+                                         CacheDataItemManage::localPictureIndex(0), u"[\""_qs + address + u"\"]"_qs}));
+    using Status = ImageState::Status;
+    const struct {
+        QString address;
+        Status status;
+    } cases[] = {
+        {CacheDataItemManage::localPictureAddress(book, 0), Status::Ready},
+        {CacheDataItemManage::localPictureAddress(book, 1), Status::Failed},  // not kept: the error picture
+        {u"data:image/png;base64,"_qs, Status::Empty},                        // the placeholder of a book
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(int(settled(c.address, {.size = QSize(12, 8)}).status), int(c.status)) << c.address.toStdString();
+    DataBaseUtils::setDatabase(nullptr);
 }
