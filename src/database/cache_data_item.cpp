@@ -51,6 +51,21 @@ void CacheDataItemManage::moveChapters(Store::WriteTransaction& tx, const QStrin
     for (const auto& item : kept) tx.put(item);
 }
 
+namespace {
+constexpr QStringView pictureScheme = u"localbook:";
+}
+
+QString CacheDataItemManage::localPictureAddress(const QString& path, std::int64_t k) {
+    return pictureScheme.toString() + QString::number(CacheDataItem::idOf(localBook, path, localPictureIndex(k)));
+}
+
+std::optional<std::int64_t> CacheDataItemManage::localPictureRecord(QStringView address) {
+    if (!address.startsWith(pictureScheme)) return std::nullopt;
+    bool ok = false;
+    const std::int64_t id = address.sliced(pictureScheme.size()).toLongLong(&ok);
+    return ok ? std::optional(id) : std::nullopt;
+}
+
 Task<> CacheDataItemManage::remove(std::int64_t id) { return StoreWrites::removeIfOpen<CacheDataItem>(id); }
 
 Task<std::optional<CacheDataItem>> CacheDataItemManage::get(std::int64_t id) { co_return collection().get(id); }

@@ -50,6 +50,14 @@ public:
     // The siteId of imported local books' chapters, which clear() keeps.
     static inline const QString localBook = QStringLiteral("localBook");
 
+    // A local book's picture k is kept once, as the record of chapter index -1 - k under the book's path,
+    // whose content is a JSON array of its data address; its chapters show it by the address
+    // "localbook:" and that record's id.
+    static std::int64_t localPictureIndex(std::int64_t k) { return -1 - k; }
+    static QString localPictureAddress(const QString& path, std::int64_t k);
+    // The record id of such an address; none for any other address.
+    static std::optional<std::int64_t> localPictureRecord(QStringView address);
+
     // Throws while no database is open.
     static Store::Collection<CacheDataItem>& collection();
 

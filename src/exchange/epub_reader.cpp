@@ -247,12 +247,14 @@ QString titleOf(const QString& html, const QString& name) {
     return title.isEmpty() ? name.section(u'/', -1).section(u'.', 0, 0) : title;
 }
 
-// Pictures of the documents made part of them as data addresses, each file read once, with a bound on
-// all of them together: a book is not unpacked without limit.
+// The pictures of the documents, each file read once and kept once, with a bound on all of them together:
+// a book is not unpacked without limit. A tag of a picture that is kept shows it by the address the caller
+// gives; one of a picture that is not (missing, too large, past the bound, damaged) shows a placeholder.
 class Pictures {
 public:
-    Pictures(const Archive& archive, const std::map<QString, QString>& mediaTypes)
-        : _archive(archive), _mediaTypes(mediaTypes) {}
+    Pictures(const Archive& archive, const std::map<QString, QString>& mediaTypes, const PictureAddress& address,
+             std::vector<EpubPicture>& kept)
+        : _archive(archive), _mediaTypes(mediaTypes), _address(address), _kept(kept) {}
 
     QString inlined(const QString& html, const QString& document) {
         static const QRegularExpression tag(QStringLiteral(R"(<(?:img|image)\b[^>]*>)"),
@@ -267,11 +269,9 @@ public:
             const auto found = source.match(match.captured(0));
             if (!found.hasMatch()) continue;
             const QString href = found.captured(1) + found.captured(2) + found.captured(3);
-            if (href.startsWith(u"data:")) continue;
-            const QString address = addressOf(resolve(document, href));
-            if (address.isEmpty()) continue;
+            if (href.startsWith(u"data:") || href.contains(u"://")) continue;
             out += QStringView(html).mid(last, match.capturedStart() - last);
-            out += u"<img src=\""_qs + address + u"\">"_qs;
+            out += u"<img src=\""_qs + addressOf(resolve(document, href)) + u"\">"_qs;
             last = match.capturedEnd();
         }
         if (last == 0) return html;
@@ -283,12 +283,21 @@ private:
     static constexpr qsizetype budget = qsizetype(128) * 1024 * 1024;
 
     QString addressOf(const QString& name) {
-        if (name.isEmpty()) return {};
+        static const QString placeholder = QStringLiteral("data:image/png;base64,");
+        if (name.isEmpty()) return placeholder;
         if (const auto known = _addresses.find(name); known != _addresses.end()) return known->second;
-        QString address;
-        if (const auto bytes = _archive.read(name); bytes && _spent + bytes->size() <= budget) {
+        QString address = placeholder;
+        std::optional<QByteArray> bytes;
+        try {
+            bytes = _archive.read(name);
+        } catch (const EpubError&) {
+            bytes.reset();  // a picture too large or damaged costs the picture, not the book
+        }
+        if (bytes && _spent + bytes->size() <= budget) {
             _spent += bytes->size();
-            address = u"data:"_qs + mediaTypeOf(name) + u";base64,"_qs + QString::fromLatin1(bytes->toBase64());
+            _kept.push_back(
+                {u"data:"_qs + mediaTypeOf(name) + u";base64,"_qs + QString::fromLatin1(bytes->toBase64())});
+            address = _address(_kept.size() - 1);
         }
         _addresses.emplace(name, address);
         return address;
@@ -305,6 +314,8 @@ private:
 
     const Archive& _archive;
     const std::map<QString, QString>& _mediaTypes;
+    const PictureAddress& _address;
+    std::vector<EpubPicture>& _kept;
     std::map<QString, QString> _addresses;
     qsizetype _spent = 0;
 };
@@ -333,7 +344,7 @@ std::vector<QString> readingOrder(std::vector<QString> spine, const std::vector<
 
 }  // namespace
 
-EpubBook read(const QByteArray& bytes) {
+EpubBook read(const QByteArray& bytes, const PictureAddress& pictureAddress) {
     const Archive archive(bytes);
     const auto container = archive.read(QStringLiteral("META-INF/container.xml"));
     if (!container) throw EpubError("EPUB缺少META-INF/container.xml");
@@ -391,7 +402,7 @@ EpubBook read(const QByteArray& bytes) {
     };
     if (!navPath.isEmpty() && !book.contents.empty() && !named(book.contents)) std::erase(spine, navPath);
 
-    Pictures pictures(archive, mediaTypes);
+    Pictures pictures(archive, mediaTypes, pictureAddress, book.pictures);
     for (const QString& name : readingOrder(std::move(spine), book.contents))
         if (const auto document = archive.read(name))
             book.documents.push_back({name, pictures.inlined(documentText(*document), name)});

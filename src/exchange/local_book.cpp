@@ -244,7 +244,7 @@ LocalBook parseTextOf(const QString& path, const QString& given) {
     // Line ends of every system read alike, and a byte-order mark is no part of the first heading.
     QString text = given.startsWith(QChar(0xFEFF)) ? given.mid(1) : given;
     if (text.contains(u'\r')) text.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n');
-    LocalBook book{workOf(path), {}};
+    LocalBook book{workOf(path), {}, {}};
     std::vector<ChapterItem> chapters;
     qsizetype end = 0;
     QString lastTitle;
@@ -292,11 +292,13 @@ LocalBook parseEpub(const QString& path) {
         throw LocalBookError((u"无法读取文件: "_qs + file.errorString()).toStdString());
     EpubBook epub;
     try {
-        epub = Epub::read(file.readAll());
+        epub = Epub::read(file.readAll(), [&path](size_t k) {
+            return CacheDataItemManage::localPictureAddress(path, std::int64_t(k));
+        });
     } catch (const EpubError& error) {
         throw LocalBookError(error.what());
     }
-    LocalBook book{workOf(path), {}};
+    LocalBook book{workOf(path), {}, {}};
     std::vector<ChapterItem> chapters;
     QString lead;
     for (const EpubPart& part : partsOf(epub)) {
@@ -310,6 +312,7 @@ LocalBook parseEpub(const QString& path) {
         chapters.push_back(chapterNamed(part.title, QStringLiteral("%1.txt").arg(book.bodies.size())));
     }
     if (chapters.empty()) throw LocalBookError("EPUB中没有找到章节");
+    for (EpubPicture& picture : epub.pictures) book.pictures.push_back(std::move(picture.address));
     book.work.chaptersCount = std::int64_t(chapters.size());
     book.work.mutableChapters() = std::move(chapters);
     return book;
@@ -349,16 +352,20 @@ Task<> store(LocalBook book) {
     if (!database) throw LocalBookError("数据库未打开");
     const QString path = book.work.url.value_or(QString());
     const std::int64_t now = Clock::nowMs();
-    std::vector<CacheDataItem> chapters = co_await inBackground([bodies = book.bodies, path, now] {
-        std::vector<CacheDataItem> items;
-        items.reserve(bodies.size());
-        for (size_t i = 0; i < bodies.size(); ++i) {
-            nlohmann::json list = nlohmann::json::array();
-            for (const QString& paragraph : paragraphsOf(bodies[i])) list.push_back(paragraph.toStdString());
-            items.push_back({localBook, path, now, std::int64_t(i), QString::fromStdString(list.dump())});
-        }
-        return items;
-    });
+    std::vector<CacheDataItem> chapters =
+        co_await inBackground([bodies = book.bodies, pictures = book.pictures, path, now] {
+            std::vector<CacheDataItem> items;
+            items.reserve(bodies.size() + pictures.size());
+            for (size_t i = 0; i < bodies.size(); ++i) {
+                nlohmann::json list = nlohmann::json::array();
+                for (const QString& paragraph : paragraphsOf(bodies[i])) list.push_back(paragraph.toStdString());
+                items.push_back({localBook, path, now, std::int64_t(i), QString::fromStdString(list.dump())});
+            }
+            for (size_t k = 0; k < pictures.size(); ++k)
+                items.push_back({localBook, path, now, CacheDataItemManage::localPictureIndex(std::int64_t(k)),
+                                 QString::fromStdString(nlohmann::json::array({pictures[k].toStdString()}).dump())});
+            return items;
+        });
     SearchItem work = book.work;
     work.createTime = now;
     co_await database->write(

@@ -18,6 +18,9 @@ public:
 struct LocalBook {
     SearchItem work;              // url: the file's path; siteId "localBook"
     std::vector<QString> bodies;  // one per chapter, in order
+    // The data addresses of an EPUB's pictures, each kept once; the bodies show picture k by
+    // `CacheDataItemManage::localPictureAddress`.
+    std::vector<QString> pictures;
 };
 
 namespace LocalBooks {

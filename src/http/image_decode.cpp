@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <cmath>
 
 namespace ImageDecode {
 
@@ -13,8 +14,9 @@ bool tooLarge(QSize size) { return qint64(size.width()) * qint64(size.height()) 
 
 }  // namespace
 
-QSize decodedSize(QSize source, QSize target, Qt::AspectRatioMode mode) {
-    if (source.isEmpty()) return source;
+namespace {
+
+QSize sizeWithin(QSize source, QSize target, Qt::AspectRatioMode mode) {
     if (target.width() <= 0 && target.height() <= 0) return source;
     if (target.height() <= 0) {
         target.setHeight(int(qint64(source.height()) * target.width() / source.width()));
@@ -27,6 +29,17 @@ QSize decodedSize(QSize source, QSize target, Qt::AspectRatioMode mode) {
     if (mode == Qt::IgnoreAspectRatio) return scaled.boundedTo(source);
     if (scaled.width() >= source.width() || scaled.height() >= source.height()) return source;
     return scaled.expandedTo({1, 1});
+}
+
+}  // namespace
+
+QSize decodedSize(QSize source, QSize target, Qt::AspectRatioMode mode) {
+    if (source.isEmpty()) return source;
+    const QSize size = sizeWithin(source, target, mode);
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (pixels <= maxDecodedPixels) return size;
+    const double scale = std::sqrt(double(maxDecodedPixels) / double(pixels));
+    return QSize(int(size.width() * scale), int(size.height() * scale)).expandedTo({1, 1});
 }
 
 QImage decode(const QByteArray& bytes, QSize target, Qt::AspectRatioMode mode) {

@@ -11,6 +11,10 @@ namespace ImageDecode {
 
 // Pictures of more pixels are refused before they are decoded.
 inline constexpr qint64 maxPixels = qint64(32) << 20;
+// No decoded image holds more pixels (24 MiB at four bytes each, a quarter of what the image loader keeps):
+// a picture that would, such as a long strip at the width shown, is decoded scaled down to it, so that it
+// never crowds the pictures beside it out of memory.
+inline constexpr qint64 maxDecodedPixels = qint64(6) << 20;
 
 class Refused : public std::runtime_error {
 public:
@@ -18,8 +22,9 @@ public:
 };
 
 // The size to decode a picture of `source` pixels at: within `target` by `mode` (IgnoreAspectRatio fills it,
-// KeepAspectRatio fits inside, KeepAspectRatioByExpanding covers it), never larger than the source. A target
-// without height scales to its width; an empty target keeps the source size.
+// KeepAspectRatio fits inside, KeepAspectRatioByExpanding covers it), never larger than the source nor of
+// more than `maxDecodedPixels`. A target without height scales to its width; an empty target keeps the
+// source size.
 QSize decodedSize(QSize source, QSize target, Qt::AspectRatioMode mode);
 
 // On the calling thread, in a format ready to paint; throws Refused.

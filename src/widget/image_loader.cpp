@@ -1,11 +1,14 @@
 #include "widget/image_loader.h"
 
+#include "database/cache_data_item.h"
 #include "http/decrypt_dispatcher.h"
 #include "http/image_cache.h"
 #include "http/image_decode.h"
 #include "utils/clock.h"
+#include "utils/json.h"
 
 #include <QCryptographicHash>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -20,6 +23,15 @@ Qt::AspectRatioMode modeOf(ImageFit fit) {
 
 // Inline pictures can be long texts; they are known by a hash of the text.
 constexpr qint64 retryFailedMs = 60'000;
+
+// The data address of a local book's picture kept in the store; throws when it is not there.
+Task<QString> storedPicture(std::int64_t record) {
+    const auto item = co_await CacheDataItemManage::get(record);
+    const Json content = item ? JsonText::parse(item->content) : Json();
+    if (!content.is_array() || content.empty() || !content[0].is_string())
+        throw std::runtime_error("本地书籍的图片不存在");
+    co_return QString::fromStdString(content[0].get<std::string>());
+}
 
 QString compact(const QString& identity) {
     if (identity.size() <= 512) return identity;
@@ -45,11 +57,12 @@ QString ImageLoader::keyOf(const QString& identity, const ImageOptions& options)
 }
 
 std::optional<ImageState> ImageLoader::known(const QString& key, const QString& identity) {
-    if (const ImageState* done = _done.object(key)) {
+    if (const ImageState* done = _done.object(key)) return *done;
+    if (const auto unshown = _unshown.constFind(key); unshown != _unshown.constEnd()) {
         // A failed fetch is tried again once a while has passed: the network may be back.
-        if (done->status != ImageState::Status::Failed || Clock::nowMs() - done->readyAtMs < retryFailedMs)
-            return *done;
-        _done.remove(key);
+        if (unshown->status != ImageState::Status::Failed || Clock::nowMs() - unshown->readyAtMs < retryFailedMs)
+            return *unshown;
+        _unshown.erase(unshown);
         return std::nullopt;
     }
     const auto pending = _pending.constFind(key);
@@ -93,8 +106,10 @@ Task<> ImageLoader::load(QString key, QString identity, std::optional<PhotoItem>
                          ImageOptions options) {
     ImageState state;
     try {
+        if (const auto record = CacheDataItemManage::localPictureRecord(address))
+            address = co_await storedPicture(*record);
         if (!photo) photo = PhotoItem::parse(address);
-    } catch (const PhotoItem::FormatError&) {
+    } catch (const std::exception&) {
         state.status = ImageState::Status::Failed;  // a malformed headers part shows the error picture
         state.readyAtMs = Clock::nowMs();
         finish(key, identity, std::move(state));
@@ -130,13 +145,17 @@ Task<> ImageLoader::load(QString key, QString identity, std::optional<PhotoItem>
 
 void ImageLoader::finish(const QString& key, const QString& identity, ImageState state) {
     _pending.remove(key);
-    const bool ready = state.status == ImageState::Status::Ready;
-    // A picture larger than the whole budget still stays, alone, rather than being loaded again at every paint.
-    const qsizetype cost = ready ? std::clamp<qsizetype>(state.image.sizeInBytes() / 1024, 1, _done.maxCost()) : 1;
-    _done.insert(key, new ImageState(std::move(state)), cost);
-    if (ready) {
-        if (_latest.size() > 4096) _latest.clear();
-        _latest.insert(identity, key);
+    if (state.status != ImageState::Status::Ready) {
+        if (_unshown.size() > 4096) _unshown.clear();
+        _unshown.insert(key, std::move(state));
+        Q_EMIT changed(key);
+        return;
     }
+    // Decoding bounds each picture to a quarter of the budget (ImageDecode::maxDecodedPixels), so that the
+    // pictures on screen stay when another comes.
+    const qsizetype cost = std::clamp<qsizetype>(state.image.sizeInBytes() / 1024, 1, _done.maxCost());
+    _done.insert(key, new ImageState(std::move(state)), cost);
+    if (_latest.size() > 4096) _latest.clear();
+    _latest.insert(identity, key);
     Q_EMIT changed(key);
 }

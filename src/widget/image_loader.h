@@ -62,6 +62,8 @@ private:
         QElapsedTimer lastTold;
     };
     QHash<QString, Pending> _pending;
-    QCache<QString, ImageState> _done{qsizetype(96) * 1024};  // cost in KiB of pixels
+    QCache<QString, ImageState> _done{qsizetype(96) * 1024};  // the pictures; cost in KiB of pixels
+    // Failures and empty pictures, kept apart so that no large picture crowds them out into loading again.
+    QHash<QString, ImageState> _unshown;
     QHash<QString, QString> _latest;  // identity → key of its last picture, shown while a new size loads
 };

@@ -7,6 +7,7 @@
 #include "database/data_base.h"
 #include "database/favorite_item.h"
 #include "support/epub_books.h"
+#include "support/pictures.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
 
@@ -192,7 +193,7 @@ TEST_F(LocalBookFiles, Epub2TableOfContentsInReadingOrder) {
     EXPECT_EQ(names(book), (QStringList{u"第一卷"_qs, u"第一章"_qs, u"第一节"_qs, u"第二章"_qs}));
     EXPECT_EQ(book.bodies.at(0), QStringLiteral("卷首语&序"));
     EXPECT_EQ(book.bodies.at(1), QStringLiteral("甲段\n\n乙段"));
-    EXPECT_TRUE(book.bodies.at(2).contains(QStringLiteral("<img src=\"../Images/1.png\"/>")));
+    EXPECT_TRUE(book.bodies.at(2).contains(u"<img src=\"data:image/png;base64,\">"_qs));  // the book lacks it
     EXPECT_EQ(book.work.chapterList().at(2).url, QStringLiteral("3.txt"));
 }
 
@@ -207,7 +208,8 @@ TEST_F(LocalBookFiles, Epub3NavigationWithNestedEntriesAndEncodedPaths) {
 // Every letter of the reading order lands in exactly one chapter: anchors cut a document between entries,
 // pages that no entry names go with the entry before them, pictures come along as data addresses.
 TEST_F(LocalBookFiles, PublishedEpubKeepsEveryLetterOnceAndItsPictures) {
-    const LocalBook book = LocalBooks::parseEpub(write(QStringLiteral("版.epub"), SampleEpub::publisherEpub()));
+    const QString path = write(QStringLiteral("版.epub"), SampleEpub::publisherEpub());
+    const LocalBook book = LocalBooks::parseEpub(path);
     const QStringList titles{u"第一部"_qs, u"第一章"_qs, u"第二章"_qs, u"第三章"_qs, u"第四章"_qs};
     ASSERT_EQ(names(book), titles);
     QString letters;
@@ -215,9 +217,16 @@ TEST_F(LocalBookFiles, PublishedEpubKeepsEveryLetterOnceAndItsPictures) {
     for (const QString& body : book.bodies) {
         for (const QString& line : body.split(u'\n')) {
             if (line.startsWith(u"<img")) {
-                EXPECT_TRUE(line.startsWith(u"<img src=\"data:image/png;base64,"_qs)) << line.left(60).toStdString();
-                const QByteArray png = QByteArray::fromBase64(line.section(u',', 1).chopped(2).toLatin1());
-                EXPECT_EQ(QImage::fromData(png).size(), QSize(40, 60));
+                qsizetype shown = -1;
+                for (size_t i = 0; i < book.pictures.size(); ++i)
+                    if (line ==
+                        u"<img src=\""_qs + CacheDataItemManage::localPictureAddress(path, qint64(i)) + u"\">"_qs)
+                        shown = qsizetype(i);
+                ASSERT_GE(shown, 0) << line.toStdString();
+                const QString& address = book.pictures[size_t(shown)];
+                EXPECT_TRUE(address.startsWith(u"data:image/png;base64,"_qs)) << address.left(60).toStdString();
+                EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(address.section(u',', 1).toLatin1())).size(),
+                          QSize(40, 60));
                 ++pictures;
             } else if (!titles.contains(line.trimmed())) {
                 letters += line.simplified().remove(u' ');
@@ -437,4 +446,49 @@ TEST_F(LocalBookFiles, BooksOfRealToolsReadAsWritten) {
         EXPECT_EQ(names(book), row.chapters);
         EXPECT_EQ(paragraphs, row.bodies);
     }
+}
+
+// A picture that 200 chapters show is kept once, beside them, and stored once; a picture of 65 MB, more
+// than any entry may unpack to, costs itself, not the book.
+TEST_F(LocalBookFiles, EachPictureIsKeptOnceAndOneTooLargeCostsOnlyItself) {
+    QByteArray points, manifest, spine;
+    std::vector<std::pair<std::string, QByteArray>> documents;
+    for (int c = 1; c <= 200; ++c) {
+        const QByteArray name = "c" + QByteArray::number(c) + ".xhtml";
+        points += point(("第" + QByteArray::number(c) + "章").constData(), name.constData());
+        manifest +=
+            "<item id=\"d" + QByteArray::number(c) + "\" href=\"" + name + "\" media-type=\"application/xhtml+xml\"/>";
+        spine += "<itemref idref=\"d" + QByteArray::number(c) + "\"/>";
+        documents.emplace_back(
+            "OEBPS/" + name.toStdString(),
+            xhtml({}, "<p>正文" + QByteArray::number(c) + "</p><img src=\"p.png\"/><img src=\"huge.png\"/>"));
+    }
+    const QByteArray opf =
+        R"(<?xml version="1.0"?><package xmlns="http://www.idpf.org/2007/opf" version="2.0"><manifest>)"
+        R"(<item id="ncx" href="toc.ncx" media-type="application/x-dtbncx+xml"/>)" +
+        manifest + R"(</manifest><spine toc="ncx">)" + spine + "</spine></package>";
+    std::vector<std::pair<const char*, QByteArray>> entries{{"OEBPS/huge.png", QByteArray(65 << 20, '\0')},
+                                                            {"META-INF/container.xml", SampleEpub::container},
+                                                            {"OEBPS/content.opf", opf},
+                                                            {"OEBPS/toc.ncx", ncxOf(points)},
+                                                            {"OEBPS/p.png", pngBytes({40, 60})}};
+    for (const auto& [name, bytes] : documents) entries.emplace_back(name.c_str(), bytes);
+    const QString path = write(QStringLiteral("图.epub"), SampleEpub::zipOf(entries));
+
+    const LocalBook book = LocalBooks::parseEpub(path);
+    ASSERT_EQ(book.bodies.size(), 200u);
+    ASSERT_EQ(book.pictures.size(), 1u);
+    const QString shown = u"<img src=\""_qs + CacheDataItemManage::localPictureAddress(path, 0) + u"\">"_qs;
+    EXPECT_EQ(LocalBooks::paragraphsOf(book.bodies.at(199)),
+              (QStringList{u"正文200"_qs, shown, u"<img src=\"data:image/png;base64,\">"_qs}));
+
+    runTask(DataBaseUtils::init());
+    runTask(LocalBooks::store(book));
+    const auto stored = CacheDataItemManage::getSync(
+        CacheDataItem::idOf(CacheDataItemManage::localBook, path, CacheDataItemManage::localPictureIndex(0)));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->content, u"[\""_qs + book.pictures.front() + u"\"]"_qs);
+    EXPECT_EQ(CacheDataItemManage::localPictureAddress(path, 0),
+              u"localbook:"_qs + QString::number(stored->recordId()));
+    DataBaseUtils::setDatabase(nullptr);
 }

@@ -146,6 +146,11 @@ TEST(ImageDecodeSize, WithinTheBoxByItsFit) {
     EXPECT_EQ(ImageDecode::decodedSize(source, {800, 800}, Qt::KeepAspectRatio), source);  // never larger
     EXPECT_EQ(ImageDecode::decodedSize(source, {200, 0}, Qt::IgnoreAspectRatio), QSize(200, 100));
     EXPECT_EQ(ImageDecode::decodedSize(source, {}, Qt::KeepAspectRatio), source);
+    // A long strip at the width shown would hold more pixels than any decoded image may: it is scaled down.
+    const QSize strip = ImageDecode::decodedSize({720, 40000}, {720, 0}, Qt::KeepAspectRatio);
+    EXPECT_LE(qint64(strip.width()) * strip.height(), ImageDecode::maxDecodedPixels);
+    EXPECT_GT(qint64(strip.width()) * strip.height(), ImageDecode::maxDecodedPixels * 99 / 100);
+    EXPECT_EQ(strip.height() / strip.width(), 40000 / 720);
 }
 
 TEST_F(ImageCache, KeepsFreshPicturesAndAsksAgainWhenStale) {

@@ -252,6 +252,8 @@ TEST_F(Detail, CachedTextFollowsItsChapterWhenTheListIsReversed) {
     const QString siteId = *work->siteId;
     runTask(CacheDataItemManage::update({siteId, *work->url, 1, 0, QStringLiteral("一")}));
     runTask(CacheDataItemManage::update({siteId, *work->url, 1, 1, QStringLiteral("二")}));
+    const std::int64_t picture = CacheDataItemManage::localPictureIndex(0);  // no chapter: it stays
+    runTask(CacheDataItemManage::update({siteId, *work->url, 1, picture, QStringLiteral("图")}));
     DetailController controller(work);
     runTask(controller.reversed());
     EXPECT_EQ(work->chapterList().front().name, QStringLiteral("第3章"));
@@ -263,6 +265,7 @@ TEST_F(Detail, CachedTextFollowsItsChapterWhenTheListIsReversed) {
     EXPECT_EQ(textOf(2), QStringLiteral("一"));
     EXPECT_EQ(textOf(1), QStringLiteral("二"));
     EXPECT_EQ(textOf(0), QString());
+    EXPECT_EQ(textOf(picture), QStringLiteral("图"));
 }
 
 TEST_F(Detail, ClosingDropsTheCacheOfNonFavouritesButNeverALocalBooksText) {

@@ -433,7 +433,8 @@ Task<> DetailController::reversed() {
         this, CacheDataItemManage::moveChapters(_work->siteId.value_or(QString()), _work->url.value_or(QString()),
                                                 _work->url.value_or(QString()),
                                                 [last](std::int64_t index) -> std::optional<std::int64_t> {
-                                                    if (index < 0 || index > last) return std::nullopt;
+                                                    if (index < 0) return index;  // a local book's picture
+                                                    if (index > last) return std::nullopt;
                                                     return last - index;
                                                 }));
     co_await whileAlive(this, updateSearchItem());
