@@ -14,7 +14,7 @@ Task<bool> loadIfEmpty(SiteRule rule, std::shared_ptr<SearchItem> work) {
     co_return co_await refresh(std::move(rule), std::move(work));
 }
 
-Task<bool> refresh(SiteRule rule, std::shared_ptr<SearchItem> work) {
+Task<QString> fetch(SiteRule rule, std::shared_ptr<SearchItem> work) {
     try {
         const ChaptersResult result = co_await APIFromRule(rule).chapter(work->toJsonParse());
         if (result.data && !result.data->empty()) {
@@ -23,8 +23,14 @@ Task<bool> refresh(SiteRule rule, std::shared_ptr<SearchItem> work) {
             work->updateTime = Clock::nowMs();
         }
     } catch (const std::exception& error) {
-        Utils::toast(QStringLiteral("加载目录") + Utils::getExceptionMessage(error));
+        co_return Utils::getExceptionMessage(error);
     }
+    co_return QString();
+}
+
+Task<bool> refresh(SiteRule rule, std::shared_ptr<SearchItem> work) {
+    if (const QString failure = co_await fetch(std::move(rule), work); !failure.isEmpty())
+        Utils::toast(QStringLiteral("加载目录") + failure);
     co_return !work->chapterList().empty();
 }
 

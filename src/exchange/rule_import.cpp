@@ -2,6 +2,7 @@
 
 #include "database/site_rule_manage.h"
 #include "exchange/rule_file.h"
+#include "http/exception_message.h"
 #include "http/http_client.h"
 #include "utils/background.h"
 #include "utils/input_limits.h"
@@ -24,7 +25,7 @@ Task<> collect(QString address, bool companion, std::shared_ptr<Arrivals> arriva
         QByteArray body = co_await fetch(address, companion);
         arrivals->bodies.push_back(std::move(body));
     } catch (const std::exception& error) {
-        if (!arrivals->firstError) arrivals->firstError = QString::fromUtf8(error.what());
+        if (!arrivals->firstError) arrivals->firstError = Utils::failureText(error);
     }
 }
 
@@ -143,6 +144,7 @@ Task<Outcome> fromAddresses(QStringList addresses, bool companion) {
         for (SiteRule& rule : rulesOfBody(value)) rules.push_back(std::move(rule));
     Outcome outcome;
     outcome.firstError = arrivals->firstError;
+    outcome.arrived = int(bodies.size());
     outcome.count = co_await store(std::move(rules));
     co_return outcome;
 }

@@ -44,7 +44,8 @@ QStringList getkvzUrl(const QString& text);
 
 struct Outcome {
     int count = 0;                      // rules stored
-    std::optional<QString> firstError;  // the first address that could not be fetched
+    std::optional<QString> firstError;  // why the first address that could not be fetched failed
+    int arrived = 0;                    // bodies fetched
 };
 
 // Fetches every address at once; bodies that hold no rules are skipped, and a body's rules end

@@ -31,11 +31,32 @@ QString requestFailureText(const HttpRequestFailure& failure) {
     return QStringLiteral("错误!") + QString::fromUtf8(failure.what());
 }
 
+// Wherever a failure is described for the user (the toast of a launched task, a page's own message), a
+// request failure reads as above; one of no known kind by its own message.
+std::optional<QString> describeRequest(const std::exception& error) {
+    const auto* failure = dynamic_cast<const HttpRequestFailure*>(&error);
+    if (!failure) return std::nullopt;
+    const bool known = failure->kind() != HttpRequestFailure::Kind::Cancelled &&
+                       (failure->kind() != HttpRequestFailure::Kind::Other || failure->cause());
+    if (known || !failure->message()) return requestFailureText(*failure);
+    return *failure->message();
+}
+
+[[maybe_unused]] const bool describesRequests = [] {
+    TaskErrors::setDescriber(describeRequest);
+    return true;
+}();
+
 }  // namespace
 
 QString getExceptionMessage(const std::exception& error) {
     if (const auto* failure = dynamic_cast<const HttpRequestFailure*>(&error)) return requestFailureText(*failure);
     return QStringLiteral("错误!") + TaskErrors::describe(error);
+}
+
+QString failureText(const std::exception& error) {
+    if (std::optional<QString> text = describeRequest(error)) return *std::move(text);
+    return TaskErrors::describe(error);
 }
 
 QString getExceptionMessage(std::exception_ptr error) {

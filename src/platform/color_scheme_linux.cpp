@@ -58,23 +58,26 @@ private Q_SLOTS:
         // Asked without waiting: the answer comes within the start, and a bus without the service answers at
         // once with an error, which leaves the platform's palette to decide.
         auto* answer = new QDBusPendingCallWatcher(QDBusConnection(_name).asyncCall(call, 2000), this);
-        connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answered) {
-            answered->deleteLater();
-            const QDBusPendingReply<QDBusVariant> reply = *answered;
-            if (!reply.isError() && !_changed) _heard(schemeOf(reply.argumentAt(0)));
-        });
+        const int changesBefore = _changes;
+        connect(answer, &QDBusPendingCallWatcher::finished, this,
+                [this, changesBefore](QDBusPendingCallWatcher* answered) {
+                    answered->deleteLater();
+                    const QDBusPendingReply<QDBusVariant> reply = *answered;
+                    // A change heard while the read was on its way is newer than the answer.
+                    if (!reply.isError() && _changes == changesBefore) _heard(schemeOf(reply.argumentAt(0)));
+                });
     }
 
     void settingChanged(const QString& group, const QString& name, const QDBusVariant& value) {
         if (group != appearance || name != key) return;
-        _changed = true;  // newer than any answer still on its way
+        ++_changes;
         _heard(schemeOf(value.variant()));
     }
 
 private:
     QString _name;
     std::function<void(std::optional<bool>)> _heard;
-    bool _changed = false;
+    int _changes = 0;  // change signals heard so far
 };
 
 }  // namespace

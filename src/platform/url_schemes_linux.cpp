@@ -1,4 +1,5 @@
-// Linux: the program's desktop entry, naming the schemes, made their default in the user's mimeapps.list.
+// Linux: the program's desktop entry, naming the schemes, made their default in the user's mimeapps.list;
+// a shared scheme only where the desktop's own lookup of default programs finds no other.
 #include "platform/url_schemes.h"
 
 #include "platform/folders.h"
@@ -31,13 +32,54 @@ bool write(const QString& path, const QByteArray& bytes) {
     return file.commit();
 }
 
-// Sets the defaults of the schemes in the "[Default Applications]" group, a shared one only where no other
-// program's entry stands first; every other line stays.
-QByteArray withDefaults(const QByteArray& current, const QStringList& schemes, const QStringList& shared) {
+// The folders of a system list in the environment ($XDG_CONFIG_DIRS, $XDG_DATA_DIRS), or its default.
+QStringList systemFolders(const char* variable, const QString& fallback) {
+    const QString value = qEnvironmentVariable(variable);
+    return (value.isEmpty() ? fallback : value).split(u':', Qt::SkipEmptyParts);
+}
+
+// The lists of default programs in the order the desktop reads them: the user's configuration, the
+// system's, the user's data, the system's; in each folder the current desktops' own lists first.
+QStringList listsInOrder() {
+    QStringList folders{Folders::standard(QStandardPaths::GenericConfigLocation)};
+    folders << systemFolders("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));
+    folders << Folders::standard(QStandardPaths::ApplicationsLocation);
+    for (const QString& data : systemFolders("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share")))
+        folders << QDir(data).filePath(u"applications"_qs);
+    QStringList desktops;
+    for (const QString& desktop : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts))
+        desktops << desktop.toLower();
+    QStringList lists;
+    for (const QString& folder : folders) {
+        for (const QString& desktop : desktops) lists << QDir(folder).filePath(desktop + u"-mimeapps.list"_qs);
+        lists << QDir(folder).filePath(u"mimeapps.list"_qs);
+    }
+    return lists;
+}
+
+// The program the desktop opens `type` with: the first entry named for it in the "[Default Applications]"
+// group of the first list that names one; empty where none does. An entry counts even where its file is not
+// found, since a program may install it where this process does not look.
+QString effectiveDefault(const QString& type) {
+    for (const QString& list : listsInOrder()) {
+        QFile file(list);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        bool inGroup = false;
+        for (const QString& raw : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            const QString line = raw.trimmed();
+            if (line.startsWith(u'[')) inGroup = line == QStringLiteral("[Default Applications]");
+            if (!inGroup || line.section(u'=', 0, 0).trimmed() != type) continue;
+            for (const QString& id : line.section(u'=', 1).split(u';', Qt::SkipEmptyParts))
+                if (!id.trimmed().isEmpty()) return id.trimmed();
+        }
+    }
+    return {};
+}
+
+// Makes `entryName` the default of `types` in the "[Default Applications]" group; every other line stays.
+QByteArray withDefaults(const QByteArray& current, const QStringList& types) {
     QStringList lines = QString::fromUtf8(current).split(u'\n');
     while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    QStringList keys;
-    for (const QString& scheme : schemes) keys << QStringLiteral("x-scheme-handler/") + scheme;
     qsizetype group = -1, end = lines.size();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
@@ -54,17 +96,11 @@ QByteArray withDefaults(const QByteArray& current, const QStringList& schemes, c
         group = lines.size() - 1;
         end = lines.size();
     }
-    for (qsizetype k = 0; k < keys.size(); ++k) {
-        const QString& key = keys[k];
-        const QString entry = key + u'=' + entryName;
+    for (const QString& type : types) {
+        const QString entry = type + u'=' + entryName;
         bool found = false;
         for (qsizetype i = group + 1; i < end; ++i) {
-            if (lines[i].section(u'=', 0, 0).trimmed() != key) continue;
-            const QString first = lines[i].section(u'=', 1).section(u';', 0, 0).trimmed();
-            if (shared.contains(schemes[k]) && !first.isEmpty() && first != entryName) {
-                found = true;  // the user's choice of another program stays
-                continue;
-            }
+            if (lines[i].section(u'=', 0, 0).trimmed() != type) continue;
             lines[i] = entry;
             found = true;
         }
@@ -89,6 +125,13 @@ bool registerHandler(const QStringList& schemes, const QString& program, const Q
     const QString applications = Folders::standard(QStandardPaths::ApplicationsLocation);
     if (!write(QDir(applications).filePath(entryName), entry.toUtf8())) return false;
 
+    // A shared scheme is taken only where the desktop would open it with no other program.
+    QStringList types;
+    for (const QString& scheme : schemes) {
+        const QString type = QStringLiteral("x-scheme-handler/") + scheme;
+        const QString current = shared.contains(scheme) ? effectiveDefault(type) : QString();
+        if (current.isEmpty() || current == entryName) types << type;
+    }
     const QString list = QDir(Folders::standard(QStandardPaths::GenericConfigLocation)).filePath(u"mimeapps.list"_qs);
     QFile current(list);
     QByteArray bytes;
@@ -96,7 +139,7 @@ bool registerHandler(const QStringList& schemes, const QString& program, const Q
         if (!current.open(QIODevice::ReadOnly)) return false;
         bytes = current.readAll();
     }
-    return write(list, withDefaults(bytes, schemes, shared));
+    return write(list, withDefaults(bytes, types));
 }
 
 }  // namespace UrlSchemes

@@ -11,13 +11,23 @@ std::function<void(const QString&)>& handlerSlot() {
     static std::function<void(const QString&)> handler;
     return handler;
 }
+std::function<std::optional<QString>(const std::exception&)>& describerSlot() {
+    static std::function<std::optional<QString>(const std::exception&)> describer;
+    return describer;
+}
 }  // namespace
 
 namespace TaskErrors {
 
 void setHandler(std::function<void(const QString&)> handler) { handlerSlot() = std::move(handler); }
 
+void setDescriber(std::function<std::optional<QString>(const std::exception&)> describer) {
+    describerSlot() = std::move(describer);
+}
+
 QString describe(const std::exception& error) {
+    if (describerSlot())
+        if (std::optional<QString> text = describerSlot()(error)) return *std::move(text);
     // The user reads the sentence; a parser's English goes to the debug log.
     if (const auto* parse = dynamic_cast<const JsonText::ParseError*>(&error); parse && !parse->detail().empty())
         debugLog().addError(QString::fromStdString(parse->detail()));

@@ -54,6 +54,9 @@ void report(std::exception_ptr error);
 // A failure's text for the user; the detail of a JSON parse error goes to the debug log.
 QString describe(std::exception_ptr error);
 QString describe(const std::exception& error);
+// Lets a higher folder give its own failures their user text (a request failure reads by its kind); the
+// describer answers nothing for the failures it does not know.
+void setDescriber(std::function<std::optional<QString>(const std::exception&)> describer);
 }  // namespace TaskErrors
 
 namespace detail {

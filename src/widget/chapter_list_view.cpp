@@ -142,6 +142,7 @@ ChapterListView::ChapterListView(std::shared_ptr<const SearchItem> item, QWidget
     _list->setSelectionMode(QAbstractItemView::NoSelection);
     _list->setAutoFillBackground(false);
     layout->addWidget(_list, 1);
+    setFocusProxy(_list);
 
     connect(_list, &QListView::clicked, this,
             [this](const QModelIndex& index) { Q_EMIT chapterTapped(int(_model->start()) + index.row()); });
@@ -176,6 +177,7 @@ ChapterSheet::ChapterSheet(QWidget* host, std::shared_ptr<const SearchItem> item
     content()->setContentsMargins(0, Theme::unit, 0, 0);
     content()->addWidget(_view);
     connect(_view, &ChapterListView::closeRequested, this, &SidePanel::closePanel);
+    setFocusProxy(_view);  // opened, the list takes the keys
 }
 
 void ChapterSheet::closeWith(QVariant result) {

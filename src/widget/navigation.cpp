@@ -98,6 +98,12 @@ void NavigationBase::paintEvent(QPaintEvent*) {
             painter.setBrush(film);
             painter.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
         }
+        if (showsFocus(this) && i == _focused) {  // the keyboard's place, plainly: a ring around the pill
+            painter.setPen(QPen(Theme::color(ColorRole::Primary), 2));
+            painter.setBrush(Qt::NoBrush);
+            const QRectF ring = QRectF(pill).adjusted(-3, -3, 3, 3);
+            painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+        }
         painter.setFont(Icons::font(selected ? Icons::Shape::Filled : Icons::Shape::Outlined, 24));
         painter.setPen(selected ? accent : Theme::color(ColorRole::OnSurfaceVariant));
         painter.drawText(pill, Qt::AlignCenter, selected ? destination.selectedIcon : destination.icon);

@@ -15,6 +15,6 @@ private:
     int _height;
 };
 
-// Shows `model` in `list` through `delegate`: no frame, hover followed, scrolled by the pixel, and nothing filled
-// behind the rows, so that the page's surface shows.
+// Shows `model` in `list` through `delegate`: no frame, hover followed, scrolled by the pixel, the page keys
+// turning it by a page, and nothing filled behind the rows, so that the page's surface shows.
 void makeRowList(QListView* list, QAbstractItemModel* model, QAbstractItemDelegate* delegate);

@@ -156,6 +156,11 @@ void Theme::refresh() {
         for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             palette.setColor(QPalette::Disabled, role, disabled);
         _app->setPalette(palette);
+        // Qt passes the change to the widgets inside windows but not always to the windows themselves, whose
+        // own background then stays as it was: each window is told once more.
+        QEvent change(QEvent::ApplicationPaletteChange);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (!window->testAttribute(Qt::WA_SetPalette)) QCoreApplication::sendEvent(window, &change);
     }
     if (wasDark != _dark || _app) Q_EMIT changed();
 }

@@ -1,5 +1,7 @@
 #include "widget/work_card_text.h"
 
+#include "model/chapter_road.h"
+
 namespace {
 
 const QString separator = QStringLiteral(" · ");
@@ -17,14 +19,22 @@ QString WorkCardText::unit(const Int& siteType) {
 }
 
 namespace {
-QString progressWith(const SearchItem& item, std::size_t chapters) {
+QString progressWith(const SearchItem& item, std::int64_t index, std::size_t chapters) {
     if (!item.durChapterIndex || !item.lastReadTime) return u"未读"_qs;
     const QString per = WorkCardText::unit(item.siteType);
-    return QString::number(*item.durChapterIndex + 1) + per + u'/' + QString::number(chapters) + per;
+    return QString::number(index + 1) + per + u'/' + QString::number(chapters) + per;
 }
 }  // namespace
 
-QString WorkCardText::progressOf(const SearchItem& item) { return progressWith(item, item.chapterList().size()); }
+QString WorkCardText::progressOf(const SearchItem& item) {
+    const auto& chapters = item.chapterList();
+    const std::int64_t index = item.durChapterIndex.value_or(0);
+    // With roads, the same episodes come once per road: the place and the count are those of the current road.
+    for (const ChapterRoad& road : parseRoads(chapters, index))
+        if (index >= road.startIndex && index < road.startIndex + std::int64_t(road.chapters.size()))
+            return progressWith(item, index - road.startIndex, road.chapters.size());
+    return progressWith(item, index, chapters.size());
+}
 
 QString WorkCardText::latestChapterOf(const SearchItem& item) {
     const auto& chapters = item.chapterList();
@@ -57,7 +67,7 @@ WorkCardText WorkCardText::of(const SearchItem& item, bool shelf) {
             text.latestChapter = latestChapterOf(item);
         } catch (const std::exception&) {
             // A chapter list that cannot be read from the store counts as none; the card still shows.
-            text.progress = progressWith(item, 0);
+            text.progress = progressWith(item, item.durChapterIndex.value_or(0), 0);
         }
     }
     text.cover = item.cover.value_or(QString());

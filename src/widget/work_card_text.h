@@ -23,7 +23,8 @@ struct WorkCardText {
 
     // "话", "首", "集", "页" or "章" by site type; empty for other types.
     static QString unit(const Int& siteType);
-    // "未读", or the current chapter's number of the chapters with the unit: "12章/300章".
+    // "未读", or the current chapter's number of the chapters with the unit: "12章/300章"; on a list with roads,
+    // the number in its road of the road's chapters.
     static QString progressOf(const SearchItem& item);
     static QString latestChapterOf(const SearchItem& item);
     // The authors joined by " · ", then the tags; empty entries dropped, blank ones kept.

@@ -6,6 +6,7 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 WorkListView::GridLayout WorkListView::gridLayoutOf(DisplayType type, WideAspects wide) {
@@ -122,6 +123,35 @@ void WorkListView::contextMenuEvent(QContextMenuEvent* event) {
         Q_EMIT workMenuRequested(std::move(work), at);
         event->accept();
     }
+}
+
+void WorkListView::focusInEvent(QFocusEvent* event) {
+    const bool hadCurrent = currentIndex().isValid();
+    QListView::focusInEvent(event);
+    if (!hadCurrent && currentIndex().isValid()) selectionModel()->clearCurrentIndex();
+    viewport()->update();
+}
+
+void WorkListView::focusOutEvent(QFocusEvent* event) {
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void WorkListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QListView::currentChanged(current, previous);
+    viewport()->update();  // the ring leaves the whole list or the row before
+}
+
+void WorkListView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (!showsFocus(this)) return;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Theme::color(ColorRole::Primary), 2));
+    painter.setBrush(Qt::NoBrush);
+    const QModelIndex current = currentIndex();
+    const QRect around = current.isValid() ? visualRect(current) : viewport()->rect();
+    painter.drawRoundedRect(QRectF(around).adjusted(3, 3, -3, -3), 12, 12);
 }
 
 void WorkListView::keyPressEvent(QKeyEvent* event) {

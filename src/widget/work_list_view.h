@@ -51,6 +51,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Coming in by the keyboard marks no row yet: the first arrow goes to the first row.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // The keyboard's place: a ring around its row, or around the list before the first arrow.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyLayout();

@@ -1,6 +1,7 @@
 // What screens show for failures of requests and of anything else.
 #include "http/exception_message.h"
 #include "http/http_failure.h"
+#include "utils/task.h"
 
 #include <gtest/gtest.h>
 
@@ -33,4 +34,16 @@ TEST(FailureText, RequestFailuresByKindAndCause) {
     EXPECT_EQ(Utils::getExceptionMessage(std::make_exception_ptr(bare)), q("错误!") + QString::fromUtf8(bare.what()));
     EXPECT_EQ(Utils::getExceptionMessage(std::make_exception_ptr(std::runtime_error("x"))), q("错误!x"));
     EXPECT_EQ(Utils::getExceptionMessage(std::make_exception_ptr(42)), q("错误!未知错误"));
+}
+
+// A failure described without a prefix of its own (a launched task's toast, "错误:" and the reason): a
+// request failure still reads by its kind, never as its English form.
+TEST(FailureText, DescribedRequestFailuresReadByTheirKind) {
+    const HttpRequestFailure refused(Kind::ConnectionError, q("Couldn't connect"));
+    EXPECT_EQ(TaskErrors::describe(std::make_exception_ptr(refused)), q("连接出错!Couldn't connect"));
+    EXPECT_EQ(Utils::failureText(refused), q("连接出错!Couldn't connect"));
+    const HttpRequestFailure large = HttpRequestFailure::bodyTooLarge(8 << 20);
+    EXPECT_EQ(TaskErrors::describe(large), large.message());
+    EXPECT_EQ(Utils::failureText(std::runtime_error("只支持 http 和 https 地址: x")),
+              q("只支持 http 和 https 地址: x"));
 }

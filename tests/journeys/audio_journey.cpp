@@ -77,6 +77,13 @@ TEST_F(AudioJourney, PlaysOnWhileBrowsingThroughRepeatModesAndTheSleepTimerAndSt
     const std::int64_t paused = handler()->position();
     click(withTip<QWidget>(QStringLiteral("播放")));
     ASSERT_TRUE(waitUntil([paused] { return handler()->playing() && handler()->position() > paused + 200; }));
+    // Space does the same from the keyboard, as in the video player.
+    auto* page = qobject_cast<AudioPage*>(navigator()->currentPage());
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_Space);
+    EXPECT_FALSE(handler()->playing());
+    QTest::keyClick(page, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([] { return handler()->playing(); }));
 
     // The repeat button cycles the modes and keeps the last one.
     const std::int64_t stored = AppDataUniqueMange::audioRepeatMode();

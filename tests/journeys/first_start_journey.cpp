@@ -65,9 +65,12 @@ TEST_F(Journey, FollowingTheSystemFollowsTheDesktopsColourScheme) {
         // The desktop's answer comes over the bus while the program starts.
         EXPECT_TRUE(waitUntil([] { return Theme::instance().isDark(); }));
         EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 128) << "the windows are dark";
+        EXPECT_LT(_shell->palette().color(QPalette::Window).lightness(), 128) << "the main window is dark too";
+        EXPECT_LT(_shell->grab().toImage().pixelColor(_shell->width() - 2, _shell->height() / 2).lightness(), 128);
 
         desktop.change(2);
         EXPECT_TRUE(waitUntil([] { return QApplication::palette().color(QPalette::Window).lightness() >= 128; }));
+        EXPECT_GE(_shell->palette().color(QPalette::Window).lightness(), 128);
         desktop.change(1);
         EXPECT_TRUE(waitUntil([] { return Theme::instance().isDark(); }));
 

@@ -18,6 +18,7 @@
 #include "support/toast_spy.h"
 #include "widget/navigator.h"
 #include "widget/wait_dialog.h"
+#include "widget/work_list_model.h"
 #include "widget/work_list_view.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStringEncoder>
 #include <nlohmann/json.hpp>
 
@@ -126,6 +128,11 @@ TEST_F(NovelJourney, PagesTurnAcrossChaptersAndThePlaceSurvivesARestart) {
     const int page = reader()->view()->pageIndex();
     EXPECT_GT(offset, 0);
 
+    // Esc closes the menu first, then leaves the reader.
+    QTest::keyClick(reader()->view(), Qt::Key_Return);
+    ASSERT_TRUE(reader()->menuShown());
+    QTest::keyClick(reader()->view(), Qt::Key_Escape);
+    ASSERT_TRUE(reader() && !reader()->menuShown());
     QTest::keyClick(reader()->view(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([this] { return navigator()->currentRouteName() == u"/appinit"; }));
     ASSERT_TRUE(waitUntil([&] {
@@ -140,6 +147,68 @@ TEST_F(NovelJourney, PagesTurnAcrossChaptersAndThePlaceSurvivesARestart) {
     EXPECT_EQ(reader()->controller()->currentIndex(), 1);
     EXPECT_EQ(reader()->view()->pageIndex(), page);
     Profile::instance().setNovelPageSwitch(0);
+}
+
+TEST_F(NovelJourney, InScrollModeAPageTurnMovesByWholeLines) {
+    SampleSite site;
+    site.start();
+    launch();
+    Profile::instance().setNovelPageSwitch(0);
+    const double padding = Profile::instance().novelParagraphPadding();
+    Profile::instance().setNovelParagraphPadding(13);  // lines no longer fall on one grid
+    const Sample::Book& book = Sample::library().books.at(1);
+    shelve(site, book);
+    openFromShelf();
+    NovelView* view = reader()->view();
+    NovelController* controller = reader()->controller();
+    ASSERT_TRUE(view->scrolls());
+    ASSERT_TRUE(waitUntil([&] {
+        return controller->chapter(1) && controller->chapter(1)->state == NovelController::Chapter::State::Ready;
+    }));
+    // The first two chapters as laid out, and where each paragraph of the first starts in that text.
+    const ChapterText& first = controller->chapter(0)->text;
+    QString whole = first.title;
+    std::vector<std::pair<int, int>> starts;  // reading offset, index in `whole`
+    int offset = 0;
+    for (const NovelParagraph& paragraph : first.paragraphs) {
+        starts.emplace_back(offset, int(whole.size()));
+        whole += paragraph.text;
+        offset += int(paragraph.text.size()) + 1;
+    }
+    const int firstLength = int(whole.size());
+    whole += controller->chapter(1)->text.title;
+    for (const NovelParagraph& paragraph : controller->chapter(1)->text.paragraphs) whole += paragraph.text;
+    const auto indexOf = [&](int at) {
+        for (auto it = starts.rbegin(); it != starts.rend(); ++it)
+            if (it->first <= at) return it->second + at - it->first;
+        return 0;
+    };
+
+    QStringList screens{view->screenText()};
+    ASSERT_TRUE(whole.startsWith(screens.front()));
+    int shown = int(screens.front().size());
+    while (shown < firstLength && screens.size() < 60) {
+        QTest::keyClick(view, Qt::Key_Right);
+        const QString screen = view->screenText();
+        ASSERT_FALSE(screen.isEmpty());
+        // The new screen goes on right after the last whole line of the one before …
+        ASSERT_EQ(whole.mid(shown, screen.size()), screen) << "turn " << screens.size();
+        // … and begins with a whole line: the reading place is the line at its top.
+        if (controller->currentIndex() == 0)
+            EXPECT_EQ(whole.mid(indexOf(controller->currentOffset()), 4), screen.left(4)) << "turn " << screens.size();
+        screens << screen;
+        shown += int(screen.size());
+    }
+    ASSERT_GE(screens.size(), 3);
+    // Back again: each screen ends with the whole line before the one that followed.
+    for (int i = 0; i < 2; ++i) {
+        const QString after = view->screenText();
+        const int at = int(whole.indexOf(after));
+        QTest::keyClick(view, Qt::Key_Left);
+        const QString screen = view->screenText();
+        EXPECT_EQ(whole.mid(at - screen.size(), screen.size()), screen) << "back " << i;
+    }
+    Profile::instance().setNovelParagraphPadding(padding);
 }
 
 TEST_F(NovelJourney, ACachedBookReadsOnWhenTheSiteIsDown) {
@@ -171,6 +240,51 @@ TEST_F(NovelJourney, ACachedBookReadsOnWhenTheSiteIsDown) {
     ASSERT_TRUE(shown && shown->state == NovelController::Chapter::State::Ready);
     EXPECT_EQ(shown->text.paragraphs.front().text, Sample::chapterParagraphs(book->id, 4).front());
     Profile::instance().setNovelPageSwitch(0);
+}
+
+TEST_F(NovelJourney, ASiteThatRefusesShowsWhyAndARetryReadsOnceItIsBack) {
+    auto site = std::make_unique<SampleSite>();
+    site->start();
+    const int port = site->port();
+    launch();
+    const Sample::Book& book = Sample::library().books.at(2);
+    shelve(*site, book);
+    site.reset();  // the site's address now refuses connections
+
+    auto* shelf = _shell->findChild<FavoritePage*>();
+    QAbstractItemModel* works = shelf->view()->model();
+    ASSERT_TRUE(waitUntil([&] { return works->rowCount() == 1; }));
+    QTest::mouseClick(shelf->view()->viewport(), Qt::LeftButton, {},
+                      shelf->view()->visualRect(works->index(0, 0)).center());
+    ASSERT_TRUE(waitUntil([this] { return reader() && !reader()->controller()->chaptersFailure().isEmpty(); }));
+    EXPECT_TRUE(reader()->controller()->chaptersFailure().startsWith(u"连接出错!"_qs))
+        << reader()->controller()->chaptersFailure().toStdString();
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("重试")));
+    // The page shows the failure in text, not one plain colour.
+    const QImage shown = reader()->view()->grab().toImage();
+    int inked = 0;
+    for (int y = 0; y < shown.height(); y += 2)
+        for (int x = 0; x < shown.width(); x += 2) inked += shown.pixel(x, y) != shown.pixel(0, 0);
+    EXPECT_GT(inked, 50);
+
+    // Leaving the reader leaves the work unread.
+    QTest::keyClick(reader()->view(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([this] { return navigator()->currentRouteName() == u"/appinit"; }));
+    QTest::qWait(0);
+    EXPECT_EQ(works->index(0, 0).data(WorkListModel::TextRole).value<WorkCardText>().progress, u"未读"_qs);
+    EXPECT_FALSE(FavoriteManage::list().front().searchItem->lastReadTime);
+
+    // Back on the same address, the retry reads the book.
+    QTest::mouseClick(shelf->view()->viewport(), Qt::LeftButton, {},
+                      shelf->view()->visualRect(works->index(0, 0)).center());
+    ASSERT_TRUE(waitUntil([this] { return reader() && find<QPushButton>(QStringLiteral("重试")); }));
+    SampleSite back;
+    back.start(port);
+    click(find<QPushButton>(QStringLiteral("重试")));
+    ASSERT_TRUE(waitUntil([this] { return ready(); })) << "the retry did not load the book";
+    EXPECT_FALSE(find<QPushButton>(QStringLiteral("重试")));
+    EXPECT_EQ(reader()->controller()->chapter(0)->text.paragraphs.front().text,
+              Sample::chapterParagraphs(book.id, 1).front());
 }
 
 TEST_F(NovelJourney, AGbkBookDroppedOnTheWindowIsImportedAndRead) {

@@ -70,15 +70,21 @@ protected:
         return nullptr;
     }
 
-    // A field row opened in the field editor, typed into and finished with "完成".
-    void editField(const QString& label, const QString& text) {
+    // A field row opened in the field editor, typed into and finished with "完成", or with Esc, which keeps
+    // the text as "完成" does.
+    void editField(const QString& label, const QString& text, bool escape = false) {
         auto* row = find<FieldPreview>(label);
         ASSERT_TRUE(row) << label.toStdString();
         click(row);
         auto* editor = current<EditRuleInput>();
         ASSERT_TRUE(editor);
         type(editor->findChild<QPlainTextEdit*>(), text);
-        clickText(QStringLiteral("完成"));
+        if (escape) {
+            editor->findChild<QPlainTextEdit*>()->setFocus();
+            QTest::keyClick(editor->findChild<QPlainTextEdit*>(), Qt::Key_Escape);
+        } else {
+            clickText(QStringLiteral("完成"));
+        }
         // The row shows the text once the editor's result came back.
         ASSERT_TRUE(waitUntil([&] { return row->text() == text; }));
     }
@@ -148,7 +154,7 @@ TEST_F(RuleEditorJourney, ANewNovelRuleWrittenInTheFormsFindsABookInGlobalSearch
     editField(QStringLiteral("列表(list)"), QStringLiteral("div.book-list div.book"));
     editField(QStringLiteral("标题(title)"),
               QStringLiteral("a.title@text@js:console.log('书名:' + result); return result"));
-    editField(QStringLiteral("作者(author)"), QStringLiteral("p.author@text"));
+    editField(QStringLiteral("作者(author)"), QStringLiteral("p.author@text"), true);
     editField(QStringLiteral("详情地址(detailUrl)"), QStringLiteral("a.title@href"));
     EXPECT_EQ(find<FieldPreview>(QStringLiteral("列表(list)"))->text(), QStringLiteral("div.book-list div.book"));
 

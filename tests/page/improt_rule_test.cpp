@@ -104,4 +104,10 @@ TEST_F(RulePages, TheNetworkImportCountsWhatItStoredAndNamesTheFirstFailure) {
     EXPECT_EQ(toasts.messages[2], QStringLiteral("共导入2条规则"));
     EXPECT_EQ(stored().size(), 2u);
     EXPECT_EQ(page.controller()->running(), 0);
+
+    // An address that does not answer: the failure in the words of a request failure, and no count.
+    toasts.messages.clear();
+    runTask(page.controller()->import(QStringLiteral("http://127.0.0.1:1/rules.kvz")));
+    ASSERT_EQ(toasts.messages.size(), 1) << toasts.messages.join(u'|').toStdString();
+    EXPECT_TRUE(toasts.messages[0].startsWith(u"错误:连接出错!"_qs)) << toasts.messages[0].toStdString();
 }

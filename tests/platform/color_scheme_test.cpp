@@ -47,4 +47,21 @@ TEST_F(ColorSchemeTest, ADesktopWithoutTheServiceIsLightUntilTheServiceSpeaks) {
     EXPECT_TRUE(waitUntil([&] { return !scheme.prefersDark(); }));
 }
 
+TEST_F(ColorSchemeTest, ARestartedSettingsServiceIsStillFollowed) {
+    auto settings = std::make_unique<DesktopSettings>(1);
+    ASSERT_TRUE(settings->offerOn(bus));
+    ColorScheme& scheme = ColorScheme::instance();
+    scheme.watch();
+    ASSERT_TRUE(waitUntil([&] { return scheme.prefersDark(); }));
+    settings->change(2);
+    ASSERT_TRUE(waitUntil([&] { return !scheme.prefersDark(); }));
+    // The service stops and comes back with another setting: its answer to the read counts.
+    bus.withdraw(QStringLiteral("org.freedesktop.portal.Desktop"));
+    settings = std::make_unique<DesktopSettings>(1);
+    ASSERT_TRUE(settings->offerOn(bus));
+    ASSERT_TRUE(waitUntil([&] { return scheme.prefersDark(); })) << "the answer after a change was dropped";
+    settings->change(2);
+    EXPECT_TRUE(waitUntil([&] { return !scheme.prefersDark(); }));
+}
+
 }  // namespace

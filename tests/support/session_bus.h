@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QHash>
 #include <QProcess>
 #include <QString>
 
@@ -37,8 +38,15 @@ public:
         const QString name = QStringLiteral("test-service-%1").arg(++made);
         QDBusConnection bus = QDBusConnection::connectToBus(_address, name);
         _services.append(name);
+        _offered.insert(service, name);
         return bus.registerService(service) &&
                bus.registerObject(path, object, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals);
+    }
+
+    // Gives `service` up, as a desktop service does when it stops.
+    void withdraw(const QString& service) {
+        QDBusConnection(_offered.value(service)).unregisterService(service);
+        _offered.remove(service);
     }
 
 private:
@@ -46,4 +54,5 @@ private:
     QString _address;
     QByteArray _previous;
     QStringList _services;
+    QHash<QString, QString> _offered;  // service → the connection that offers it
 };

@@ -10,6 +10,15 @@ std::vector<ChapterItem> chapters(std::initializer_list<Text> names) {
     return list;
 }
 
+// Two roads of the same three episodes, one after the other in the flat list.
+std::vector<ChapterItem> twoRoads() {
+    std::vector<ChapterItem> list;
+    for (const std::int64_t road : {0, 1})
+        for (const char* name : {"1", "2", "3"})
+            list.push_back(ChapterItem{.name = QString::fromUtf8(name), .roadIndex = road, .maxRoadCount = 2});
+    return list;
+}
+
 }  // namespace
 
 TEST(WorkCardText, ProgressAndLatestChapter) {
@@ -30,6 +39,9 @@ TEST(WorkCardText, ProgressAndLatestChapter) {
         {3, 0, 5, {}, "1页/0页", ""},
         {9, 0, 5, {}, "1/0", ""},
         {{}, 0, 5, {}, "1/0", ""},
+        {2, 1, 5, twoRoads(), "2集/3集", "3"},
+        {2, 4, 5, twoRoads(), "2集/3集", "3"},
+        {2, 9, 5, twoRoads(), "10集/6集", "3"},
     };
     for (const auto& c : cases) {
         SearchItem item;

@@ -111,3 +111,32 @@ TEST(ChapterSheet, HeaderCountsTheStoredNumberAndTapsTellTheIndex) {
     close->click();
     EXPECT_FALSE(runTask(std::move(dismissed)));
 }
+
+// The open sheet takes the keys of a long list: End, Home and the page keys move through the chapters.
+TEST(ChapterSheet, TheKeysOfALongListMoveThroughIt) {
+    QWidget window;
+    window.resize(420, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto result = Utils::showChapterBottomSheet(&window, work(300, 150), {});
+    QCoreApplication::processEvents();
+    auto* sheet = window.findChild<ChapterSheet*>();
+    ASSERT_TRUE(sheet);
+    QListView* list = sheet->chapters()->list();
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    const auto press = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCoreApplication::processEvents();
+    };
+    QScrollBar* bar = list->verticalScrollBar();
+    press(Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    press(Qt::Key_PageUp);
+    EXPECT_LT(bar->value(), bar->maximum());
+    press(Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+    press(Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), 0);
+    sheet->closeWith({});
+    runTask(std::move(result));
+}

@@ -1,7 +1,10 @@
 #include "widget/work_list_view.h"
+#include "widget/theme.h"
 #include "widget/work_list_model.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -86,4 +89,35 @@ TEST(WorkListView, ClicksMenusAndDeleteTellTheWork) {
     QTest::keyClick(&view, Qt::Key_Delete);
     ASSERT_EQ(removed.size(), 1);
     EXPECT_EQ(removed[0][0].value<std::shared_ptr<SearchItem>>(), model.item(1));
+}
+
+// Tabbing into the list marks the list, not a row; the first Down goes to the first row, whose ring shows.
+TEST(WorkListView, TheKeyboardComesInAtTheFirstRowAndItsPlaceShows) {
+    WorkListModel model;
+    model.setItems(works(5));
+    QWidget window;
+    auto* before = new QPushButton(u"前"_qs, &window);
+    auto* view = new WorkListView(&window);
+    view->setModel(&model);
+    view->setGeometry(0, 40, 420, 700);
+    window.resize(420, 760);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(view->hasFocus());
+    EXPECT_FALSE(view->currentIndex().isValid());
+    const QColor ring = Theme::color(ColorRole::Primary);
+    const auto ringed = [&](const QRect& around) {
+        const QImage shot = view->viewport()->grab().toImage();
+        const QPoint at(around.center().x(), around.top() + 3);
+        return QColor(shot.pixel(at * shot.devicePixelRatio())) == ring;
+    };
+    EXPECT_TRUE(ringed(view->viewport()->rect())) << "the list shows it has the keys";
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex().row(), 0);
+    EXPECT_TRUE(ringed(view->visualRect(model.index(0, 0))));
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex().row(), 1);
+    EXPECT_TRUE(ringed(view->visualRect(model.index(1, 0))));
 }

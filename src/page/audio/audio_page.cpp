@@ -15,6 +15,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -168,6 +169,14 @@ AudioPage::~AudioPage() {
     if (AudioPlayerHandler* handler = _controller->handler()) handler->disconnect(this);
     _controller->disconnect(this);
     delete _controller;
+}
+
+void AudioPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && _controller->handler() && _playPause->isEnabled()) {
+        _controller->handler()->playOrPause();
+        return event->accept();
+    }
+    Page::keyPressEvent(event);
 }
 
 void AudioPage::showWork() {

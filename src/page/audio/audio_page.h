@@ -26,6 +26,10 @@ public:
 
     AudioPageController* controller() const { return _controller; }
 
+protected:
+    // Space plays and pauses, as in the video player, unless a control with the focus takes it.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void showWork();
     void showPlaying();

@@ -72,6 +72,8 @@ void HomePage::applyLayout(bool wide) {
             return;
         }
         _model->selectIndex(index);
+        // A page that names where typing goes (the search box) takes the focus as it opens.
+        if (QWidget* page = _pages->currentWidget(); page && page->focusProxy()) page->setFocus(Qt::OtherFocusReason);
     });
 }
 

@@ -44,7 +44,12 @@ const NovelController::Chapter* NovelController::chapter(int index) const {
 
 Task<> NovelController::start() {
     if (_work->chapterList().empty()) {
-        co_await whileAlive(this, WorkChapters::loadIfEmpty(_rule, _work));
+        _loadingChapters = true;
+        _chaptersFailure.clear();
+        Q_EMIT chaptersChanged();
+        const QString failure = co_await whileAlive(this, WorkChapters::fetch(_rule, _work));
+        _loadingChapters = false;
+        _chaptersFailure = failure;
         Q_EMIT chaptersChanged();
     }
     const int count = chapterCount();
@@ -105,6 +110,7 @@ void NovelController::forgetFar() {
 }
 
 void NovelController::setPosition(int index, int offset) {
+    if (chapterCount() == 0) return;  // no chapter, no place: a work never read stays unread
     const bool chapterChangedHere = index != currentIndex();
     _work->durChapterIndex = index;
     _work->durContentIndex = offset;
@@ -122,6 +128,7 @@ void NovelController::setPosition(int index, int offset) {
 
 void NovelController::savePosition() {
     _saveTimer.stop();
+    if (chapterCount() == 0) return;
     _work->lastReadTime = Clock::nowMs();
     try {
         // The favourite is read from the store now and takes only the position: nothing else of an older

@@ -38,8 +38,12 @@ public:
     // The chapter if it was asked for; chapters far from the reader are let go.
     const Chapter* chapter(int index) const;
 
-    // Loads the chapter list when the work has none, then the current chapter and its neighbours.
+    // Loads the chapter list when the work has none, then the current chapter and its neighbours. Called
+    // again after a failure, it tries the chapter list again.
     Task<> start();
+    bool loadingChapters() const { return _loadingChapters; }
+    // The last failure of the chapter list's load, as the screen shows it; empty when the site answered.
+    const QString& chaptersFailure() const { return _chaptersFailure; }
     // Asks for a chapter (and nothing else): a ready or loading one is left alone unless `again`.
     void request(int index, bool again = false);
     // The reader moved: the position is kept in the work at once and stored a moment later.
@@ -85,4 +89,6 @@ private:
     std::map<int, int> _generation;  // a load of an older request never lands over a newer one
     QTimer _saveTimer;
     bool _caching = false;
+    bool _loadingChapters = false;
+    QString _chaptersFailure;
 };

@@ -123,6 +123,18 @@ int LaidChapter::offsetAt(qreal y) const {
     return _length;
 }
 
+std::optional<qreal> LaidChapter::lineTopBelow(qreal y) const {
+    for (const Line& line : _lines)
+        if (line.bottom > y + 0.5) return line.top;
+    return std::nullopt;
+}
+
+std::optional<qreal> LaidChapter::lineTopFrom(qreal y) const {
+    for (const Line& line : _lines)
+        if (line.top >= y - 0.5) return line.top;
+    return std::nullopt;
+}
+
 qreal LaidChapter::yOf(int offset) const {
     qreal top = 0;
     int last = -1;
@@ -135,10 +147,13 @@ qreal LaidChapter::yOf(int offset) const {
 
 QString LaidChapter::textOfPage(int page) const {
     if (page < 0 || page >= int(_pages.size())) return {};
-    const NovelPageSpan& span = _pages[size_t(page)];
+    return textBetween(_pages[size_t(page)].top, _pages[size_t(page)].bottom);
+}
+
+QString LaidChapter::textBetween(qreal top, qreal bottom) const {
     QString text;
     for (const Line& line : _lines) {
-        if (line.top < span.top - 0.5 || line.bottom > span.bottom + 0.5 || line.block < 0) continue;
+        if (line.top < top - 0.5 || line.bottom > bottom + 0.5 || line.block < 0) continue;
         const QTextLayout& layout = *_blocks[size_t(line.block)];
         const QTextLine laidLine = layout.lineAt(line.line);
         int from = laidLine.textStart();

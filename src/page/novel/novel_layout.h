@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -56,6 +57,10 @@ public:
     // The offset of the first line whose bottom lies below `y`, and the top of the line holding `offset`.
     int offsetAt(qreal y) const;
     qreal yOf(int offset) const;
+    // The top of the first line not wholly above `y`, and the top of the first line starting at `y` or below;
+    // none past the last line.
+    std::optional<qreal> lineTopBelow(qreal y) const;
+    std::optional<qreal> lineTopFrom(qreal y) const;
     // The pictures' addresses and where they lie, for the view to draw.
     struct Picture {
         QString address;
@@ -66,6 +71,8 @@ public:
     // The text of a page's lines as laid out, without the indentation: the pages of a chapter, one after
     // another, give its title and paragraphs exactly once.
     QString textOfPage(int page) const;
+    // The same of the lines that lie wholly between `top` and `bottom`.
+    QString textBetween(qreal top, qreal bottom) const;
 
     // The whole paragraph (or title) whose line lies at `y`, without indentation; empty between lines.
     QString paragraphAt(qreal y) const;

@@ -62,7 +62,7 @@ NovelPage::NovelPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_view);
 
-    connect(_top, &AppBar::backRequested, this, [] { Navigator::main()->back(); });
+    connect(_top, &AppBar::backRequested, this, [this] { Navigator::main()->close(this); });
     IconButton* mark = _top->addAction(QStringLiteral("bookmark_add"), QStringLiteral("添加书签"));
     IconButton* reload = _top->addAction(QStringLiteral("refresh"), QStringLiteral("重新加载本章"));
     IconButton* cache = _top->addAction(QStringLiteral("download"), QStringLiteral("缓存全本"));
@@ -172,12 +172,10 @@ void NovelPage::resizeEvent(QResizeEvent* event) {
     placeMenu();
 }
 
-void NovelPage::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && menuShown()) {
-        setMenuShown(false);
-        return event->accept();
-    }
-    Page::keyPressEvent(event);
+bool NovelPage::canGoBack() {
+    if (!menuShown()) return true;
+    setMenuShown(false);
+    return false;
 }
 
 void NovelPage::openDrawer() {
@@ -242,6 +240,7 @@ void NovelPage::openDrawer() {
     connect(tabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
     panel->content()->addWidget(tabs);
     panel->content()->addWidget(pages, 1);
+    panel->setFocusProxy(chapters);
     panel->openPanel();
 }
 

@@ -33,9 +33,11 @@ public:
     // The "自定义" swatch: page and text colours, and a background picture with its fit and filter.
     void openCustomTheme();
 
+    // Esc and the mouse's back button close the menu first, then leave the reader.
+    bool canGoBack() override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void placeMenu();

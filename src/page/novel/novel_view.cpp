@@ -33,7 +33,10 @@ NovelView::NovelView(NovelController* controller, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     _retry->hide();
-    connect(_retry, &QPushButton::clicked, this, [this] { _controller->request(_chapter, true); });
+    connect(_retry, &QPushButton::clicked, this, [this] {
+        if (_controller->chapterCount() == 0) return launch(_controller->start());
+        _controller->request(_chapter, true);
+    });
     connect(controller, &NovelController::chapterChanged, this, &NovelView::chapterArrived);
     // A new chapter list (the first one, or another source's): every layout goes, the place is the work's.
     connect(controller, &NovelController::chaptersChanged, this, [this] {
@@ -132,7 +135,7 @@ void NovelView::jumpTo(int chapter, int offset) {
 }
 
 void NovelView::nextPage() {
-    if (_scrolls) return scrollBy(textArea().height() - QFontMetricsF(_style.font).lineSpacing() * _style.lineHeight);
+    if (_scrolls) return scrollBy(wholeLinesStep(true));
     const LaidChapter* chapter = laid(_chapter);
     if (chapter && _page + 1 < int(chapter->pages().size())) {
         ++_page;
@@ -150,8 +153,7 @@ void NovelView::nextPage() {
 }
 
 void NovelView::previousPage() {
-    if (_scrolls)
-        return scrollBy(-(textArea().height() - QFontMetricsF(_style.font).lineSpacing() * _style.lineHeight));
+    if (_scrolls) return scrollBy(wholeLinesStep(false));
     if (laid(_chapter) && _page > 0) {
         --_page;
     } else if (_chapter > 0) {
@@ -166,6 +168,40 @@ void NovelView::previousPage() {
     }
     report();
     update();
+}
+
+// Scroll mode: a page turn moves by whole lines. Forwards, the new screen begins with the line after the last
+// whole line shown; backwards, it ends with the whole line before the first one shown. Where no line lies
+// (a chapter still loading, a picture taller than the screen) it moves by the screen's height.
+qreal NovelView::wholeLinesStep(bool forward) {
+    const qreal view = textArea().height();
+    const LaidChapter* current = laid(_chapter);
+    if (!current) return forward ? view : -view;
+    if (forward) {
+        qreal base = 0;  // where the chapter starts, in the current chapter's coordinates
+        for (int index = _chapter; index < _controller->chapterCount(); ++index) {
+            const LaidChapter* chapter = index == _chapter ? current : laid(index);
+            if (!chapter) break;
+            if (const auto top = chapter->lineTopBelow(_scroll + view - base)) {
+                const qreal step = base + *top - _scroll;
+                return step > 1 ? step : view;
+            }
+            base += chapter->height() + chapterGap;
+        }
+        return view;
+    }
+    const qreal firstTop = current->lineTopBelow(_scroll).value_or(current->height());
+    const qreal from = firstTop - view;
+    std::optional<qreal> top;
+    if (from >= 0) {
+        top = current->lineTopFrom(from);
+    } else if (const LaidChapter* previous = _chapter > 0 ? laid(_chapter - 1) : nullptr) {
+        const qreal span = previous->height() + chapterGap;
+        if (const auto above = previous->lineTopFrom(from + span)) top = *above - span;
+    }
+    if (!top) top = current->lineTopFrom(std::max<qreal>(0, from)).value_or(0);
+    const qreal step = *top - _scroll;
+    return step < -1 ? step : -view;
 }
 
 void NovelView::scrollBy(qreal dy) {
@@ -222,7 +258,8 @@ void NovelView::report() {
 
 void NovelView::placeRetry() {
     const NovelController::Chapter* chapter = _controller->chapter(_chapter);
-    const bool failed = chapter && chapter->state == NovelController::Chapter::State::Failed;
+    const bool failed = (chapter && chapter->state == NovelController::Chapter::State::Failed) ||
+                        (_controller->chapterCount() == 0 && !_controller->loadingChapters());
     _retry->setVisible(failed);
     if (failed) {
         _retry->adjustSize();
@@ -240,7 +277,9 @@ void NovelView::paintEvent(QPaintEvent*) {
     const QColor ink = _style.text.alpha() == 0 ? Theme::color(ColorRole::OnSurface) : _style.text;
     const QRectF area = textArea();
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (!_scrolls) {
+    if (_controller->chapterCount() == 0) {
+        paintChapterState(painter, 0, area);
+    } else if (!_scrolls) {
         if (const LaidChapter* chapter = laid(_chapter)) {
             const NovelPageSpan& page =
                 chapter->pages()[size_t(std::clamp(_page, 0, int(chapter->pages().size()) - 1))];
@@ -319,7 +358,9 @@ void NovelView::paintChapterState(QPainter& painter, int index, const QRectF& ar
     soft.setAlphaF(0.7);
     painter.setPen(soft);
     QString text = QStringLiteral("正在加载…");
-    if (_controller->chapterCount() == 0) text = QStringLiteral("没有章节");
+    if (_controller->chapterCount() == 0 && !_controller->loadingChapters())
+        text = _controller->chaptersFailure().isEmpty() ? QStringLiteral("没有章节")
+                                                        : QStringLiteral("加载失败: ") + _controller->chaptersFailure();
     if (chapter && chapter->state == NovelController::Chapter::State::Failed)
         text = QStringLiteral("加载失败: ") + chapter->error;
     const QRectF box = area.height() > 160 ? QRectF(area.left(), rect().center().y() - 60, area.width(), 90)
@@ -349,6 +390,23 @@ void NovelView::paintFooter(QPainter& painter) {
     painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter, name);
     painter.drawText(footer, Qt::AlignRight | Qt::AlignVCenter, progress);
     painter.restore();
+}
+
+QString NovelView::screenText() {
+    const qreal view = textArea().height();
+    if (!_scrolls) {
+        const LaidChapter* chapter = laid(_chapter);
+        return chapter ? chapter->textOfPage(std::clamp(_page, 0, int(chapter->pages().size()) - 1)) : QString();
+    }
+    QString text;
+    qreal top = -_scroll;  // the chapter's start, from the screen's top
+    for (int index = _chapter; index < _controller->chapterCount() && top < view; ++index) {
+        const LaidChapter* chapter = laid(index);
+        if (!chapter) break;
+        text += chapter->textBetween(-top, view - top);
+        top += chapter->height() + chapterGap;
+    }
+    return text;
 }
 
 QString NovelView::paragraphAt(QPoint point) {

@@ -30,6 +30,8 @@ public:
     int pageIndex() const { return _page; }
     int pageCount() const;
     QString progressText() const;
+    // The text of the whole lines the screen shows, chapter after chapter, without indentation.
+    QString screenText();
     // The paragraph shown at a point of the view, for copying or filtering it.
     QString paragraphAt(QPoint point);
 
@@ -52,6 +54,7 @@ private:
     const LaidChapter* laid(int index);
     void relayout();
     void chapterArrived(int index);
+    qreal wholeLinesStep(bool forward);
     void scrollBy(qreal dy);
     void settleScroll();
     void report();

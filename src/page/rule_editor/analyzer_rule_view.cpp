@@ -3,6 +3,7 @@
 #include "api/analyzer_manager.h"
 #include "api/rule_value.h"
 #include "api/script/js_engine.h"
+#include "http/exception_message.h"
 #include "page/rule_editor/edit_site_controller.h"
 #include "page/rule_editor/field_rows.h"
 #include "page/rule_editor/growing_field.h"
@@ -98,7 +99,7 @@ Task<> AnalyzerRuleView::evaluate(Mode mode) {
     try {
         outcome = co_await whileAlive(this, run(_session, _site, mode, _document->toPlainText(), _rule->toPlainText()));
     } catch (const std::exception& error) {
-        Utils::toast(QStringLiteral("解析失败:") + QString::fromUtf8(error.what()));
+        Utils::toast(QStringLiteral("解析失败:") + Utils::failureText(error));
         co_return;  // the result field keeps what it had
     }
     _result->setPlainText(outcome.result);

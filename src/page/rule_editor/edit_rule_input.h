@@ -30,7 +30,11 @@ public:
     void insert(const QString& value);
     QString text() const;
 
-    bool canGoBack() override { return false; }  // only "完成" leaves
+    // Only "完成" leaves, with the text it checked: Esc and the back button do what it does.
+    bool canGoBack() override {
+        finish();
+        return false;
+    }
 
 private:
     void finish();

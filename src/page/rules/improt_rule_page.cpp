@@ -31,7 +31,9 @@ Task<> ImprotRuleController::import(QString text) {
         co_return;
     }
     if (outcome->firstError) Utils::toast(QStringLiteral("错误:") + *outcome->firstError);
-    Utils::toast(QStringLiteral("共导入%1条规则").arg(outcome->count));
+    // Where no address answered, nothing was imported and the failure alone says so.
+    if (!outcome->firstError || outcome->arrived > 0)
+        Utils::toast(QStringLiteral("共导入%1条规则").arg(outcome->count));
 }
 
 ImprotRulePage::ImprotRulePage(QWidget* parent)

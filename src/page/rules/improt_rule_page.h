@@ -12,7 +12,8 @@ public:
     using QObject::QObject;
 
     // Fetches every ".kvz" address of the text at once and stores the rules found: the toast
-    // "错误:" with the first failure, then "共导入" with the count. Imports may overlap.
+    // "错误:" with the first failure, then "共导入" with the count unless no address answered. Imports may
+    // overlap.
     Task<> import(QString text);
     int running() const { return _running; }
 

@@ -54,6 +54,7 @@ GlobalSearchPage::GlobalSearchPage(QWidget* parent)
     // The search box in the title's place.
     _box->setProperty("variant", QStringLiteral("pill"));
     _box->setPlaceholderText(QStringLiteral("搜索"));
+    setFocusProxy(_box);  // opening the page, typing goes into the box
     _box->addAction(Icons::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     _clear = _box->addAction(Icons::icon(QStringLiteral("close")), QLineEdit::TrailingPosition);
     _clear->setToolTip(QStringLiteral("清除"));

@@ -1,6 +1,7 @@
 #include "page/settings/about_page.h"
 
 #include "database/app_data_unique_mange.h"
+#include "http/exception_message.h"
 #include "utils/build_settings.h"
 #include "utils/toast.h"
 #include "widget/app_bar.h"
@@ -183,7 +184,7 @@ Task<UpdateCheck::Result> UpdateCheck::run(QString address) {
             result = {Outcome::Newer, body.trimmed()};
         }
     } catch (const std::exception& error) {
-        result = {Outcome::Failed, QString::fromUtf8(error.what())};
+        result = {Outcome::Failed, Utils::failureText(error)};
     }
     checkRunning() = false;
     co_return result;
