@@ -144,13 +144,13 @@ void point(Entry& entry, const QString& base, const QString& href) {
     entry.fragment = entry.document.isEmpty() ? QString() : fragmentOf(href);
 }
 
-// EPUB 2: navMap > navPoint (navLabel > text, content@src), nested.
 // A table as read, and whether it was read to its end without a fault.
 struct Table {
     std::vector<Entry> entries;
     bool whole = false;
 };
 
+// EPUB 2: navMap > navPoint (navLabel > text, content@src), nested.
 Table readNcx(const QByteArray& bytes, const QString& path) {
     QXmlStreamReader xml(repairedXml(documentText(bytes)));
     std::vector<Entry> top;
