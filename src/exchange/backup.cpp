@@ -16,6 +16,7 @@
 #include "utils/input_limits.h"
 #include "utils/json.h"
 #include "utils/toast.h"
+#include "utils/write_failure.h"
 
 #include <zip.h>
 #include <QDir>
@@ -213,7 +214,7 @@ QByteArray writeDay(QDate day, const std::vector<Entry>& entries) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) throw BackupError("无法创建备份文件夹");
     QSaveFile file(path);  // written beside the day's file and renamed into place
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw BackupError((u"无法写入 "_qs + path + u": "_qs + file.errorString()).toStdString());
+        throw BackupError((u"无法写入 "_qs + path + u": "_qs + WriteFailure::of(file)).toStdString());
     return bytes;
 }
 
