@@ -1,6 +1,8 @@
 // backup: backing up 2,000 favourites of 500 chapters each, against the zip command packing the same JSON.
 // backup-stall: the event loop's longest pause during that backup and during its restore, against the time
 // each takes.
+// restore-memory: resident memory after the fourth restore of that archive, against after the first: what a
+// restore frees goes back to the system.
 #include "bench_shelf.h"
 #include "bench_support.h"
 #include "platform/freed_memory.h"
@@ -62,6 +64,9 @@ int main(int argc, char** argv) {
     file.open(QIODevice::ReadOnly);
     const QByteArray archive = file.readAll();
     const auto [restoreMs, restorePause] = watched([&] { runTask(Backup::restore(archive, false), 300000); });
+    const double afterFirst = double(Bench::residentKilobytes());
+    for (int i = 0; i < 3; ++i) runTask(Backup::restore(archive, false), 300000);
+    const double afterFourth = double(Bench::residentKilobytes());
     DataBaseUtils::setDatabase(nullptr);
 
     int failures = Bench::report("backup", backupMs / zipMs, 3, backupMs, zipMs);
@@ -69,5 +74,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "backup-stall: backup %.0f ms with a %.0f ms pause, restore %.0f ms with a %.0f ms pause\n",
                  backupMs, backupPause, restoreMs, restorePause);
     failures += Bench::report("backup-stall", stall, 0.1, stall, 1);
+    failures +=
+        Bench::report("restore-memory", afterFourth / afterFirst, 1.1, afterFourth / 1024, afterFirst / 1024, "MiB");
     return failures ? 1 : 0;
 }

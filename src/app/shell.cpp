@@ -23,6 +23,7 @@
 #include "widget/toast_overlay.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -160,4 +161,26 @@ void Shell::dropEvent(QDropEvent* event) {
     if (paths.isEmpty()) return;
     event->acceptProposedAction();
     _links->receiveFiles(paths);
+}
+
+void Shell::closeEvent(QCloseEvent* event) {
+    if (_pagesAgreed || _navigator->pagesThatAsk().empty()) return QMainWindow::closeEvent(event);
+    event->ignore();
+    if (!_askingPages) launch(askPagesThenClose());
+}
+
+Task<> Shell::askPagesThenClose() {
+    const QPointer<Shell> self(this);
+    _askingPages = true;
+    for (const QPointer<Page>& page : _navigator->pagesThatAsk()) {
+        const bool agreed = page ? co_await page->confirmClose() : true;
+        if (!self) co_return;
+        if (!agreed) {
+            _askingPages = false;
+            co_return;
+        }
+    }
+    _askingPages = false;
+    _pagesAgreed = true;
+    close();
 }

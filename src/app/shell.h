@@ -28,6 +28,8 @@ public:
     Links* links() const { return _links; }
 
 protected:
+    // Pages that ask before their unsaved work is lost ask the same when the window closes.
+    void closeEvent(QCloseEvent* event) override;
     // Files dropped on the window.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -36,6 +38,7 @@ protected:
 
 private:
     Task<> openLibrary();
+    Task<> askPagesThenClose();
     static void loadReaderFont();
 
     Navigator* _navigator;
@@ -44,4 +47,6 @@ private:
     QStringList _pending;  // links that arrived before the home screen
     bool _ready = false;
     std::function<QString()> _claim;
+    bool _pagesAgreed = false;  // every page that asks has let the window close
+    bool _askingPages = false;
 };

@@ -48,3 +48,15 @@ Task<int> BookMarkDataItemManage::removeBookMarks(QString siteId, QString url, s
 }
 
 std::optional<BookMarkDataItem> BookMarkDataItemManage::getSync(std::int64_t id) { return collection().get(id); }
+
+void BookMarkDataItemManage::move(Store::WriteTransaction& tx, const QString& siteId, const QString& fromUrl,
+                                  std::int64_t siteType, const QString& toUrl) {
+    const std::int64_t from = BookMarkDataItem::idOf(siteId, fromUrl, siteType);
+    auto moving = tx.get<BookMarkDataItem>(from);
+    if (!moving || fromUrl == toUrl) return;
+    BookMarkDataItem target = tx.get<BookMarkDataItem>(BookMarkDataItem::idOf(siteId, toUrl, siteType))
+                                  .value_or(BookMarkDataItem(toUrl, siteId, siteType, moving->time));
+    target.items.insert(target.items.end(), moving->items.begin(), moving->items.end());
+    tx.remove<BookMarkDataItem>(from);
+    tx.put(target);
+}

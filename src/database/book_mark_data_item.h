@@ -88,4 +88,7 @@ public:
 
     // Throws while no database is open.
     static std::optional<BookMarkDataItem> getSync(std::int64_t id);
+    // Inside a write: the bookmarks of a work move to its new address, after any that stand there already.
+    static void move(Store::WriteTransaction& tx, const QString& siteId, const QString& fromUrl, std::int64_t siteType,
+                     const QString& toUrl);
 };

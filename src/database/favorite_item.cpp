@@ -134,6 +134,8 @@ Task<bool> FavoriteManage::replace(SearchItem from, SearchItem to) {
 bool FavoriteManage::replace(Store::WriteTransaction& tx, const SearchItem& from, const SearchItem& to) {
     const std::int64_t fromId = FavoriteItem{from}.recordId();
     if (!tx.get<FavoriteItem>(fromId)) return false;
+    const std::int64_t toId = FavoriteItem{to}.recordId();
+    if (toId != fromId && tx.get<FavoriteItem>(toId)) throw AddressTaken();
     tx.remove<FavoriteItem>(fromId);
     tx.put(FavoriteItem{to.copyWith()});
     return true;
@@ -153,7 +155,10 @@ bool FavoriteManage::modify(Store::WriteTransaction& tx, const SearchItem& item,
     if (!stored || !stored->searchItem) return false;
     change(*stored->searchItem);
     FavoriteItem next{std::move(stored->searchItem)};
-    if (next.recordId() != id) tx.remove<FavoriteItem>(id);
+    if (next.recordId() != id) {
+        if (tx.get<FavoriteItem>(next.recordId())) throw AddressTaken();
+        tx.remove<FavoriteItem>(id);
+    }
     tx.put(next);
     return true;
 }

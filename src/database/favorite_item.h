@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <functional>
+#include <stdexcept>
 
 // One favourite: a work with its group, chapters and reading position.
 struct FavoriteItem {
@@ -36,6 +37,13 @@ Condition tagsElementContains(const QString& value);
 Condition anyOf(std::vector<Condition> conditions);
 }  // namespace SearchItemQuery
 
+// A favourite moved onto the address of another one: refused, so that the other keeps its group, place and
+// chapters.
+class AddressTaken : public std::runtime_error {
+public:
+    AddressTaken() : std::runtime_error("该地址已在书架中") {}
+};
+
 class FavoriteManage {
 public:
     FavoriteManage() = delete;
@@ -55,13 +63,14 @@ public:
     static Task<std::int64_t> addFavorite(SearchItem item);
     static Task<bool> removeFavorite(SearchItem item);
     // Re-points a favourite in one write: the favourite of `from` goes and `to` is stored in its place
-    // (createTime kept). False, and nothing written, when `from` is no favourite.
+    // (createTime kept). False, and nothing written, when `from` is no favourite; AddressTaken, and nothing
+    // written, when `to` is another favourite already.
     static Task<bool> replace(SearchItem from, SearchItem to);
     // The same inside a write of the caller's.
     static bool replace(Store::WriteTransaction& tx, const SearchItem& from, const SearchItem& to);
     // Reads the stored favourite of `item` and changes it inside one write, so that nothing stored
     // meanwhile is lost; false when the work is no favourite. A changed url, siteId or siteType moves
-    // the record to its new identifier.
+    // the record to its new identifier, unless another favourite stands there: AddressTaken, nothing written.
     static Task<bool> modify(SearchItem item, std::function<void(SearchItem& stored)> change);
     // The same inside a write of the caller's; false when no favourite of that work is stored.
     static bool modify(Store::WriteTransaction& tx, const SearchItem& item,

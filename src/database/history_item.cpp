@@ -32,6 +32,16 @@ Task<> HistoryManage::clear() {
     co_await collection().clear();
 }
 
+void HistoryManage::move(Store::WriteTransaction& tx, const SearchItem& work, const QString& url) {
+    const std::int64_t from = HistoryItem{work}.recordId();
+    auto entry = tx.get<HistoryItem>(from);
+    if (!entry || !entry->searchItem) return;
+    entry->searchItem->url = url;
+    if (entry->recordId() == from) return;
+    tx.remove<HistoryItem>(from);
+    tx.put(*entry);
+}
+
 std::vector<HistoryItem> HistoryManage::list() { return collection().all(Store::Read::Listing); }
 
 Json HistoryManage::backup() {

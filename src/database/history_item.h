@@ -30,6 +30,9 @@ public:
     static Task<> remove(std::int64_t id);  // does nothing while the database is not open
     static Task<> clear();                  // likewise
 
+    // Inside a write: the history entry of `work` moves to the address `url`, replacing an entry there.
+    static void move(Store::WriteTransaction& tx, const SearchItem& work, const QString& url);
+
     static std::vector<HistoryItem> list();
     static Json backup();
     static Task<std::int64_t> restore(QByteArray bytes);

@@ -16,6 +16,7 @@
 #include "utils/input_limits.h"
 #include "utils/json.h"
 #include "utils/toast.h"
+#include "utils/write_failure.h"
 
 #include <zip.h>
 #include <QDir>
@@ -213,7 +214,7 @@ QByteArray writeDay(QDate day, const std::vector<Entry>& entries) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) throw BackupError("无法创建备份文件夹");
     QSaveFile file(path);  // written beside the day's file and renamed into place
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw BackupError((u"无法写入 "_qs + path + u": "_qs + file.errorString()).toStdString());
+        throw BackupError((u"无法写入 "_qs + path + u": "_qs + WriteFailure::of(file)).toStdString());
     return bytes;
 }
 
@@ -252,11 +253,10 @@ bool holdsLibrary(const std::vector<Entry>& entries) {
     });
 }
 
-// What a backup wrote: its bytes and what they hold, for the upload, and the name the day's earlier archive
-// was kept under, if it was.
+// What a backup wrote: its bytes, for the upload, and the name the day's earlier archive was kept under, if it
+// was.
 struct Written {
     QByteArray bytes;
-    Held held;
     QString keptAs;
 };
 
@@ -268,14 +268,13 @@ std::optional<Written> writeBackup(QDate today, bool autoBackup) {
     std::vector<Entry> entries = contents();
     if (autoBackup && !holdsLibrary(entries)) return std::nullopt;
     Written written;
-    written.held = identifiers(entries);
     const QString path = fileOf(today);
     if (QFileInfo::exists(path)) {
         bool lacks = true;
         QFile existing(path);
         if (existing.open(QIODevice::ReadOnly)) {
             try {
-                lacks = lacksAny(identifiers(stage(existing.readAll(), false)), written.held);
+                lacks = lacksAny(identifiers(stage(existing.readAll(), false)), identifiers(entries));
             } catch (const BackupError&) {
             }
             existing.close();
@@ -337,8 +336,7 @@ Task<> backup(bool autoBackup) {
         co_return;
     }
     // The same bytes go to the WebDAV server, when one is set up.
-    if (uploaded)
-        co_await WebDavBackup::upload(std::move(uploaded->bytes), today, std::move(uploaded->held), autoBackup);
+    if (uploaded) co_await WebDavBackup::upload(std::move(uploaded->bytes), today, autoBackup);
 }
 
 }  // namespace Backup

@@ -180,7 +180,7 @@ QString fileOf(QDate day) {
     return folder() + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".windows.zip");
 }
 
-Task<> upload(QByteArray bytes, QDate day, Backup::Held held, bool automatic) {
+Task<> upload(QByteArray bytes, QDate day, bool automatic) {
     const auto& record = AppDataUniqueMange::appDataUnique();
     if (!record || !record->enableWebdav.value_or(true)) co_return;
     const QString server = record->webdavServer.value_or(QString());
@@ -199,9 +199,10 @@ Task<> upload(QByteArray bytes, QDate day, Backup::Held held, bool automatic) {
         const QString name = fileOf(day).section(u'/', -1);
         if (taken(name)) {
             const QByteArray remote = co_await client.download(fileOf(day));
-            const bool lacks = co_await inBackground([remote, held = std::move(held)] {
+            const bool lacks = co_await inBackground([remote, bytes] {
                 try {
-                    return Backup::lacksAny(Backup::identifiers(Backup::stage(remote, false)), held);
+                    return Backup::lacksAny(Backup::identifiers(Backup::stage(remote, false)),
+                                            Backup::identifiers(Backup::stage(bytes, false)));
                 } catch (const BackupError&) {
                     return true;  // what cannot be read is no one's to replace
                 }

@@ -2,7 +2,6 @@
 // address, through the program's HTTP client (its proxy, time-outs and certificate checks), with HTTP Basic
 // authentication, or Digest when the server's challenge asks for it.
 #pragma once
-#include "exchange/backup.h"
 #include "exchange/http_digest.h"
 #include "utils/task.h"
 
@@ -68,10 +67,10 @@ namespace WebDavBackup {
 QString folder();
 QString fileOf(QDate day);
 
-// Uploads a day's backup, which holds `held`, when WebDAV is on and the server, account and password are all
+// Uploads a day's backup when WebDAV is on and the server, account and password are all
 // set; the toasts of an upload. Where the day's remote archive holds a record that the backup lacks, an
 // automatic upload leaves it and says so, and one asked for keeps it under a name beside it. Never fails to
 // its caller.
-Task<> upload(QByteArray bytes, QDate day, Backup::Held held, bool automatic);
+Task<> upload(QByteArray bytes, QDate day, bool automatic);
 
 }  // namespace WebDavBackup

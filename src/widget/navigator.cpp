@@ -133,3 +133,11 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
         return back();
     return false;
 }
+
+std::vector<QPointer<Page>> Navigator::pagesThatAsk() const {
+    std::vector<QPointer<Page>> pages;
+    for (auto entry = _entries.rbegin(); entry != _entries.rend(); ++entry)
+        if (auto* page = qobject_cast<Page*>(entry->page.data()); page && page->asksBeforeClosing())
+            pages.emplace_back(page);
+    return pages;
+}

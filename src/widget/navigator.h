@@ -16,6 +16,11 @@ class Page : public QWidget {
 public:
     using QWidget::QWidget;
     virtual bool canGoBack() { return true; }
+    // A page that asks before going back would lose unsaved work asks the same when the window closes:
+    // whether it holds such work now, and the question, true once the window may close (saved, or the work
+    // given up) and false to stay.
+    virtual bool asksBeforeClosing() const { return false; }
+    virtual Task<bool> confirmClose() { co_return true; }
 };
 
 class Navigator : public QStackedWidget {
@@ -49,6 +54,9 @@ public:
     void close(QWidget* page, const QVariant& result = {});
     // Goes back if the top page allows it: Esc, the mouse's back button, the app bar's arrow.
     bool back();
+
+    // The pages on the stack that ask before the window closes, the top one first.
+    std::vector<QPointer<Page>> pagesThatAsk() const;
 
     QString currentRouteName() const;
     QWidget* currentPage() const;

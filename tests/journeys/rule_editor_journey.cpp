@@ -270,6 +270,30 @@ TEST_F(RuleEditorJourney, LeavingWithUnsavedChangesAsksFirst) {
               QStringLiteral("改过的名字"));
 }
 
+// The window's close, the usual way to leave a desktop program, asks as back does.
+TEST_F(RuleEditorJourney, ClosingTheWindowWithUnsavedChangesAsksFirst) {
+    launch();
+    runTask(SiteRuleManage::update(sampleRule("sample-novel")));
+    clickRule(QStringLiteral("示例书屋"));
+    EditSitePage* page = current<EditSitePage>();
+    ASSERT_TRUE(page);
+    type(textRow(QStringLiteral("站点名字(siteName)")), QStringLiteral("改过的名字"));
+
+    _shell->close();
+    ASSERT_TRUE(dialog());
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("已修改,是否保存")));
+    click(answer(QStringLiteral("继续编辑")));
+    settleEvents();
+    ASSERT_TRUE(_shell && _shell->isVisible());
+    EXPECT_EQ(navigator()->currentPage(), page);
+
+    _shell->close();
+    click(answer(QStringLiteral("保存")));
+    ASSERT_TRUE(waitUntil([&] { return !_shell || !_shell->isVisible(); }));
+    EXPECT_EQ(runTask(SiteRuleManage::findSiteRuleWithId(QStringLiteral("sample-novel")))->siteName,
+              QStringLiteral("改过的名字"));
+}
+
 TEST_F(RuleEditorJourney, ALockedRuleAsksForItsPasswordBeforeItOpens) {
     launch();
     SiteRule locked = sampleRule("sample-novel");

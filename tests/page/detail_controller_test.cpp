@@ -3,7 +3,9 @@
 #include "page/detail/detail_controller.h"
 #include "page/detail/edit_detail_page.h"
 
+#include "database/book_mark_data_item.h"
 #include "database/cache_data_item.h"
+#include "database/history_item.h"
 #include "platform/launcher.h"
 #include "utils/clock.h"
 #include "widget/route_arguments.h"
@@ -216,6 +218,9 @@ TEST_F(Detail, AnEditedAddressMovesTheFavouriteInsteadOfCopyingIt) {
     work.durChapterIndex = 4;
     runTask(FavoriteManage::addFavorite(work));
     runTask(CacheDataItemManage::update({*work.siteId, *work.url, 1, 4, QStringLiteral("[\"正文\"]")}));
+    runTask(HistoryManage::update(work));
+    runTask(BookMarkDataItemManage::addBookMark(*work.siteId, *work.url, *work.siteType,
+                                                {.chapterIndex = 4, .page = 1, .text = u"此处"_qs}));
     auto shown = shared(work);
     DetailController controller(shown);
     ASSERT_TRUE(controller.isFavorite());
@@ -231,6 +236,15 @@ TEST_F(Detail, AnEditedAddressMovesTheFavouriteInsteadOfCopyingIt) {
     EXPECT_EQ(moved->durChapterIndex, 4);
     EXPECT_TRUE(CacheDataItemManage::getSync(CacheDataItem::idOf(*work.siteId, *shown->url, 4)));
     EXPECT_FALSE(CacheDataItemManage::getSync(CacheDataItem::idOf(*work.siteId, *work.url, 4)));
+    // The history entry and the bookmarks follow the address.
+    const auto history = HistoryManage::list();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history.front().searchItem->url, shown->url);
+    EXPECT_FALSE(BookMarkDataItemManage::getSync(BookMarkDataItem::idOf(*work.siteId, *work.url, *work.siteType)));
+    const auto marks =
+        BookMarkDataItemManage::getSync(BookMarkDataItem::idOf(*work.siteId, *shown->url, *work.siteType));
+    ASSERT_TRUE(marks);
+    ASSERT_EQ(marks->items.size(), 1u);
 
     // An edit that keeps the address rewrites the one favourite.
     const SearchItem again = *shown;
@@ -238,6 +252,40 @@ TEST_F(Detail, AnEditedAddressMovesTheFavouriteInsteadOfCopyingIt) {
     runTask(controller.saveEdited(again));
     ASSERT_EQ(FavoriteManage::list().size(), 1u);
     EXPECT_EQ(stored(*shown)->description, QStringLiteral("新简介"));
+}
+
+// An edit or a change of source onto the address of another favourite is refused: that favourite keeps its
+// group, place and chapters, and the edited one stays where it was.
+TEST_F(Detail, AFavouriteIsNeverMovedOntoAnother) {
+    SearchItem work = book2();
+    runTask(FavoriteManage::addFavorite(work));
+    SearchItem other = book2();
+    other.url = QStringLiteral("/novel/book/3");
+    other.group = QStringLiteral("完结");
+    other.durChapterIndex = 9;
+    other.mutableChapters().resize(12);
+    runTask(FavoriteManage::addFavorite(other));
+    auto shown = shared(work);
+    DetailController controller(shown);
+    const SearchItem before = *shown;
+    EditDetailPage::applyField(*shown, QStringLiteral("detailUrl"), *other.url);
+    runTask(controller.saveEdited(before));
+    EXPECT_TRUE(toasts.messages.contains(u"该地址已在书架中"_qs)) << toasts.messages.join(u' ').toStdString();
+    EXPECT_EQ(shown->url, work.url) << "the page shows the work as stored";
+    ASSERT_EQ(FavoriteManage::list().size(), 2u);
+    const auto kept = stored(other);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->group, QStringLiteral("完结"));
+    EXPECT_EQ(kept->durChapterIndex, 9);
+    EXPECT_EQ(kept->chapterList().size(), 12u);
+
+    const SearchItem chosen = found(QStringLiteral("sample-novel-api"), Sample::library().books.at(1).title);
+    SearchItem onShelf = chosen;
+    onShelf.group = QStringLiteral("已有");
+    runTask(FavoriteManage::addFavorite(onShelf));
+    EXPECT_THROW(runTask(DetailController::switchSource(work, chosen)), AddressTaken);
+    EXPECT_TRUE(stored(work));
+    EXPECT_EQ(stored(chosen)->group, QStringLiteral("已有"));
 }
 
 TEST_F(Detail, CachedTextFollowsItsChapterWhenTheListIsReversed) {

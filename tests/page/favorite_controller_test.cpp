@@ -15,6 +15,8 @@
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
+#include <QSignalSpy>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -187,6 +189,40 @@ TEST_F(Shelf, TheUpdateCheckStoresOnlyLongerListsAndReportsFailures) {
     EXPECT_TRUE(toasts.messages.contains(u"[不存在]更新章节失败!"_qs)) << toasts.messages.join(u' ').toStdString();
 }
 
+// Updating a large shelf stores its works in batches and moves the shown works, instead of reading and sorting
+// the whole shelf again for every work.
+TEST_F(Shelf, UpdatingManyWorksCostsAboutOneReadABatch) {
+    SampleSite site;
+    site.start();
+    runTask(SiteRuleManage::update(
+        SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
+    constexpr int count = 150;
+    std::vector<SearchItem> works;
+    for (int i = 0; i < count; ++i) {
+        // Different addresses of one book: each is a favourite of its own, and each gains chapters.
+        const QByteArray url = "/copy" + QByteArray::number(i) + "/../novel/book/3";
+        works.push_back(work(url.constData(), ("第" + std::to_string(i) + "本").c_str()));
+    }
+    store(works);
+    FavoriteController shelf;
+    settle(shelf, count);
+    QSignalSpy shown(&shelf, &FavoriteController::worksChanged);
+    runTask(shelf.updateFavorites(), 120000);
+    ASSERT_TRUE(waitUntil([] {
+        const auto all = FavoriteManage::list();
+        return std::all_of(all.begin(), all.end(),
+                           [](const FavoriteItem& item) { return item.searchItem->updateFlag.value_or(false); });
+    })) << toasts.messages.join(u' ').toStdString();
+    EXPECT_LT(shown.count(), 20) << "the shelf was read again for each work";
+    ASSERT_EQ(shelf.works().size(), std::size_t(count));
+    for (const auto& shownWork : shelf.works()) EXPECT_TRUE(shownWork->updateFlag.value_or(false));
+    // The shelf's own backup of the day ends before the library does.
+    EXPECT_TRUE(waitUntil([] {
+        const auto& record = AppDataUniqueMange::appDataUnique();
+        return record && record->backupLastDay == QDate::currentDate().toString(u"yyyy-MM-dd"_qs);
+    }));
+}
+
 TEST_F(Shelf, ASlowWorkIsReportedAndTheWalkGoesOn) {
     SampleSite site;
     site.start();
@@ -223,7 +259,7 @@ TEST_F(Shelf, OpeningTheShelfMakesTheDaysBackupOnce) {
         ASSERT_TRUE(waitUntil([] {
             const auto& record = AppDataUniqueMange::appDataUnique();
             return record && record->backupLastDay == QDate::currentDate().toString(u"yyyy-MM-dd"_qs);
-        }));
+        })) << toasts.messages.join(u'|').toStdString();
         EXPECT_TRUE(QFile::exists(Backup::fileOf(QDate::currentDate())));
         waitUntil([] { return false; }, 200);  // time for a second one to say so
         EXPECT_EQ(toasts.messages.count(QStringLiteral("备份成功")), 1) << toasts.messages.join(u'|').toStdString();

@@ -3,9 +3,11 @@
 #include "api/analyze_url.h"
 #include "api/api_from_rule.h"
 #include "api/ecma_regex.h"
+#include "database/book_mark_data_item.h"
 #include "database/cache_data_item.h"
 #include "database/data_base.h"
 #include "database/favorite_item.h"
+#include "database/history_item.h"
 #include "database/site_rule_manage.h"
 #include "http/exception_message.h"
 #include "platform/folders.h"
@@ -392,9 +394,10 @@ Task<> DetailController::saveEdited(SearchItem before) {
     if (!_favorite || !DataBaseUtils::db()) co_return;
     const SearchItem edited = *_work;
     // One write: the stored favourite takes the edited fields, keeping what the shelf stored (its group and
-    // place), and under a new address its cached chapters move with it.
-    co_await whileAlive(
-        this, DataBaseUtils::require().write([before = std::move(before), edited](Store::WriteTransaction& tx) {
+    // place), and under a new address its cached chapters, history entry and bookmarks move with it. An address
+    // that another favourite has is refused, and the page shows the work as it was.
+    try {
+        co_await whileAlive(this, DataBaseUtils::require().write([before, edited](Store::WriteTransaction& tx) {
             const bool found = FavoriteManage::modify(tx, before, [&edited](SearchItem& stored) {
                 stored.name = edited.name;
                 stored.url = edited.url;
@@ -404,10 +407,18 @@ Task<> DetailController::saveEdited(SearchItem before) {
                 stored.author = edited.author;
             });
             if (!found || before.url == edited.url) return;
-            CacheDataItemManage::moveChapters(tx, before.siteId.value_or(QString()), before.url.value_or(QString()),
-                                              edited.url.value_or(QString()),
+            const QString siteId = before.siteId.value_or(QString());
+            const QString to = edited.url.value_or(QString());
+            CacheDataItemManage::moveChapters(tx, siteId, before.url.value_or(QString()), to,
                                               [](std::int64_t index) { return std::optional(index); });
+            HistoryManage::move(tx, before, to);
+            BookMarkDataItemManage::move(tx, siteId, before.url.value_or(QString()), before.siteType.value_or(0), to);
         }));
+    } catch (const AddressTaken& error) {
+        *_work = before;
+        Q_EMIT workChanged();
+        Utils::toast(QString::fromUtf8(error.what()));
+    }
 }
 
 Task<> DetailController::setUpdatesStopped(bool stopped) {

@@ -3,6 +3,7 @@
 #include "api/api_from_rule.h"
 #include "database/app_data_unique_mange.h"
 #include "database/cache_data_item.h"
+#include "database/data_base.h"
 #include "database/site_rule_manage.h"
 #include "exchange/backup.h"
 #include "http/exception_message.h"
@@ -39,7 +40,16 @@ Int AppDataUnique::* memberOf(FavoriteController::LayoutSetting setting) {
 FavoriteController::FavoriteController(QObject* parent) : QObject(parent) {
     sortItems();
     reloadLayout();
-    FavoriteManage::collection().watch(this, [this] { reload(); }, true);
+    FavoriteManage::collection().watch(
+        this,
+        [this] {
+            if (_ownWrites > 0) {
+                ++_changesSeen;  // the batch's own change: its works are shown already
+                return;
+            }
+            reload();
+        },
+        true);
     // The daily backup starts with the shelf; it does nothing unless it is on and none was made today.
     launch(Backup::backup(true));
 }
@@ -174,7 +184,54 @@ Task<> FavoriteController::updateFavoriteItem(std::shared_ptr<SearchItem> work) 
     current.updateFlag = true;
     current.updateTime = Clock::nowMs();
     *work = current;
-    if (stored) launch([](SearchItem item) -> Task<> { co_await FavoriteManage::update(std::move(item)); }(current));
+    if (stored) queueUpdate(std::move(current));
+}
+
+void FavoriteController::queueUpdate(SearchItem work) {
+    _pendingUpdates.push_back(std::move(work));
+    constexpr std::size_t batch = 50;
+    if (_pendingUpdates.size() >= batch) {
+        launch(flushUpdates());
+    } else if (!_flushQueued) {
+        _flushQueued = true;  // what is left of a walk is stored soon after, also when the walk has ended
+        QTimer::singleShot(300, this, [this] {
+            _flushQueued = false;
+            launch(flushUpdates());
+        });
+    }
+}
+
+Task<> FavoriteController::flushUpdates() {
+    std::vector<SearchItem> batch = std::exchange(_pendingUpdates, {});
+    if (batch.empty()) co_return;
+    // Inside the write each favourite as stored now takes the new chapters, so that a position read meanwhile
+    // is kept; a work that left the shelf is not brought back.
+    const QPointer<FavoriteController> self(this);
+    ++_ownWrites;
+    const int seenBefore = _changesSeen;
+    try {
+        co_await DataBaseUtils::require().write([batch = std::move(batch)](Store::WriteTransaction& tx) {
+            for (const SearchItem& updated : batch)
+                FavoriteManage::modify(tx, updated, [&updated](SearchItem& stored) {
+                    if (updated.chapterList().size() <= stored.chapterList().size()) return;
+                    stored.mutableChapters() = updated.chapterList();
+                    stored.lastChapter = updated.lastChapter;
+                    stored.chaptersCount = updated.chaptersCount;
+                    stored.updateFlag = true;
+                    stored.updateTime = updated.updateTime;
+                });
+        });
+    } catch (...) {
+        if (self) --_ownWrites;
+        throw;
+    }
+    if (!self) co_return;
+    --_ownWrites;
+    // Another change that came meanwhile is read in full; the batch alone only moves the shown works.
+    if (_changesSeen - seenBefore > 1)
+        reload();
+    else
+        sortItems();
 }
 
 Task<std::optional<SiteRule>> FavoriteController::ruleOf(SearchItem work) const {

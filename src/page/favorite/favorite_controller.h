@@ -79,6 +79,10 @@ Q_SIGNALS:
 private:
     void reload();
     Task<> updateOne(std::shared_ptr<SearchItem> work);
+    // Updated chapter lists are stored in batches, each one write; the shown works, already updated in place,
+    // are sorted once a batch, instead of the whole shelf being read again for every work.
+    void queueUpdate(SearchItem work);
+    Task<> flushUpdates();
     Task<std::optional<SiteRule>> ruleOf(SearchItem work) const;
     Task<> changeSourceOf(std::shared_ptr<SearchItem> work);
 
@@ -90,4 +94,8 @@ private:
     bool _isMoving = false;
     QSet<std::int64_t> _selected;  // record identifiers
     int _updateTimeoutMs = 30000;
+    std::vector<SearchItem> _pendingUpdates;
+    bool _flushQueued = false;
+    int _ownWrites = 0;    // batches of this controller being written
+    int _changesSeen = 0;  // changes announced meanwhile
 };

@@ -103,7 +103,7 @@ bool EditSitePage::canGoBack() {
     return false;
 }
 
-Task<> EditSitePage::askToLeave() {
+Task<bool> EditSitePage::askToSave() {
     _asking = true;
     const QPointer<EditSitePage> self(this);
     auto* dialog = new Dialog(this, QStringLiteral("提示"));
@@ -112,12 +112,24 @@ Task<> EditSitePage::askToLeave() {
     dialog->addButton(QStringLiteral("继续编辑"), ButtonVariant::Text, 0);
     dialog->addButton(QStringLiteral("不保存"), ButtonVariant::Danger, 2);
     const int answer = co_await dialog->exec();
-    if (!self) co_return;
+    if (!self) co_return false;
     _asking = false;
-    // The page closes after the write committed; a failed save keeps it open with its edits.
-    if (answer == 1 && !co_await save()) co_return;
-    if (answer == 0 || answer == Dialog::dismissed) co_return;
+    // The page goes after the write committed; a failed save keeps it open with its edits.
+    if (answer == 1) co_return co_await save();
+    co_return answer == 2;
+}
+
+Task<> EditSitePage::askToLeave() {
+    const QPointer<EditSitePage> self(this);
+    if (!co_await askToSave() || !self) co_return;
     if (Navigator* navigator = Navigator::main()) navigator->close(this);
+}
+
+bool EditSitePage::asksBeforeClosing() const { return !_controller->canPop(); }
+
+Task<bool> EditSitePage::confirmClose() {
+    if (_asking) co_return false;  // the question of a back already stands
+    co_return co_await askToSave();
 }
 
 void EditSitePage::testRequest() {

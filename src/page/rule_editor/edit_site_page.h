@@ -31,6 +31,9 @@ public:
     // Leaving with unsaved changes asks "保存", "继续编辑" or "不保存" first.
     bool canGoBack() override;
     Task<> askToLeave();
+    // Closing the window asks the same question.
+    bool asksBeforeClosing() const override;
+    Task<bool> confirmClose() override;
 
     // The floating buttons' actions.
     void testRequest();
@@ -40,6 +43,8 @@ public:
 
 private:
     void showFloating(int tab);
+    // The question, and the save it may ask for: true when the page may go.
+    Task<bool> askToSave();
 
     EditSiteTabController* _controller;
     QTabBar* _tabs;
