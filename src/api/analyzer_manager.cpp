@@ -1,5 +1,7 @@
 #include "api/analyzer_manager.h"
 
+#include "utils/background.h"
+
 #include "api/analyzer/analyzer_js.h"
 #include "api/analyzer/analyzer_jsonpath.h"
 #include "api/analyzer/analyzer_mserver.h"
@@ -8,6 +10,7 @@
 #include "api/ecma_regex.h"
 #include "api/rule_value.h"
 #include "api/script/js_engine.h"
+#include "utils/background.h"
 #include "utils/debug_log.h"
 
 #include <nlohmann/json.hpp>
@@ -78,12 +81,22 @@ AnalyzerManager::~AnalyzerManager() {
     }
 }
 
-void AnalyzerManager::parseContent(SingleRule& step) {
-    auto* selector = dynamic_cast<AnalyzerSelector*>(step.analyzer.get());
-    if (!selector) return step.analyzer->parse(*_content);
-    std::optional<int>& parser = _contentParsers[size_t(selector->kind())];
-    if (!parser) parser = AnalyzerSelector::createParser(selector->kind(), *_content);
-    selector->useParser(*parser);
+Task<> AnalyzerManager::parseContent(SingleRule* step) {
+    auto* selector = dynamic_cast<AnalyzerSelector*>(step->analyzer.get());
+    if (!selector) {
+        step->analyzer->parse(*_content);
+        co_return;
+    }
+    const bool large = AnalyzerSelector::isLarge(*_content);
+    const auto kind = selector->kind();
+    if (!_contentParsers[size_t(kind)]) {
+        const int made = large ? co_await inBackground([kind, content = _content] {
+            return AnalyzerSelector::createParser(kind, *content);
+        })
+                               : AnalyzerSelector::createParser(kind, *_content);
+        _contentParsers[size_t(kind)] = made;
+    }
+    selector->useParser(*_contentParsers[size_t(kind)], large);
 }
 
 namespace {
@@ -288,7 +301,7 @@ Task<Json> AnalyzerManager::chain(QString text, Yield yield) {
     for (size_t i = 0; i < list.size(); ++i) {
         SingleRule& step = list[i];
         if (inputIsContent)
-            parseContent(step);
+            co_await parseContent(&step);
         else
             step.analyzer->parse(input);
         Json result = yield == Yield::Texts ? co_await textsOf(&step) : co_await elementsOf(&step, step.rule);
@@ -356,7 +369,7 @@ Task<QString> AnalyzerManager::getString(std::optional<QString> rule, QString la
             if (!current.isEmpty() || (i > 0 && script))
                 step.analyzer->parse(textJson(current));
             else
-                parseContent(step);
+                co_await parseContent(&step);
             const QString result = co_await stringOf(&step, step.rule);
             if (!result.isEmpty() || script) {
                 current = lastGood = result;

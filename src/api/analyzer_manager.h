@@ -50,8 +50,9 @@ private:
     // good value; a script step after it is given the empty result itself when it yields texts.
     Task<Json> chain(QString rule, Yield yield);
     std::vector<SingleRule> steps(const QString& rule) const;
-    // Readies `step` for the manager's own content: selectors share one parser of it per kind.
-    void parseContent(SingleRule& step);
+    // Readies `step` for the manager's own content: selectors share one parser of it per kind, and a page's
+    // parser is made beside the event loop.
+    Task<> parseContent(SingleRule* step);
     void report(const QString& label, const std::exception_ptr& error) const;
 
     std::shared_ptr<const Json> _content;
