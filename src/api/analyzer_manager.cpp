@@ -81,22 +81,22 @@ AnalyzerManager::~AnalyzerManager() {
     }
 }
 
-Task<> AnalyzerManager::parseContent(SingleRule* step) {
-    auto* selector = dynamic_cast<AnalyzerSelector*>(step->analyzer.get());
-    if (!selector) {
-        step->analyzer->parse(*_content);
-        co_return;
-    }
-    const bool large = AnalyzerSelector::isLarge(*_content);
-    const auto kind = selector->kind();
-    if (!_contentParsers[size_t(kind)]) {
-        const int made = large ? co_await inBackground([kind, content = _content] {
-            return AnalyzerSelector::createParser(kind, *content);
-        })
-                               : AnalyzerSelector::createParser(kind, *_content);
-        _contentParsers[size_t(kind)] = made;
-    }
-    selector->useParser(*_contentParsers[size_t(kind)], large);
+void AnalyzerManager::parseContent(SingleRule& step) {
+    auto* selector = dynamic_cast<AnalyzerSelector*>(step.analyzer.get());
+    if (!selector) return step.analyzer->parse(*_content);
+    std::optional<int>& parser = _contentParsers[size_t(selector->kind())];
+    if (!parser) parser = AnalyzerSelector::createParser(selector->kind(), *_content);
+    selector->useParser(*parser, AnalyzerSelector::isLarge(*_content));
+}
+
+bool AnalyzerManager::pageParserNeeded(const SingleRule& step) const {
+    const auto* selector = dynamic_cast<const AnalyzerSelector*>(step.analyzer.get());
+    return selector && !_contentParsers[size_t(selector->kind())] && AnalyzerSelector::isLarge(*_content);
+}
+
+Task<> AnalyzerManager::makePageParser(AnalyzerSelector::Kind kind) {
+    _contentParsers[size_t(kind)] =
+        co_await inBackground([kind, content = _content] { return AnalyzerSelector::createParser(kind, *content); });
 }
 
 namespace {
@@ -300,8 +300,10 @@ Task<Json> AnalyzerManager::chain(QString text, Yield yield) {
     bool inputIsContent = true, lastGoodIsContent = true;
     for (size_t i = 0; i < list.size(); ++i) {
         SingleRule& step = list[i];
+        if (inputIsContent && pageParserNeeded(step))
+            co_await makePageParser(static_cast<AnalyzerSelector*>(step.analyzer.get())->kind());
         if (inputIsContent)
-            co_await parseContent(&step);
+            parseContent(step);
         else
             step.analyzer->parse(input);
         Json result = yield == Yield::Texts ? co_await textsOf(&step) : co_await elementsOf(&step, step.rule);
@@ -366,10 +368,13 @@ Task<QString> AnalyzerManager::getString(std::optional<QString> rule, QString la
         for (size_t i = 0; i < list.size(); ++i) {
             SingleRule& step = list[i];
             const bool script = step.analyzer->isScript();
-            if (!current.isEmpty() || (i > 0 && script))
+            const bool content = current.isEmpty() && !(i > 0 && script);
+            if (content && pageParserNeeded(step))
+                co_await makePageParser(static_cast<AnalyzerSelector*>(step.analyzer.get())->kind());
+            if (!content)
                 step.analyzer->parse(textJson(current));
             else
-                co_await parseContent(&step);
+                parseContent(step);
             const QString result = co_await stringOf(&step, step.rule);
             if (!result.isEmpty() || script) {
                 current = lastGood = result;
