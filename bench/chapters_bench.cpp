@@ -116,10 +116,14 @@ int main(int argc, char** argv) {
     });
     const double longest = pause.longestMs();
     std::fprintf(stderr, "chapters-scale: longest event-loop pause %.0f ms\n", longest);
-    failed |= Bench::report("chapters-scale", scaled / ours, 12, scaled, ours);
-    if (longest > 500) {
-        std::fprintf(stderr, "chapters-scale: the event loop froze\n");
+    // A pause past 100 ms is a frozen window: the line says short whatever the ratio.
+    constexpr double longestPauseMs = 100;
+    if (longest > longestPauseMs) {
+        std::fprintf(stderr, "chapters-scale: the event loop froze for over %.0f ms\n", longestPauseMs);
+        std::printf("chapters-scale %.3f 12 short\n", scaled / ours);
         failed = 1;
+    } else {
+        failed |= Bench::report("chapters-scale", scaled / ours, 12, scaled, ours);
     }
     JsEnginePool::instance().closeAll();
     return failed;

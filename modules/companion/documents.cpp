@@ -189,22 +189,41 @@ bool isBareWord(const std::string& text) {
                                         [](char c) { return std::isalnum(std::uint8_t(c)) || c == '-' || c == '_'; });
 }
 
+// What one selection may give, its texts together. Elements nest, and each one's markup holds its
+// descendants', so a list of markup can outgrow its page many times over.
+constexpr std::size_t largestSelection = std::size_t(128) << 20;
+
+class Gathered {
+public:
+    void add(std::string text) {
+        _total += text.size();
+        if (_total > largestSelection)
+            throw CallError("选择的结果超过 " + std::to_string(largestSelection >> 20) + " MiB,已中止");
+        _out.push_back(std::move(text));
+    }
+    std::vector<std::string> take() { return std::move(_out); }
+
+private:
+    std::vector<std::string> _out;
+    std::size_t _total = 0;
+};
+
 std::vector<std::string> apply(const Dom& dom, const std::vector<const Node*>& nodes, const std::string& getter) {
-    std::vector<std::string> out;
+    Gathered out;
     const std::string name = lower(getter);
     for (const Node* node : nodes) {
         if (name == "text") {
-            out.push_back(dom.text(node));
+            out.add(dom.text(node));
         } else if (name == "html") {
-            out.push_back(dom.innerMarkup(node));
+            out.add(dom.innerMarkup(node));
         } else if (name == "outerhtml") {
-            out.push_back(dom.outerMarkup(node));
+            out.add(dom.outerMarkup(node));
         } else {
             const std::string key = dom.isXml() ? getter : name;
-            if (const std::string* value = node->attribute(key)) out.push_back(*value);
+            if (const std::string* value = node->attribute(key)) out.add(*value);
         }
     }
-    return out;
+    return out.take();
 }
 
 // What a bare getter applies to: the top elements, or the whole input when it holds none.
@@ -322,7 +341,7 @@ std::vector<std::string> selectXPath(std::int32_t handle, const std::string& rul
         xmlXPathEvalExpression(BAD_CAST rule.c_str(), context.get()), &xmlXPathFreeObject);
     if (!result) throw CallError("XPath 无效: " + rule);
 
-    std::vector<std::string> out;
+    Gathered out;
     switch (result->type) {
         case XPATH_NODESET:
             if (!result->nodesetval) break;
@@ -331,29 +350,29 @@ std::vector<std::string> selectXPath(std::int32_t handle, const std::string& rul
                 switch (node->type) {
                     case XML_ELEMENT_NODE:
                         if (document->dom && node->_private)
-                            out.push_back(document->dom->outerMarkup(static_cast<const Node*>(node->_private)));
+                            out.add(document->dom->outerMarkup(static_cast<const Node*>(node->_private)));
                         else
-                            out.push_back(xmlMarkup(node));
+                            out.add(xmlMarkup(node));
                         break;
                     case XML_DOCUMENT_NODE:
-                        out.push_back(document->dom ? document->dom->outerMarkup(document->dom->root())
-                                                    : xmlMarkup(xmlDocGetRootElement(document->xml.doc())));
+                        out.add(document->dom ? document->dom->outerMarkup(document->dom->root())
+                                              : xmlMarkup(xmlDocGetRootElement(document->xml.doc())));
                         break;
                     case XML_NAMESPACE_DECL: {
                         const auto* ns = reinterpret_cast<const xmlNs*>(node);
-                        out.emplace_back(ns->href ? reinterpret_cast<const char*>(ns->href) : "");
+                        out.add(ns->href ? reinterpret_cast<const char*>(ns->href) : "");
                         break;
                     }
-                    default: out.push_back(XmlDocument::content(node)); break;
+                    default: out.add(XmlDocument::content(node)); break;
                 }
             }
             break;
-        case XPATH_STRING: out.emplace_back(reinterpret_cast<const char*>(result->stringval)); break;
-        case XPATH_NUMBER: out.push_back(numberText(result->floatval)); break;
-        case XPATH_BOOLEAN: out.emplace_back(result->boolval ? "true" : "false"); break;
+        case XPATH_STRING: out.add(reinterpret_cast<const char*>(result->stringval)); break;
+        case XPATH_NUMBER: out.add(numberText(result->floatval)); break;
+        case XPATH_BOOLEAN: out.add(result->boolval ? "true" : "false"); break;
         default: break;
     }
-    return out;
+    return out.take();
 }
 
 void removeXPath(std::int32_t handle) { xpathDocuments().remove(handle); }

@@ -1,5 +1,7 @@
 #include "api/analyzer_manager.h"
 
+#include "utils/background.h"
+
 #include "api/analyzer/analyzer_js.h"
 #include "api/analyzer/analyzer_jsonpath.h"
 #include "api/analyzer/analyzer_mserver.h"
@@ -8,6 +10,7 @@
 #include "api/ecma_regex.h"
 #include "api/rule_value.h"
 #include "api/script/js_engine.h"
+#include "utils/background.h"
 #include "utils/debug_log.h"
 
 #include <nlohmann/json.hpp>
@@ -83,7 +86,17 @@ void AnalyzerManager::parseContent(SingleRule& step) {
     if (!selector) return step.analyzer->parse(*_content);
     std::optional<int>& parser = _contentParsers[size_t(selector->kind())];
     if (!parser) parser = AnalyzerSelector::createParser(selector->kind(), *_content);
-    selector->useParser(*parser);
+    selector->useParser(*parser, AnalyzerSelector::isLarge(*_content));
+}
+
+bool AnalyzerManager::pageParserNeeded(const SingleRule& step) const {
+    const auto* selector = dynamic_cast<const AnalyzerSelector*>(step.analyzer.get());
+    return selector && !_contentParsers[size_t(selector->kind())] && AnalyzerSelector::isLarge(*_content);
+}
+
+Task<> AnalyzerManager::makePageParser(AnalyzerSelector::Kind kind) {
+    _contentParsers[size_t(kind)] =
+        co_await inBackground([kind, content = _content] { return AnalyzerSelector::createParser(kind, *content); });
 }
 
 namespace {
@@ -287,6 +300,8 @@ Task<Json> AnalyzerManager::chain(QString text, Yield yield) {
     bool inputIsContent = true, lastGoodIsContent = true;
     for (size_t i = 0; i < list.size(); ++i) {
         SingleRule& step = list[i];
+        if (inputIsContent && pageParserNeeded(step))
+            co_await makePageParser(static_cast<AnalyzerSelector*>(step.analyzer.get())->kind());
         if (inputIsContent)
             parseContent(step);
         else
@@ -353,7 +368,10 @@ Task<QString> AnalyzerManager::getString(std::optional<QString> rule, QString la
         for (size_t i = 0; i < list.size(); ++i) {
             SingleRule& step = list[i];
             const bool script = step.analyzer->isScript();
-            if (!current.isEmpty() || (i > 0 && script))
+            const bool content = current.isEmpty() && !(i > 0 && script);
+            if (content && pageParserNeeded(step))
+                co_await makePageParser(static_cast<AnalyzerSelector*>(step.analyzer.get())->kind());
+            if (!content)
                 step.analyzer->parse(textJson(current));
             else
                 parseContent(step);

@@ -2,6 +2,7 @@
 // "##" replacements and "{{}}" templates) against one content value.
 #pragma once
 #include "api/analyzer/analyzer.h"
+#include "api/analyzer/analyzer_selector.h"
 #include "model/site_rule.h"
 #include "utils/json.h"
 #include "utils/task.h"
@@ -52,6 +53,9 @@ private:
     std::vector<SingleRule> steps(const QString& rule) const;
     // Readies `step` for the manager's own content: selectors share one parser of it per kind.
     void parseContent(SingleRule& step);
+    // A page's parser is made beside the event loop, before parseContent takes it.
+    bool pageParserNeeded(const SingleRule& step) const;
+    Task<> makePageParser(AnalyzerSelector::Kind kind);
     void report(const QString& label, const std::exception_ptr& error) const;
 
     std::shared_ptr<const Json> _content;

@@ -6,6 +6,7 @@ extern "C" {
 #include <libregexp.h>
 }
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -36,10 +37,12 @@ struct RegexContext {
         JS_FreeContext(context);
         JS_FreeRuntime(runtime);
     }
-    void prepare() {
+    // One search, or all the searches of a step over `length` units: the budget, and room for work that
+    // grows with the text alone (100 steps a unit), so that a long page passes and backtracking does not.
+    void prepare(qsizetype length = 0) {
         JS_UpdateStackTop(runtime);
         polls = 0;
-        limit = budget.load(std::memory_order_relaxed);
+        limit = budget.load(std::memory_order_relaxed) + int(std::min<qsizetype>(length / 100, 1 << 30));
     }
 };
 
@@ -99,9 +102,13 @@ EcmaRegex::EcmaRegex(const QString& pattern, int flags) {
 }
 
 std::optional<EcmaRegex::Match> EcmaRegex::find(QStringView text, qsizetype from) const {
+    regexContext().prepare();
+    return findOn(text, from);
+}
+
+std::optional<EcmaRegex::Match> EcmaRegex::findOn(QStringView text, qsizetype from) const {
     if (from > text.size()) return std::nullopt;
     RegexContext& context = regexContext();
-    context.prepare();
     std::vector<std::uint8_t*> capture(std::max(size_t(_allocCount), 2 * (size_t(_groupCount) + 1)), nullptr);
     static const char16_t emptyText = 0;
     const auto* base = reinterpret_cast<const std::uint8_t*>(text.isEmpty() ? &emptyText : text.utf16());
@@ -121,10 +128,12 @@ std::optional<EcmaRegex::Match> EcmaRegex::find(QStringView text, qsizetype from
 }
 
 std::vector<EcmaRegex::Match> EcmaRegex::findAll(QStringView text) const {
+    // The budget holds for all the matches together: many slow matches fail as one slow match does.
+    regexContext().prepare(text.size());
     std::vector<Match> matches;
     qsizetype from = 0;
     while (from <= text.size()) {
-        auto match = find(text, from);
+        auto match = findOn(text, from);
         if (!match) break;
         from = match->end() > match->start() ? match->end() : match->end() + 1;
         matches.push_back(std::move(*match));

@@ -35,6 +35,7 @@ public:
     // The first match that starts at or after `from`. Throws RegexError when the step budget runs out.
     std::optional<Match> find(QStringView text, qsizetype from = 0) const;
     // Every match left to right; an empty match moves on by one unit, as String.prototype.matchAll does.
+    // The step budget, with room for the text's length, holds for all of them together.
     std::vector<Match> findAll(QStringView text) const;
 
     // Replaces every match, or only the first; "$N" in the replacement takes group N, which must have
@@ -46,6 +47,8 @@ public:
     static int stepBudget();
 
 private:
+    std::optional<Match> findOn(QStringView text, qsizetype from) const;  // within the budget prepared
+
     std::vector<std::uint8_t> _bytecode;
     int _groupCount = 0;
     int _allocCount = 0;

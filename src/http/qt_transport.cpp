@@ -127,8 +127,9 @@ Task<TransportResponse> QtTransport::fetch(RequestOptions options) {
     const qint64 largest = options.largestBody.value_or(std::numeric_limits<qint64>::max());
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         if (tooLarge) return;
-        received += reply->read(std::min<qint64>(reply->bytesAvailable(), largest - received.size()));
-        if (reply->bytesAvailable() == 0) return;  // all of it fitted; more than the cap is what stays unread
+        const qint64 available = reply->bytesAvailable(), room = largest - received.size();
+        received += reply->read(room < available ? room + 1 : available);  // one byte past the cap tells
+        if (received.size() <= largest) return;
         tooLarge = true;
         received.clear();
         reply->abort();

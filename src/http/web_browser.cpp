@@ -1,11 +1,14 @@
 #include "http/web_browser.h"
 
+#include "http/http_settings.h"
 #include "http/web_view_fetch.h"
 #include "platform/folders.h"
 #include "utils/completion.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QTimer>
+#include <stdexcept>
 #include <utility>
 
 namespace WebBrowser {
@@ -37,12 +40,34 @@ CookieQueryOverride::CookieQueryOverride(std::function<Task<QString>(QUrl)> quer
     : _previous(std::exchange(cookieQuery(), std::move(query))) {}
 CookieQueryOverride::~CookieQueryOverride() { cookieQuery() = std::move(_previous); }
 
+namespace {
+Task<> forward(std::function<Task<QString>(QUrl)> query, QUrl url, Completion<QString> answer) {
+    try {
+        answer.complete(co_await query(std::move(url)));
+    } catch (...) {
+        answer.fail(std::current_exception());
+    }
+}
+}  // namespace
+
 Task<QString> cookieText(QUrl url) {
-    if (cookieQuery()) co_return co_await cookieQuery()(std::move(url));
-    Completion<QList<WebView::Cookie>> found;
-    WebViewFetch::module().cookies(
-        storageFolder(), url, [found](QList<WebView::Cookie> cookies) mutable { found.complete(std::move(cookies)); });
-    co_return joinCookies(co_await found);
+    Completion<QString> answer;
+    if (cookieQuery()) {
+        launch(forward(cookieQuery(), std::move(url), answer));
+    } else {
+        WebViewFetch::module().cookies(storageFolder(), url, [answer](QList<WebView::Cookie> cookies) mutable {
+            answer.complete(joinCookies(cookies));
+        });
+    }
+    // The web engine's store answers within a receive time-out, or the query fails: the page stays usable.
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(
+        &timer, &QTimer::timeout, QCoreApplication::instance(),
+        [answer]() mutable { answer.fail(std::make_exception_ptr(std::runtime_error("读取 Cookie 超时"))); },
+        Qt::QueuedConnection);
+    timer.start(Http::settings().receiveTimeout);
+    co_return co_await answer;
 }
 
 QString joinCookies(const QList<WebView::Cookie>& cookies) {

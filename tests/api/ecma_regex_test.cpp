@@ -34,6 +34,16 @@ TEST(EcmaRegex, RefusesBadPatternsAndStopsRunawayBacktracking) {
     const int before = EcmaRegex::stepBudget();
     EcmaRegex::setStepBudget(50);
     EXPECT_THROW(runaway.find(text), RegexError);
+    // Matches that each backtrack within the budget fail together, however many there are; a long text of
+    // quick matches passes, as its room grows with its length.
+    const EcmaRegex slow(QStringLiteral("(x+x+)+yz|x+y"));
+    QString items;
+    for (int i = 0; i < 400; ++i) items += QString(18, u'x') + u'y';
+    ASSERT_TRUE(slow.find(items).has_value());
+    EXPECT_THROW(slow.findAll(items), RegexError);
+    QString list;
+    for (int i = 0; i < 200000; ++i) list += u"<li>item</li>"_qs;
+    EXPECT_EQ(EcmaRegex(u"<li>(.*?)</li>"_qs).findAll(list).size(), 200000u);
     EcmaRegex::setStepBudget(before);
     EXPECT_TRUE(runaway.find(QStringLiteral("aaaa")).has_value());
 }

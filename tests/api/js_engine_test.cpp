@@ -120,7 +120,7 @@ TEST(JsEngine, ResultsWaitsAndLongBuiltInsStayWithinTheirBounds) {
         {"return 'x'.repeat(4e7)", "内存超过 64 MiB"},
         {"await tools.sleep(100000)", "包括等待"},
         {"for (;;) await tools.sleep(1)", "包括等待"},
-        {"return Array(2 ** 25).join('')", "脚本运行超过 0.3 秒"},
+        {"return Array(2 ** 27).join('')", "脚本运行超过 0.3 秒"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

@@ -30,6 +30,7 @@ const Row rows[] = {
     {R"({"a":["x","y"]})",                      "$.a[*]",                    Read::String,   R"("xy")"},
     {R"({"id":7,"name":"n"})",                  "@json:第{$.id}卷 {$.name}",  Read::String,   R"("第7卷 n")"},
     {R"("{\"a\": [1, 2,], }")",                 "$.a[1]",                    Read::String,   R"("2")"},
+    {R"("{\"t\": \"a, ]b,}\", }")",              "$.t",                       Read::String,   R"("a, ]b,}")"},
     {R"({"list":[{"t":"a"},{"t":"b"}]})",       "$.list",                    Read::Elements, R"([{"t":"a"},{"t":"b"}])"},
     {R"({"list":[{"t":"a"},{"t":"b"}]})",       "$.list[?@.t=='b'].t",       Read::List,     R"(["b"])"},
     {R"({"n":null,"f":1.0})",                   "$.n&&$.f",                  Read::String,   R"("null  1.0")"},

@@ -213,6 +213,13 @@ TEST_F(Selection, HostileMarkupEndsWithSmallResults) {
     QString paragraphs;
     for (int i = 0; i < 100000; ++i) paragraphs += u"<p>x"_qs;  // each closes the one before: no nesting
     EXPECT_EQ(css(paragraphs, u"p"_qs).size(), 100000);
+    // Within the depth bound, but each element's markup holds all those inside it: half a gigabyte of
+    // markup from 300 KB stops at the selection's bound.
+    QString deep;
+    for (int i = 0; i < 3000; ++i) deep += u"<div>"_qs + QString(100, u'x');
+    EXPECT_THROW(css(deep, u"div"_qs), CompanionError);
+    EXPECT_THROW(xpath(deep, u"//div"_qs), CompanionError);
+    EXPECT_THROW(css(deep, u"div@text"_qs), CompanionError);  // texts nest the same way
 
     const QString laughs =
         uR"(<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol">

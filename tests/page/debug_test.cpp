@@ -14,6 +14,7 @@
 #include "support/scratch.h"
 #include "support/toast_spy.h"
 #include "support/wait_until.h"
+#include "utils/clock.h"
 #include "utils/debug_log.h"
 #include "widget/code_editor.h"
 
@@ -256,6 +257,27 @@ TEST(DebugLogRows, TitlesAreShortAndTimesCarryMicrosecondsOnlyWhenThereAreAny) {
     EXPECT_TRUE(DebugLogModel::timeText(micros).endsWith(u"T12:30:45.123"_qs));
     EXPECT_TRUE(DebugLogModel::timeText(micros + 7).endsWith(u"T12:30:45.123007"_qs));
     EXPECT_TRUE(DebugLogModel::timeText(micros).startsWith(u"2024-03-05"_qs));
+}
+
+// A run that logs without end keeps the newest entries and one line that counts the others.
+TEST(DebugLogRows, TheLogKeepsItsNewestEntriesAndCountsTheRest) {
+    std::int64_t now = 1'700'000'000'000'000;
+    const Clock::Override clock([&] { return ++now; });
+    DebugLog& log = debugLog();
+    log.clear();
+    log.open = true;
+    const std::uint64_t before = log.errorsAdded;
+    const std::size_t total = 3 * DebugLog::kept + 17;
+    for (std::size_t i = 0; i < total; ++i) log.addError(QString::number(i));
+    log.open = false;
+    ASSERT_LE(log.errors.size(), DebugLog::kept + DebugLog::kept / 4 + 1);
+    EXPECT_EQ(log.errorsAdded - before, total);
+    log.sort();
+    EXPECT_EQ(log.errors.front().text, QString::number(total - 1));
+    const std::size_t omitted = total - (log.errors.size() - 1);
+    EXPECT_EQ(log.errors.back().text, u"……已省略较早的 %1 条记录"_qs.arg(omitted));
+    EXPECT_EQ(log.errors[log.errors.size() - 2].text, QString::number(omitted));
+    log.clear();
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST_F(GlobalSearchTest, HostileRulesOfEveryKindFailAloneAndTheGoodOnesAnswer) {
          uR"(@js:for (;;) { try { await tools.http.get(")"_qs + hostile.url(u"/loop"_qs) +
              uR"(") } catch (e) {} await tools.sleep(1) })"_qs,
          "包括等待"},
-        {"-joins", u"@js:return Array(2 ** 25).join('')"_qs, "脚本运行超过 0.3 秒"},
+        {"-joins", u"@js:return Array(2 ** 27).join('')"_qs, "脚本运行超过 0.3 秒"},
     };
     std::vector<SiteRule> rules;
     for (const auto& rule : bad) {

@@ -1,5 +1,6 @@
 // The login page and the browser dialog in the real web view, against loopback pages that set cookies.
 #include "app/routes.h"
+#include "http/http_settings.h"
 #include "http/web_browser.h"
 #include "page/login/browser_dialog.h"
 #include "page/login/login_controller.h"
@@ -14,6 +15,7 @@
 #include "widget/status_view.h"
 
 #include <gtest/gtest.h>
+#include <qcoro/qcorotimer.h>
 #include <QPushButton>
 #include <QTest>
 #include <mutex>
@@ -236,6 +238,29 @@ TEST_F(Login, BrowserDialogReturnsCookiesAfterThePageClosedItsWindow) {
     dialog->finish();
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, QStringLiteral("pass=ok"));
+}
+
+// A cookie store that never answers fails the query within a receive time-out, and "完成" works again.
+TEST_F(Login, ACookieQueryThatNeverAnswersEndsInTime) {
+    HttpSettings settings;
+    settings.receiveTimeout = std::chrono::milliseconds(300);
+    Http::setSettings(settings);
+    const WebBrowser::CookieQueryOverride silent([](QUrl) -> Task<QString> {
+        co_await QCoro::sleepFor(std::chrono::hours(1));
+        co_return QString();
+    });
+    std::optional<QVariant> result;
+    LoginMobilePage* page = openLogin(rule("/login", nullptr), &result);
+    ASSERT_TRUE(page);
+    QPushButton* done = nullptr;
+    for (auto* button : page->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("完成")) done = button;
+    ASSERT_TRUE(done);
+    done->click();
+    EXPECT_FALSE(done->isEnabled());
+    EXPECT_TRUE(waitUntil([&] { return done->isEnabled(); }, 3000));
+    EXPECT_FALSE(result.has_value());
+    Http::setSettings({});
 }
 
 // Collecting the cookies fails: "完成" works again and retries, and after a second failure back and Esc

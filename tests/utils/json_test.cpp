@@ -9,6 +9,18 @@
 TEST(JsonText, KeepsOrderIntegersAndFloats) {
     const Json value = JsonText::parse(QByteArrayView(R"({"b":1,"a":-9223372036854775808,"c":1.0})"));
     EXPECT_EQ(JsonText::dump(value), R"({"b":1,"a":-9223372036854775808,"c":1.0})");
+    // A key given twice keeps its first place and its last value; nesting and arrays keep their shape.
+    EXPECT_EQ(JsonText::dump(JsonText::parse(QByteArrayView(R"({"k":1,"x":[{"a":{}},[]],"k":{"z":2},"u":"é"})"))),
+              R"({"k":{"z":2},"x":[{"a":{}},[]],"u":"é"})");
+    EXPECT_EQ(JsonText::parse(QByteArrayView("7")), 7);
+    // An object of many keys keeps them all in order.
+    std::string wide = "{";
+    for (int i = 0; i < 200000; ++i) wide += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    wide += "}";
+    const Json many = JsonText::parse(QByteArrayView(wide.data(), qsizetype(wide.size())));
+    ASSERT_EQ(many.size(), 200000u);
+    EXPECT_EQ(many.begin().key(), "k0");
+    EXPECT_EQ(many.back(), 199999);
 }
 
 TEST(JsonText, RefusesMalformedTruncatedAndDeepInputInChinese) {

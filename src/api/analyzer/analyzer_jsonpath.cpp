@@ -6,6 +6,37 @@
 
 #include <nlohmann/json.hpp>
 
+namespace {
+
+// Drops the commas that close a list or an object ("[1,]"), which sites write and JSON refuses; a comma
+// inside a string is the string's own.
+QString withoutTrailingCommas(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (inString) {
+            out += c;
+            if (c == u'\\' && i + 1 < text.size())
+                out += text[++i];
+            else if (c == u'"')
+                inString = false;
+            continue;
+        }
+        if (c == u'"') inString = true;
+        if (c == u',') {
+            qsizetype next = i + 1;
+            while (next < text.size() && text[next].isSpace()) ++next;
+            if (next < text.size() && (text[next] == u']' || text[next] == u'}')) continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
 AnalyzerJSonPath::AnalyzerJSonPath() : _context(std::make_unique<Json>()) {}
 AnalyzerJSonPath::~AnalyzerJSonPath() = default;
 
@@ -14,10 +45,9 @@ void AnalyzerJSonPath::parse(const Json& input) {
         *_context = input;
         return;
     }
-    static const EcmaRegex trailingComma(QStringLiteral(",\\s*(?=\\]|\\})"));
     const QString text = RuleValue::textOf(input);
     try {
-        *_context = JsonText::parse(trailingComma.replace(text, QString(), true));
+        *_context = JsonText::parse(withoutTrailingCommas(text));
     } catch (const JsonText::ParseError&) {
         *_context = Json::array({text.toStdString()});
     }

@@ -14,8 +14,12 @@ public:
 
     void parse(const Json& input) override;
     // Selects from a parser that the caller made with createParser and removes itself; dispose leaves it.
-    void useParser(int handle);
+    // `large`: the parser holds a page, whose selections run beside the event loop.
+    void useParser(int handle, bool large = false);
     static int createParser(Kind kind, const Json& input);
+    // Markup at least this long is parsed and selected beside the event loop; shorter is quicker in place.
+    static constexpr qsizetype largeInput = qsizetype(1) << 16;
+    static bool isLarge(const Json& input);
     static void removeParser(Kind kind, int handle);
     Kind kind() const { return _kind; }
     Task<Json> getString(QString rule) override { return getElements(std::move(rule)); }
@@ -33,6 +37,7 @@ private:
     Kind _kind;
     std::optional<int> _parser;
     bool _borrowed = false;
+    bool _large = false;
 };
 
 class AnalyzerHtml : public AnalyzerSelector {

@@ -103,12 +103,17 @@ qint64 JsWorker::steadyMs() {
 
 Json JsWorker::toHost(JSValueConst value) {
     if (overrun()) return nullptr;
+    // The memory budget bounds a conversion; the watch for a stuck slice leaves it alone, however loaded
+    // the machine, and takes up the slice again after it.
+    const qint64 busySince = _busySince->exchange(0);
+    Json out;
     try {
-        return JsValue::toJson(_context, value, _memory.used < _memory.limit ? _memory.limit - _memory.used : 0);
+        out = JsValue::toJson(_context, value, _memory.used < _memory.limit ? _memory.limit - _memory.used : 0);
     } catch (const JsValue::TooLarge&) {
         _memory.exceeded = true;
-        return nullptr;
     }
+    if (busySince != 0) _busySince->store(steadyMs());
+    return out;
 }
 
 JsWorker::~JsWorker() { shutdown(); }

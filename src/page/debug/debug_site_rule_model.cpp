@@ -236,7 +236,7 @@ Task<> DebugSiteRuleModel::runStep() {
         }
         if (!_api) co_return;
         httpLog().clear(true);
-        const size_t errorsBefore = debugLog().errors.size();
+        const std::uint64_t errorsBefore = debugLog().errorsAdded;
         const int pageIndex = query.value("pageIndex", 1);
         std::optional<QString> request, response;
         const auto take = [&](const auto& result) {
@@ -245,7 +245,7 @@ Task<> DebugSiteRuleModel::runStep() {
         };
         std::optional<Json> shown;
         std::optional<QString> plain;  // the result when it is no JSON
-        const auto note = [&] { return debugLog().errors.size() > errorsBefore ? errorNote : QString(); };
+        const auto note = [&] { return debugLog().errorsAdded > errorsBefore ? errorNote : QString(); };
         const auto works = [&](const WorksResult& result, bool keepFirst) {
             take(result);
             if (!result.data || result.data->empty()) {
