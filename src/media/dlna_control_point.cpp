@@ -207,7 +207,7 @@ void DlnaControlPoint::readAnswers() {
 
 Task<> DlnaControlPoint::describe(QUrl location, QString key) {
     QNetworkRequest request(location);
-    request.setTransferTimeout(int(requestTimeout.count()));
+    request.setTransferTimeout(int(_requestTimeout.count()));
     QNetworkReply* reply = _network->get(request);
     co_await reply;
     reply->deleteLater();
@@ -247,13 +247,21 @@ Task<QMap<QString, QString>> DlnaControlPoint::action(QUrl control, QString serv
     QNetworkRequest request(control);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=\"utf-8\""));
     request.setRawHeader("SOAPACTION", QStringLiteral("\"%1#%2\"").arg(service, name).toUtf8());
-    request.setTransferTimeout(int(requestTimeout.count()));
+    request.setTransferTimeout(int(_requestTimeout.count()));
     QNetworkReply* reply = _network->post(request, body.toUtf8());
     co_await reply;
     reply->deleteLater();
     const QByteArray answer = reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 0) throw std::runtime_error("设备无响应: " + reply->errorString().toStdString());
+    if (status == 0) {
+        // The transfer time-out ends a reply as "cancelled", though nothing else cancels it: say what happened.
+        const bool timedOut =
+            reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError;
+        throw std::runtime_error(
+            (timedOut ? QStringLiteral("设备无响应: %1 秒内没有回答").arg(double(_requestTimeout.count()) / 1000)
+                      : QStringLiteral("设备无响应: ") + reply->errorString())
+                .toStdString());
+    }
 
     QMap<QString, QString> values;
     QString fault;

@@ -36,6 +36,9 @@ public:
     Task<DlnaPositionInfo> positionInfo(DlnaRenderer renderer);
     Task<QString> transportState(DlnaRenderer renderer);  // "PLAYING", "PAUSED_PLAYBACK", "STOPPED", ...
 
+    // How long one request waits for its answer (5 seconds); tests shorten it.
+    void setRequestTimeout(std::chrono::milliseconds timeout) { _requestTimeout = timeout; }
+
 Q_SIGNALS:
     void renderersChanged();
 
@@ -50,6 +53,6 @@ private:
     QUdpSocket* _socket = nullptr;
     QTimer* _searchTimer;
     std::vector<DlnaRenderer> _renderers;
-    QSet<QString> _asked;  // descriptions fetched or being fetched during this discovery
-    static constexpr std::chrono::milliseconds requestTimeout{5000};  // how long one request waits for its answer
+    QSet<QString> _asked;                             // descriptions fetched or being fetched during this discovery
+    std::chrono::milliseconds _requestTimeout{5000};  // how long one request waits for its answer
 };

@@ -1,6 +1,8 @@
 // Casting to the real gmediarender on a link of its own: found, given an address, paused, sought, played
-// to the end once, stopped; and a renderer that vanishes ends the cast with its message.
+// to the end once, stopped; a renderer that vanishes ends the cast with its message, and one that never
+// answers fails by its time-out.
 #include "media/cast_controller.h"
+#include "media/dlna_control_point.h"
 #include "support/media_renderer.h"
 #include "support/network_namespace.h"
 #include "support/run_task.h"
@@ -12,6 +14,7 @@
 #include <httplib.h>
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <thread>
 
 namespace {
@@ -115,4 +118,22 @@ TEST(CastController, ARendererThatVanishesEndsTheCastWithItsMessage) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_FALSE(cast.casting());
+}
+
+// A renderer that takes the connection and never answers: the call fails by its time-out, in those words,
+// not as a cancellation.
+TEST(DlnaControlPoint, ARendererThatNeverAnswersTimesOut) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    DlnaControlPoint point;
+    point.setRequestTimeout(std::chrono::milliseconds(100));
+    DlnaRenderer renderer;
+    renderer.avTransport = QUrl(QStringLiteral("http://127.0.0.1:%1/control").arg(silent.serverPort()));
+    QString text;
+    try {
+        runTask(point.play(renderer));
+    } catch (const std::runtime_error& error) {
+        text = QString::fromUtf8(error.what());
+    }
+    EXPECT_EQ(text, QStringLiteral("设备无响应: 0.1 秒内没有回答"));
 }
