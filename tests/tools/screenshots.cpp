@@ -694,6 +694,11 @@ std::vector<Screen> screens() {
          },
          closePanelAndPage},
         {QStringLiteral("about"), [](Shell& shell) { shell.navigator()->pushPage(new AboutPage); }},
+        {QStringLiteral("licence"),
+         [](Shell& shell) {
+             shell.navigator()->pushPage(
+                 new DocumentPage(QStringLiteral("开源协议"), QStringLiteral(":/docs/LICENSE")));
+         }},
         {QStringLiteral("proxySetting"), route("/proxySetting")},
         {QStringLiteral("manageSite"), route("/manageSite")},
         {QStringLiteral("improtRule"), route("/improtRule")},
