@@ -342,7 +342,7 @@ void AnalyzerManager::report(const QString& label, const std::exception_ptr& err
         std::rethrow_exception(error);  // a cancellation is no evaluation error
     }
     debugLog().addError(u'[' + label + u']' + text + u'\n' + stack);
-    if (_onError) _onError(text);
+    if (_onError) _onError(u'[' + label + u']' + text);
 }
 
 Task<QString> AnalyzerManager::getString(std::optional<QString> rule, QString label) {
@@ -439,11 +439,33 @@ Task<QStringList> AnalyzerManager::getStringList(std::optional<QString> rule, QS
     co_return QStringList();
 }
 
-Task<Json> AnalyzerManager::getElements(std::optional<QString> rule) {
+void AnalyzerManager::rethrowInField(const QString& label) {
+    const QString field = u'[' + label + u']';
+    try {
+        throw;
+    } catch (const ScriptError& error) {
+        if (QString::fromUtf8(error.what()).startsWith(field)) throw;
+        throw ScriptError(field + QString::fromUtf8(error.what()), error.stack());
+    } catch (const RegexError& error) {
+        if (QString::fromUtf8(error.what()).startsWith(field)) throw;
+        throw RegexError((field + QString::fromUtf8(error.what())).toStdString());
+    } catch (const JsonText::ParseError& error) {
+        if (QString::fromUtf8(error.what()).startsWith(field)) throw;
+        throw JsonText::ParseError((field + QString::fromUtf8(error.what())).toStdString(), error.detail());
+    }
+}
+
+Task<Json> AnalyzerManager::getElements(std::optional<QString> rule, QString label) {
     if (!rule) co_return Json::array();
     const QString text = RuleValue::trimmedStart(*rule).toString();
     if (text.isEmpty()) co_return Json::array();
-    Json input = co_await chain(text, Yield::Elements);
+    Json input;
+    try {
+        input = co_await chain(text, Yield::Elements);
+    } catch (const std::exception&) {
+        if (label.isEmpty()) throw;
+        rethrowInField(label);
+    }
     if (input.is_array()) {
         Json out = Json::array();
         for (const Json& element : input)

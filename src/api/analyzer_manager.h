@@ -26,9 +26,9 @@ public:
     // Errors are written to the debug log under `label`; getString then gives what it had, getStringList nothing.
     Task<QString> getString(std::optional<QString> rule, QString label);
     Task<QStringList> getStringList(std::optional<QString> rule, QString label);
-    // Errors reach the caller. The result is a list.
-    Task<Json> getElements(std::optional<QString> rule);
-    // Also told of each error that getString and getStringList write to the debug log.
+    // Errors reach the caller, naming the field `label` when one is given. The result is a list.
+    Task<Json> getElements(std::optional<QString> rule, QString label = {});
+    // Also told of each error that getString and getStringList write to the debug log, with its field's name.
     void setErrorHandler(std::function<void(const QString&)> handler) { _onError = std::move(handler); }
 
     struct SingleRule {
@@ -39,6 +39,10 @@ public:
     // The steps, last first.
     std::vector<SingleRule> splitRuleReversed(const QString& rule) const;
     static std::function<QString(const QString&)> replaceSmart(const QString& replace);
+    // Within a catch block: raises the failure again with the field's name before its text, "[label]", as
+    // the debug log writes it; of the same kind where the kind is the rule's (script, regular expression,
+    // JSON). Request failures and anything else pass unchanged.
+    [[noreturn]] static void rethrowInField(const QString& label);
 
 private:
     Task<QString> stringOf(SingleRule* step, QString rule);

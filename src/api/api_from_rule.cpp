@@ -86,11 +86,21 @@ Json textAddress(const QString& address, const Values& values, bool trim) {
 
 // The address of a request: a rule's own "@js:" address runs as a script, whose text result is filled as any
 // text. An address that came from a page is never run.
-Task<Json> addressOf(const JsSession* session, QString address, bool fromRule, Values values, bool trim) {
-    Json value(address.toStdString());
-    if (fromRule && address.startsWith(QStringLiteral("@js:"))) value = co_await session->evaluate(address.mid(4));
-    if (value.is_string()) co_return textAddress(QString::fromStdString(value.get<std::string>()), values, trim);
-    co_return value;
+// A failure names the request field `label`; a request rule that is no JSON object says so in those words.
+Task<Json> addressOf(const JsSession* session, QString address, bool fromRule, Values values, bool trim,
+                     QString label) {
+    try {
+        Json value(address.toStdString());
+        if (fromRule && address.startsWith(QStringLiteral("@js:"))) value = co_await session->evaluate(address.mid(4));
+        if (value.is_string()) co_return textAddress(QString::fromStdString(value.get<std::string>()), values, trim);
+        co_return value;
+    } catch (const JsonText::ParseError& error) {
+        QString text = QString::fromUtf8(error.what());
+        if (text.startsWith(u"数据")) text = QStringLiteral("请求信息") + text.mid(2);
+        throw JsonText::ParseError((u'[' + label + u']' + text).toStdString(), error.detail());
+    } catch (const std::exception&) {
+        AnalyzerManager::rethrowInField(label);
+    }
 }
 
 struct Fetched {
@@ -193,7 +203,7 @@ Task<std::vector<SearchItem>> listItems(const JsSession* session, const SiteRule
                                         ListSpec spec, QString sourceUrl) {
     std::vector<SearchItem> items;
     AnalyzerManager page(bodyJson(body), session, site);
-    const Json elements = co_await page.getElements(rules.list);
+    const Json elements = co_await page.getElements(rules.list, spec.prefix + QStringLiteral(".list"));
     Turns turns(session);
     for (const Json& element : elements) {
         co_await turns.maybeYield();
@@ -269,7 +279,8 @@ Task<WorksResult> runList(SiteRule site, ListOperation op, int pageIndex, std::s
     JsSession session = JsEnginePool::instance().getEngine(site);
     session.setControl(control);
     co_await session.evaluate(op.preamble, false);
-    const Json requested = co_await addressOf(&session, address, fromRule, op.values, op.trim);
+    const Json requested = co_await addressOf(&session, address, fromRule, op.values, op.trim,
+                                              op.spec.prefix + QStringLiteral(".requestUrl"));
     Fetched page = co_await fetch(&session, requested, site, op.allRedirects, true);
     if (page.empty) co_return emptyWorks();
     const QString sourceUrl = page.redirected ? QString() : page.response.request.url.toString();
@@ -354,7 +365,8 @@ Task<DetailResult> runDetail(SiteRule site, Json query, std::shared_ptr<Operatio
     co_await session.evaluate(preamble, false);
     const Json requested =
         co_await addressOf(&session, address, ownAddress,
-                           {{QStringLiteral("$result"), detailUrl}, {QStringLiteral("$host"), hostOf(site)}}, false);
+                           {{QStringLiteral("$result"), detailUrl}, {QStringLiteral("$host"), hostOf(site)}}, false,
+                           QStringLiteral("detailRule.requestUrl"));
     if (requested.is_null()) co_return DetailResult{};
     const Fetched page = co_await fetch(&session, requested, site, true, false);
     if (page.empty) co_return DetailResult{};
@@ -402,7 +414,7 @@ Task<bool> chapterPage(const JsSession* session, const SiteRule* site, QString b
         return chapter;
     };
     if (!rule.roads || rule.roads->isEmpty()) {
-        const Json elements = co_await page.getElements(rule.list);
+        const Json elements = co_await page.getElements(rule.list, QStringLiteral("chapterRule.list"));
         if (elements.empty()) co_return false;
         result->reserve(result->size() + elements.size());
         Turns turns(session);
@@ -416,7 +428,7 @@ Task<bool> chapterPage(const JsSession* session, const SiteRule* site, QString b
         }
         co_return true;
     }
-    const Json roads = co_await page.getElements(rule.roads);
+    const Json roads = co_await page.getElements(rule.roads, QStringLiteral("chapterRule.roads"));
     if (roads.empty()) co_return false;
     for (size_t j = 0; j < roads.size(); ++j) {
         co_await session->evaluate(QStringLiteral("params.roadIndex = %1;").arg(j), false);
@@ -424,7 +436,7 @@ Task<bool> chapterPage(const JsSession* session, const SiteRule* site, QString b
         Text nameRule = rule.roadName;
         if (nameRule) nameRule->replace(QStringLiteral("$roadIndex"), QString::number(j));
         const QString roadName = co_await road.getString(nameRule, QStringLiteral("chapterRule.roadName"));
-        const Json elements = co_await road.getElements(rule.list);
+        const Json elements = co_await road.getElements(rule.list, QStringLiteral("chapterRule.list"));
         if (elements.empty()) break;
         std::vector<size_t> earlier;
         for (size_t i = 0; i < result->size(); ++i)
@@ -520,11 +532,12 @@ Task<RuleResult<T>> runPages(SiteRule site, Json query, std::optional<double> ch
         if (limit && i > *limit) break;
         if (pageAddress.isEmpty()) break;
         co_await session.evaluate(QStringLiteral("params.pageIndex = %1").arg(i));
-        const Json requested = co_await addressOf(&session, pageAddress, fromRule,
-                                                  {{QStringLiteral("$result"), base},
-                                                   {QStringLiteral("$host"), hostOf(site)},
-                                                   {QStringLiteral("$pageIndex"), QString::number(i)}},
-                                                  false);
+        const Json requested = co_await addressOf(
+            &session, pageAddress, fromRule,
+            {{QStringLiteral("$result"), base},
+             {QStringLiteral("$host"), hostOf(site)},
+             {QStringLiteral("$pageIndex"), QString::number(i)}},
+            false, isChapter ? QStringLiteral("chapterRule.requestUrl") : QStringLiteral("contentRule.requestUrl"));
         Fetched page = co_await fetch(&session, requested, site, true, true);
         if (page.empty) break;
         QString key;

@@ -56,7 +56,8 @@ QString requestFailureReason(const HttpRequestFailure& failure) {
         case Kind::ConnectionError: return QStringLiteral("网路连接出错!");
         case Kind::Other: break;
     }
-    if (!failure.cause()) return QStringLiteral("网络错误!");
+    // What went wrong, where the failure says: a refused address, an answer too large.
+    if (!failure.cause()) return QStringLiteral("网络错误!") + failure.message().value_or(QString());
     switch (failure.cause()->type) {
         case Cause::Tls: return QStringLiteral("无法建立连接,建立握手阶段发生异常");
         case Cause::Socket: return QStringLiteral("Socket异常!") + failure.cause()->message;

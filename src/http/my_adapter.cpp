@@ -77,7 +77,9 @@ Task<TransportResponse> MyAdapter::send(RequestOptions options) {
 Task<HttpResponse> MyAdapter::fetch(RequestOptions options) {
     if (!isWebScheme(options.url))
         throw HttpRequestFailure(HttpRequestFailure::Kind::Other,
-                                 u"只支持 http 和 https 地址: "_qs + options.url.toString());
+                                 options.url.toString().isEmpty()
+                                     ? u"请求地址为空"_qs
+                                     : u"只支持 http 和 https 地址: "_qs + options.url.toString());
     if (options.totalBound && options.deadline.isForever())
         options.deadline = QDeadlineTimer(Http::settings().totalTimeout());
     RequestOptions hop = options;

@@ -239,7 +239,8 @@ Task<QByteArray> DlnaControlPoint::answerOf(QNetworkReply* reply) {
     reply->deleteLater();  // once the caller has read its status
     disconnect(sizeWatch);
     if (cut == Cut::time)
-        throw DeviceSilent("设备无响应: " + std::to_string((_requestTimeout.count() + 999) / 1000) + " 秒内没有回答完");
+        throw DeviceSilent(
+            QStringLiteral("设备无响应: %1 秒内没有回答").arg(double(_requestTimeout.count()) / 1000).toStdString());
     if (cut == Cut::size) throw std::runtime_error("设备的回答过长,已停止接收");
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0)
         throw DeviceSilent("设备无响应: " + reply->errorString().toStdString());

@@ -25,7 +25,8 @@ Argb invertColor(Argb colour) {
 
 Argb getRandomColor() {
     QRandomGenerator* random = QRandomGenerator::global();
-    const Argb red = random->bounded(255u);
+    // Warm colours that are never nearly black, which would vanish on the dark theme's surfaces.
+    const Argb red = 96u + random->bounded(255u - 96u);
     const Argb green = random->bounded(200u);
     const Argb blue = random->bounded(100u);
     return 0xff000000u | red << 16 | green << 8 | blue;

@@ -10,7 +10,7 @@ using Argb = std::uint32_t;
 double luminance(Argb colour);
 // Black on light colours (luminance above 0.5), white on the others, with the given colour's opacity.
 Argb invertColor(Argb colour);
-// Opaque, red from 0 to 254, green from 0 to 199, blue from 0 to 99.
+// Opaque and warm, never nearly black: red from 96 to 254, green from 0 to 199, blue from 0 to 99.
 Argb getRandomColor();
 // The luminance times 255.
 double lightness(Argb colour);

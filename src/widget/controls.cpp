@@ -99,6 +99,8 @@ Chip::Chip(const QString& text, QWidget* parent, bool checkable) : QAbstractButt
     setCursor(Qt::PointingHandCursor);
     setFont(Theme::font(TextStyle::Label));
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    // The check mark takes room: the layout is told whenever it comes or goes.
+    connect(this, &QAbstractButton::toggled, this, &QWidget::updateGeometry);
 }
 
 QSize Chip::sizeHint() const {

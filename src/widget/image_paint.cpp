@@ -6,6 +6,7 @@
 
 #include <QCache>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -158,10 +159,28 @@ void requestFrame(QWidget* widget) {
 void paintNoCover(QPainter& painter, const QRectF& box, const CoverLook& look) {
     static QCache<QString, QImage> drawn(16 << 20);  // bytes of the sizes drawn so far
     const QSize size = deviceSize(painter, box);
-    const QString key = u"%1x%2-%3"_qs.arg(size.width()).arg(size.height()).arg(int(look.fit));
+    const bool dark = Theme::instance().isDark();
+    const QString key = u"%1x%2-%3-%4"_qs.arg(size.width())
+                            .arg(size.height())
+                            .arg(int(look.fit))
+                            .arg(Theme::color(ColorRole::SurfaceContainerHigh).name());
     const QImage* image = drawn.object(key);
     if (!image) {
-        static QSvgRenderer renderer(u":/assets/nocover.svg"_qs);
+        // The picture in the theme's colours: its card and words on the surfaces around it, not a bright box
+        // on a dark page.
+        const auto themed = [](bool darkTheme) {
+            QFile file(u":/assets/nocover.svg"_qs);
+            QByteArray svg = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            if (darkTheme) {
+                svg.replace("#E4E1EC", Theme::color(ColorRole::SurfaceContainerHigh).name().toUtf8());
+                svg.replace("#C7C5D0", Theme::color(ColorRole::SurfaceContainer).name().toUtf8());
+                svg.replace("#777680", Theme::color(ColorRole::OnSurfaceVariant).name().toUtf8());
+                svg.replace("stroke-opacity=\"0.5\"", "stroke-opacity=\"0.12\"");
+                svg.replace("fill-opacity=\"0.85\"", "fill-opacity=\"0.2\"");
+            }
+            return svg;
+        };
+        QSvgRenderer renderer(themed(dark));  // once per size and theme: the pictures are kept
         auto* made = new QImage(size.expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
         made->fill(Qt::transparent);
         QPainter svg(made);

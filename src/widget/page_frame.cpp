@@ -9,6 +9,20 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+QWidget* centredColumn(QWidget* content, int widest) {
+    auto* holder = new QWidget(content->parentWidget());
+    holder->setAutoFillBackground(false);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    content->setMaximumWidth(widest);
+    // The content takes the width first, up to its widest; the two sides share what is left.
+    row->addStretch(0);
+    row->addWidget(content, 1);
+    row->addStretch(0);
+    return holder;
+}
+
 PageFrame makePageFrame(QWidget* page, const QString& title, bool back, bool scrolls) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -25,7 +39,7 @@ PageFrame makePageFrame(QWidget* page, const QString& title, bool back, bool scr
         auto* scroll = new QScrollArea(page);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(content);
+        scroll->setWidget(centredColumn(content));
         layout->addWidget(scroll, 1);
     } else {
         layout->addWidget(content, 1);

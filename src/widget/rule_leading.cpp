@@ -1,18 +1,12 @@
 #include "widget/rule_leading.h"
 
+#include "utils/colors.h"
 #include "widget/theme.h"
 
 #include <QPainter>
-#include <QRandomGenerator>
 #include <cmath>
 
 namespace {
-
-// Warm colours: red up to 254, green up to 199, blue up to 99.
-QColor randomColor() {
-    auto* random = QRandomGenerator::global();
-    return QColor(int(random->bounded(255)), int(random->bounded(200)), int(random->bounded(100)));
-}
 
 qreal linear(qreal channel) { return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4); }
 
@@ -31,7 +25,7 @@ RuleLeading RuleLeading::defaultRuleLeading(const SiteRule& rule) {
     // A whole character: a letter outside the basic plane takes two units.
     const QString letter =
         name.isEmpty() ? QStringLiteral("*") : name.left(name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1);
-    const QColor background = randomColor();
+    const QColor background = QColor::fromRgba(Utils::getRandomColor());
     return {letter, background, invertColor(background)};
 }
 

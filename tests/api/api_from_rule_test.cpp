@@ -287,6 +287,37 @@ TEST_F(RuleOperations, ScriptsAloneAndErrorStatuses) {
     EXPECT_EQ(failure([&] { runTask(APIFromRule(rule).chapter(query)); }).find("ran"), std::string::npos);
 }
 
+// A rule author's mistake names the field it is in, as the debug log does, and says what is wrong there.
+TEST_F(RuleOperations, AFailingFieldIsNamedInItsError) {
+    HtmlSite site;
+    const struct {
+        std::function<void(SiteRule&)> change;
+        const char* starts;
+    } cases[] = {
+        {[](SiteRule& rule) {
+             rule.searchRule->requestUrl = QStringLiteral("{\"url\": \"/s\", \"method\": \"POST\",}");
+         },
+         "[searchRule.requestUrl]请求信息不是有效的 JSON（第 "},
+        {[](SiteRule& rule) { rule.searchRule->requestUrl = QStringLiteral("@js:throw new Error('坏地址')"); },
+         "[searchRule.requestUrl]"},
+        {[](SiteRule& rule) { rule.searchRule->list = QStringLiteral("@js:throw new Error('坏列表')"); },
+         "[searchRule.list]"},
+    };
+    for (const auto& c : cases) {
+        SiteRule rule = site.rule();
+        c.change(rule);
+        const std::string error = failure([&] { runTask(APIFromRule(rule).search(QStringLiteral("x"), 1)); });
+        EXPECT_EQ(error.rfind(c.starts, 0), 0u) << error;
+    }
+    SiteRule rule = site.rule();
+    rule.chapterRule->list = QStringLiteral("@js:throw new Error('坏目录')");
+    Json query = Json::object();
+    query["detailUrl"] = site.server.url(QStringLiteral("/book/7")).toStdString();
+    const std::string error = failure([&] { runTask(APIFromRule(rule).chapter(query)); });
+    EXPECT_EQ(error.rfind("[chapterRule.list]", 0), 0u) << error;
+    EXPECT_NE(error.find("坏目录"), std::string::npos);
+}
+
 Task<std::vector<WorksResult>> searchAll(std::vector<SiteRule> rules) {
     std::vector<Task<WorksResult>> tasks;
     for (size_t i = 0; i < rules.size(); ++i)

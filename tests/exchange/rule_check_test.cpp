@@ -62,7 +62,7 @@ TEST(CheckRun, OrderTimeOutsAndReasons) {
     EXPECT_EQ(text(HttpRequestFailure(Kind::Cancelled, u"x"_qs)), QStringLiteral("失效:"));
     EXPECT_EQ(text(HttpRequestFailure(Kind::Other, u"x"_qs, Cause{Cause::Type::Socket, u"reset"_qs})),
               QStringLiteral("失效:Socket异常!reset"));
-    EXPECT_EQ(text(HttpRequestFailure(Kind::Other, u"x"_qs)), QStringLiteral("失效:网络错误!"));
+    EXPECT_EQ(text(HttpRequestFailure(Kind::Other, u"x"_qs)), QStringLiteral("失效:网络错误!x"));
     EXPECT_EQ(text(42), QStringLiteral("失效:"));
 }
 

@@ -21,6 +21,7 @@
 #include "widget/dialog.h"
 #include "widget/navigator.h"
 #include "widget/route_arguments.h"
+#include "widget/theme.h"
 #include "widget/work_list_view.h"
 
 #include "library.h"
@@ -197,6 +198,14 @@ TEST_F(Browsing, AFeedIsReadArticleByArticle) {
     ASSERT_TRUE(waitUntil([page] { return !page->model()->isLoading() && !page->loadedAddress().isEmpty(); }));
     const QString first = page->loadedAddress();
     EXPECT_EQ(work->durChapterIndex, 0);
+    // The article takes the theme's colours, also when the theme turns dark.
+    const auto article = [page] {
+        return QString::fromUtf8(QByteArray::fromBase64(page->loadedAddress().section(u',', 1).toLatin1()));
+    };
+    EXPECT_TRUE(article().contains(Theme::color(ColorRole::Surface).name()));
+    Theme::instance().setMode(ThemeMode::Dark);
+    EXPECT_TRUE(article().contains(Theme::color(ColorRole::Surface).name())) << article().left(200).toStdString();
+    Theme::instance().setMode(ThemeMode::Light);
     clickText(QStringLiteral("下一章"));
     ASSERT_TRUE(waitUntil([&] { return work->durChapterIndex == 1 && page->loadedAddress() != first; }));
     EXPECT_EQ(page->model()->chapterName(), work->chapterList().at(1).name.value_or(QString()));

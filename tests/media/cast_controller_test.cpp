@@ -1,7 +1,8 @@
 // Casting to the real gmediarender on a link of its own: found, given an address, paused, sought, played
-// to the end once, stopped; and a renderer that vanishes ends the cast with its message. A scripted renderer
-// on loopback shows the bounds of its answers.
+// to the end once, stopped; a renderer that vanishes ends the cast with its message, and one that never
+// answers fails by its time-out. A scripted renderer on loopback shows the other bounds of its answers.
 #include "media/cast_controller.h"
+#include "media/dlna_control_point.h"
 #include "support/media_renderer.h"
 #include "support/network_namespace.h"
 #include "support/run_task.h"
@@ -14,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -201,5 +203,22 @@ TEST(CastController, ARefusedPauseKeepsTheCastAndATricklingAnswerEndsIt) {
     ASSERT_TRUE(waitUntil([&] { return !cast.casting(); }, 10000)) << "the poll waits on the trickle for good";
     EXPECT_LT(clock.elapsed(), 5000);
     ASSERT_EQ(toasts.messages.size(), 1);
-    EXPECT_TRUE(toasts.messages[0].contains(QStringLiteral("没有回答完"))) << toasts.messages[0].toStdString();
-}
+    EXPECT_TRUE(toasts.messages[0].contains(QStringLiteral("秒内没有回答"))) << toasts.messages[0].toStdString();
+
+    // A renderer that takes the connection and never answers: the call fails by its time-out, in those words,
+    // not as a cancellation.
+    TEST(DlnaControlPoint, ARendererThatNeverAnswersTimesOut) {
+        QTcpServer silent;
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+        DlnaControlPoint point;
+        point.setRequestTimeout(std::chrono::milliseconds(100));
+        DlnaRenderer renderer;
+        renderer.avTransport = QUrl(QStringLiteral("http://127.0.0.1:%1/control").arg(silent.serverPort()));
+        QString text;
+        try {
+            runTask(point.play(renderer));
+        } catch (const std::runtime_error& error) {
+            text = QString::fromUtf8(error.what());
+        }
+        EXPECT_EQ(text, QStringLiteral("设备无响应: 0.1 秒内没有回答"));
+    }

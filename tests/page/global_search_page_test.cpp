@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStringListModel>
 #include <QTest>
 
 namespace {
@@ -210,4 +211,25 @@ TEST_F(GlobalSearchPageTest, LeavingThePageInMidSearchIsSafe) {
     EXPECT_TRUE(navigator.back());
     EXPECT_TRUE(waitUntil([&] { return controller.isNull(); }));
     EXPECT_TRUE(waitUntil([] { return GlobalSearchController::searchPool().freeSlots() == 3; }));
+}
+
+// A chip is as wide as its keyword: digits, Latin and Chinese alike show whole; only a keyword wider than the
+// view is elided.
+TEST(HistoryChipDelegate, AChipShowsItsWholeKeyword) {
+    QWidget view;
+    view.resize(420, 200);
+    HistoryChipDelegate delegate;
+    QStringListModel model(QStringList{u"关键词123"_qs, u"关键词4"_qs, u"Abc 0.5 第3章"_qs, u"一"_qs, u"1111111"_qs,
+                                       u"很长"_qs.repeated(60)});
+    QStyleOptionViewItem option;
+    option.widget = &view;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QString keyword = model.index(row).data().toString();
+        const QSize hint = delegate.sizeHint(option, model.index(row));
+        const QString shown = HistoryChipDelegate::chipText(keyword, HistoryChipDelegate::textWidth(hint));
+        if (row + 1 < model.rowCount())
+            EXPECT_EQ(shown, keyword);
+        else
+            EXPECT_TRUE(shown.endsWith(u'…') && hint.width() <= view.width()) << shown.toStdString();
+    }
 }

@@ -246,7 +246,10 @@ TEST_F(RuleEditorPages, TheTestPanelEvaluatesOnItsOwnEngineAndShowsFailures) {
             runTask(AnalyzerRuleView::run(session, site, row.mode, html, QString::fromUtf8(row.rule)));
         EXPECT_EQ(outcome.result, QString::fromUtf8(row.result)) << row.rule;
         EXPECT_EQ(outcome.error.has_value(), row.fails) << row.rule;
-        if (row.fails && outcome.error) EXPECT_TRUE(outcome.error->contains(QStringLiteral("坏了")));
+        // A failure names the field it came from, as the debug log does.
+        if (row.fails && outcome.error)
+            EXPECT_TRUE(outcome.error->startsWith(u"[getString]"_qs) && outcome.error->contains(u"坏了"_qs))
+                << outcome.error->toStdString();
     }
     session->engine()->close();
 
@@ -256,6 +259,11 @@ TEST_F(RuleEditorPages, TheTestPanelEvaluatesOnItsOwnEngineAndShowsFailures) {
         AnalyzerRuleView view(site, &data);
         runTask(view.evaluate(AnalyzerRuleView::Mode::String));
         EXPECT_TRUE(toasts.messages.value(0).startsWith(QStringLiteral("解析失败:")));
+        view.ruleField()->setPlainText(QStringLiteral("@js:return '等一下'"));
+        auto running = view.evaluate(AnalyzerRuleView::Mode::String);
+        EXPECT_EQ(view.resultField()->toPlainText(), u"解析中…"_qs) << "the panel shows that it runs";
+        runTask(std::move(running));
+        EXPECT_EQ(view.resultField()->toPlainText(), u"等一下"_qs);
         view.ruleField()->setPlainText(QStringLiteral("li a@text"));
         runTask(view.evaluate(AnalyzerRuleView::Mode::StringList));
     }

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QTextBlock>
+#include <QTextBrowser>
 
 namespace {
 
@@ -115,4 +117,22 @@ TEST_F(SettingsPages, ClearingTheCacheKeepsLocalBooksAndSaysDoneOnlyAfterItIs) {
 TEST_F(SettingsPages, AboutTemplatesNameTheirValues) {
     EXPECT_EQ(AboutPage::fillTemplate(QStringLiteral("Version {{ version }} db:{{dbVersion}}")),
               QStringLiteral("Version 1.3.2 db:0"));
+}
+
+// A document such as the licence reads as its paragraphs: each stands apart from the next, while the lines of
+// a list stay together.
+TEST(DocumentPage, ParagraphsStandApart) {
+    const ScratchFolders folders;
+    const QString path = folders.file(QStringLiteral("LICENSE"),
+                                      "MIT License\n\nCopyright (c) 2026\n\nPermission is hereby granted,\nfree of "
+                                      "charge.\n\n- one\n- two\n");
+    DocumentPage page(QStringLiteral("开源协议"), path);
+    auto* text = page.findChild<QTextBrowser*>();
+    ASSERT_TRUE(text);
+    QStringList apart, together;
+    for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next())
+        (block.blockFormat().bottomMargin() > 0 ? apart : together) << block.text();
+    EXPECT_EQ(apart, (QStringList{u"MIT License"_qs, u"Copyright (c) 2026"_qs,
+                                  u"Permission is hereby granted, free of charge."_qs}));
+    EXPECT_EQ(together, (QStringList{u"one"_qs, u"two"_qs}));
 }

@@ -1,6 +1,6 @@
-// Writes a picture of every page and main dialog, light and dark, narrow and wide:
+// Writes a picture of every page and main dialog, light and dark, narrow, wide and at full-HD width:
 //   korvi_screenshots DIR [PREFIX]
-// Each picture is named <page>-<light|dark>-<narrow|wide>.png. The program runs on scratch folders, with the
+// Each picture is named <page>-<light|dark>-<narrow|wide|full>.png. The program runs on scratch folders, with the
 // sample site's rules imported and a shelf of its books.
 #include "api/api_from_rule.h"
 #include "app/application.h"
@@ -694,6 +694,11 @@ std::vector<Screen> screens() {
          },
          closePanelAndPage},
         {QStringLiteral("about"), [](Shell& shell) { shell.navigator()->pushPage(new AboutPage); }},
+        {QStringLiteral("licence"),
+         [](Shell& shell) {
+             shell.navigator()->pushPage(
+                 new DocumentPage(QStringLiteral("开源协议"), QStringLiteral(":/docs/LICENSE")));
+         }},
         {QStringLiteral("proxySetting"), route("/proxySetting")},
         {QStringLiteral("manageSite"), route("/manageSite")},
         {QStringLiteral("improtRule"), route("/improtRule")},
@@ -825,8 +830,8 @@ int main(int argc, char** argv) {
     int written = 0;
     for (const auto& [theme, themeName] : {std::pair{ThemeMode::Light, "light"}, std::pair{ThemeMode::Dark, "dark"}}) {
         Theme::instance().setMode(theme);
-        for (const auto& [size, sizeName] :
-             {std::pair{QSize(420, 800), "narrow"}, std::pair{QSize(1280, 800), "wide"}}) {
+        for (const auto& [size, sizeName] : {std::pair{QSize(420, 800), "narrow"}, std::pair{QSize(1280, 800), "wide"},
+                                             std::pair{QSize(1920, 1080), "full"}}) {
             shell->resize(size);
             settle();
             for (const Screen& screen : screens()) {

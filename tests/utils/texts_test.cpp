@@ -160,6 +160,7 @@ TEST(Texts, ColoursForBadgesAndLetters) {
         const Utils::Argb colour = Utils::getRandomColor();
         EXPECT_EQ(colour >> 24, 0xffu);
         EXPECT_LE((colour >> 16) & 0xff, 254u);
+        EXPECT_GE((colour >> 16) & 0xff, 96u) << "never nearly black";
         EXPECT_LE((colour >> 8) & 0xff, 199u);
         EXPECT_LE(colour & 0xff, 99u);
     }

@@ -1,4 +1,5 @@
 // The small shared components: seek bar, icon text, button menu, input formatter, reader keys and file rows.
+#include "widget/controls.h"
 #include "support/wait_until.h"
 #include "widget/button_menu.h"
 #include "widget/file_list.h"
@@ -8,6 +9,8 @@
 #include "widget/text_input_formatter.h"
 
 #include <gtest/gtest.h>
+#include <QButtonGroup>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -245,4 +248,27 @@ TEST(FileList, TheMenuButtonOpensTheMenuAlsoWhereARowClickDoesSomethingElse) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(row.right() - 20, row.center().y()));
     EXPECT_EQ(menus, std::vector{0});
     EXPECT_EQ(clicks.size(), 1u);
+}
+
+// A chip that is chosen grows by its check mark, also in a row laid out before: its label is never cut.
+TEST(Chip, AChosenChipGrowsToHoldItsCheckMark) {
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    QButtonGroup group;
+    auto* scroll = new Chip(u"滚动"_qs, &row);
+    auto* pages = new Chip(u"翻页"_qs, &row);
+    scroll->setChecked(true);
+    for (Chip* chip : {scroll, pages}) {
+        group.addButton(chip);
+        layout->addWidget(chip);
+    }
+    layout->addStretch();
+    row.resize(420, 48);
+    row.show();
+    QCoreApplication::processEvents();
+    pages->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pages->isChecked());
+    EXPECT_GE(pages->width(), pages->sizeHint().width());
+    EXPECT_LT(scroll->width(), pages->width()) << "the chip that was chosen gives its mark's room back";
 }

@@ -14,6 +14,7 @@
 #include "widget/controls.h"
 #include "widget/navigator.h"
 #include "widget/network_image.h"
+#include "widget/page_frame.h"
 #include "widget/status_view.h"
 #include "widget/theme.h"
 
@@ -171,7 +172,7 @@ DetailPage::DetailPage(std::shared_ptr<SearchItem> work, QWidget* parent)
         launch(_controller->setUpdatesStopped(stopped));
     });
     column->addStretch(1);
-    scroll->setWidget(body);
+    scroll->setWidget(centredColumn(body));
     layout->addWidget(scroll, 1);
 
     // The bottom bar: favourite on the left half, open on the right.
@@ -186,7 +187,7 @@ DetailPage::DetailPage(std::shared_ptr<SearchItem> work, QWidget* parent)
         button->setMinimumHeight(44);
         bottomRow->addWidget(button, 1);
     }
-    layout->addWidget(bottom);
+    layout->addWidget(centredColumn(bottom));
     connect(_favorite, &QAbstractButton::clicked, this,
             [this] { launch(GroupDialogs::toggleFavorite(this, _controller)); });
     connect(_open, &QAbstractButton::clicked, this, [this] {

@@ -34,6 +34,17 @@ QString dataAddress(const QString& html) {
     return QStringLiteral("data:text/html;charset=utf-8;base64,") + QString::fromLatin1(html.toUtf8().toBase64());
 }
 
+// An article's HTML in the theme's colours: the page, its text and its links, unless the article sets its own.
+QString themed(const QString& html) {
+    const bool dark = Theme::instance().isDark();
+    return QStringLiteral(
+               "<meta name=\"color-scheme\" content=\"%1\"><style>html,body{background:%2;color:%3}"
+               "a{color:%4}</style>")
+               .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), Theme::color(ColorRole::Surface).name(),
+                    Theme::color(ColorRole::OnSurface).name(), Theme::color(ColorRole::Primary).name()) +
+           html;
+}
+
 }  // namespace
 
 RSSPage::RSSPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* parent)
@@ -101,6 +112,10 @@ RSSPage::RSSPage(SiteRule rule, std::shared_ptr<SearchItem> work, QWidget* paren
     });
     showFavorite();
     showLoading();
+    // An article of the program's own HTML follows a change of theme.
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        if (_webOpened && !_model->isLoading() && !_model->shown().isAddress) showContent();
+    });
     launch(_model->start());
 }
 
@@ -118,7 +133,7 @@ void RSSPage::showLoading() {
 
 void RSSPage::showContent() {
     const RSSModel::Shown shown = _model->shown();
-    _loaded = shown.isAddress ? shown.text : dataAddress(shown.text);
+    _loaded = shown.isAddress ? shown.text : dataAddress(themed(shown.text));
     if (!_webOpened) {
         _webOpened = true;
         if (!_web->open(_model->userAgent(), _loaded)) return;

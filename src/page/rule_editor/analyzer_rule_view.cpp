@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <nlohmann/json.hpp>
 
@@ -95,13 +96,25 @@ Task<AnalyzerRuleView::Outcome> AnalyzerRuleView::run(std::shared_ptr<JsSession>
 }
 
 Task<> AnalyzerRuleView::evaluate(Mode mode) {
+    if (_running) co_return;  // one evaluation at a time
+    // While it runs, the result field says so instead of showing the last result; the editor keeps that one.
+    const QString before = _result->toPlainText();
+    const auto show = [this](const QString& text) {
+        const QSignalBlocker quiet(_result);
+        _result->setPlainText(text);
+    };
+    _running = true;
+    show(QStringLiteral("解析中…"));
     Outcome outcome;
     try {
         outcome = co_await whileAlive(this, run(_session, _site, mode, _document->toPlainText(), _rule->toPlainText()));
     } catch (const std::exception& error) {
+        _running = false;
+        show(before);  // the result field keeps what it had
         Utils::toast(QStringLiteral("解析失败:") + Utils::failureText(error));
-        co_return;  // the result field keeps what it had
+        co_return;
     }
+    _running = false;
     _result->setPlainText(outcome.result);
     if (outcome.error) Utils::toast(QStringLiteral("解析失败:") + *outcome.error);
 }

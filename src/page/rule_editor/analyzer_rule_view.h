@@ -44,4 +44,5 @@ private:
     QPlainTextEdit* _document;
     QPlainTextEdit* _rule;
     QPlainTextEdit* _result;
+    bool _running = false;
 };

@@ -13,10 +13,13 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -32,6 +35,53 @@ const QString acceptLanguage = QStringLiteral("zh-CN,zh;q=0.9,en;q=0.8,en-GB;q=0
 
 // A request option object, one key a line, as a rule author would write it.
 QString options(const nlohmann::ordered_json& object) { return QString::fromStdString(object.dump(4)); }
+
+// Over a strip that scrolls sideways: its edges fade into the page where more lies beyond, and the wheel
+// moves it sideways, so that it shows it scrolls and a mouse without a side wheel scrolls it.
+class SideFade : public QWidget {
+public:
+    explicit SideFade(QScrollArea* area) : QWidget(area), _area(area) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        QScrollBar* bar = area->horizontalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+        connect(bar, &QScrollBar::rangeChanged, this, qOverload<>(&QWidget::update));
+        area->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            setGeometry(_area->viewport()->geometry());
+            raise();
+        } else if (event->type() == QEvent::Wheel) {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            const int steps = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
+            QScrollBar* bar = _area->horizontalScrollBar();
+            bar->setValue(bar->value() - steps);
+            return true;
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        const QScrollBar* bar = _area->horizontalScrollBar();
+        QPainter painter(this);
+        const QColor page = Theme::color(ColorRole::PageBackground);
+        QColor clear = page;
+        clear.setAlpha(0);
+        const int width = 6 * Theme::unit;
+        const auto fade = [&](int from, int to) {
+            QLinearGradient gradient(from, 0, to, 0);
+            gradient.setColorAt(0, clear);
+            gradient.setColorAt(1, page);
+            painter.fillRect(QRect(std::min(from, to), 0, width, height()), gradient);
+        };
+        if (bar->value() < bar->maximum()) fade(this->width() - width, this->width());
+        if (bar->value() > bar->minimum()) fade(width, 0);
+    }
+
+private:
+    QScrollArea* _area;
+};
 
 }  // namespace
 
@@ -214,6 +264,7 @@ EditRuleInput::EditRuleInput(QString ruleRowType, QString content, QWidget* pare
         scroller->setFrameShape(QFrame::NoFrame);
         scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroller->setFixedHeight(strip->sizeHint().height() + 6);
+        new SideFade(scroller);
         frame.content->addWidget(scroller);
     }
 }

@@ -4,6 +4,7 @@
 #include "page/rule_editor/field_rows.h"
 #include "widget/controls.h"
 #include "widget/icons.h"
+#include "widget/page_frame.h"
 #include "widget/pressable.h"
 #include "widget/theme.h"
 
@@ -106,7 +107,9 @@ RuleFormView::RuleFormView(EditSiteTabController* controller, std::vector<RuleFo
     content->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(15, 20, 15, 240);  // the last rows scroll clear of the floating buttons
+    // The last rows scroll clear of the floating buttons (four of them, 80 pixels above the bottom) and of
+    // the mini player beside them.
+    column->setContentsMargins(15, 20, 15, 320);
     column->setSpacing(0);
     for (size_t i = 0; i < _rows.size(); ++i) {
         QWidget* widget = build(_rows[i]);
@@ -127,7 +130,7 @@ RuleFormView::RuleFormView(EditSiteTabController* controller, std::vector<RuleFo
         }
     }
     column->addStretch();
-    setWidget(content);
+    setWidget(centredColumn(content));
     content->setAutoFillBackground(false);  // the surface under it shows through
     connect(controller, &EditSiteTabController::ruleChanged, this, &RuleFormView::refresh);
     refresh();

@@ -33,14 +33,20 @@ void HistoryChipDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(Theme::font(TextStyle::Label));
     painter->setPen(Theme::color(ColorRole::OnSurfaceVariant));
     const QRectF text = chip.adjusted(padding, 0, -padding, 0);
-    painter->drawText(
-        text, Qt::AlignCenter,
-        QFontMetrics(painter->font()).elidedText(index.data().toString(), Qt::ElideRight, int(text.width())));
+    painter->drawText(text, Qt::AlignCenter, chipText(index.data().toString(), text.width()));
     painter->restore();
 }
 
+QString HistoryChipDelegate::chipText(const QString& keyword, qreal width) {
+    // The same measure as the size, with its fraction: a keyword that fits is never cut.
+    return QFontMetricsF(Theme::font(TextStyle::Label)).elidedText(keyword, Qt::ElideRight, width);
+}
+
+qreal HistoryChipDelegate::textWidth(const QSize& hint) { return hint.width() - gap - 2 * padding; }
+
 QSize HistoryChipDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const int text = QFontMetrics(Theme::font(TextStyle::Label)).horizontalAdvance(index.data().toString());
+    const int text =
+        int(std::ceil(QFontMetricsF(Theme::font(TextStyle::Label)).horizontalAdvance(index.data().toString())));
     // A chip is never wider than its view, so a long keyword is elided instead of cut.
     const int widest = option.widget ? std::max(2 * padding + gap, option.widget->width() - 2) : 600;
     return {std::min(widest, std::max(text + 2 * padding, chipHeight) + gap), chipHeight + gap};

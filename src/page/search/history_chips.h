@@ -11,6 +11,10 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The keyword as a chip `width` wide shows it, elided by the measure the chip is sized by.
+    static QString chipText(const QString& keyword, qreal width);
+    // The room for the text in a chip of that size hint.
+    static qreal textWidth(const QSize& hint);
 };
 
 class HistoryChips : public QListView {

@@ -22,7 +22,9 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSvgRenderer>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -202,6 +204,15 @@ DocumentPage::DocumentPage(const QString& title, const QString& resource, QWidge
         // The documents' screenshots show this very window: inside it they are left out.
         static const QRegularExpression picture(QStringLiteral(R"(!\[[^\]]*\]\([^)]*\)\s*)"));
         text->setMarkdown(QString::fromUtf8(file.readAll()).remove(picture));
+        // Paragraphs stand apart, as in the text they came from; the lines of a list stay together.
+        QTextCursor cursor(text->document());
+        for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+            if (block.textList() || block.blockFormat().bottomMargin() > 0) continue;
+            QTextBlockFormat format = block.blockFormat();
+            format.setBottomMargin(1.5 * Theme::unit);
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(format);
+        }
     }
     frame.content->addWidget(text, 1);
 }
