@@ -204,21 +204,22 @@ TEST(CastController, ARefusedPauseKeepsTheCastAndATricklingAnswerEndsIt) {
     EXPECT_LT(clock.elapsed(), 5000);
     ASSERT_EQ(toasts.messages.size(), 1);
     EXPECT_TRUE(toasts.messages[0].contains(QStringLiteral("秒内没有回答"))) << toasts.messages[0].toStdString();
+}
 
-    // A renderer that takes the connection and never answers: the call fails by its time-out, in those words,
-    // not as a cancellation.
-    TEST(DlnaControlPoint, ARendererThatNeverAnswersTimesOut) {
-        QTcpServer silent;
-        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-        DlnaControlPoint point;
-        point.setRequestTimeout(std::chrono::milliseconds(100));
-        DlnaRenderer renderer;
-        renderer.avTransport = QUrl(QStringLiteral("http://127.0.0.1:%1/control").arg(silent.serverPort()));
-        QString text;
-        try {
-            runTask(point.play(renderer));
-        } catch (const std::runtime_error& error) {
-            text = QString::fromUtf8(error.what());
-        }
-        EXPECT_EQ(text, QStringLiteral("设备无响应: 0.1 秒内没有回答"));
+// A renderer that takes the connection and never answers: the call fails by its time-out, in those words,
+// not as a cancellation.
+TEST(DlnaControlPoint, ARendererThatNeverAnswersTimesOut) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    DlnaControlPoint point;
+    point.setRequestTimeout(std::chrono::milliseconds(100));
+    DlnaRenderer renderer;
+    renderer.avTransport = QUrl(QStringLiteral("http://127.0.0.1:%1/control").arg(silent.serverPort()));
+    QString text;
+    try {
+        runTask(point.play(renderer));
+    } catch (const std::runtime_error& error) {
+        text = QString::fromUtf8(error.what());
     }
+    EXPECT_EQ(text, QStringLiteral("设备无响应: 0.1 秒内没有回答"));
+}

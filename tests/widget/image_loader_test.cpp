@@ -126,21 +126,22 @@ TEST(ImageLoader, ALongStripCrowdsOutNeitherItsNeighboursNorTheirFailures) {
             EXPECT_EQ(int(ImageLoader::instance().cover(c.address, {.size = c.size}).status), int(c.status))
                 << c.address.toStdString();
     EXPECT_EQ(fetches, fetched);
+}
 
-    // The picture of a work without a cover takes the theme's colours: light on the light theme, dark on the dark.
-    TEST(ImagePaint, TheNoCoverPictureFollowsTheTheme) {
-        const auto lightness = [](ThemeMode mode) {
-            Theme::instance().setMode(mode);
-            QImage image(80, 110, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            ImagePaint::paintNoCover(painter, QRectF(0, 0, 80, 110), CoverLook{});
-            painter.end();
-            return image.pixelColor(8, 8).lightness();
-        };
-        const int light = lightness(ThemeMode::Light);
-        const int dark = lightness(ThemeMode::Dark);
-        Theme::instance().setMode(ThemeMode::Light);
-        EXPECT_GT(light, 180);
-        EXPECT_LT(dark, 90);
-    }
+// The picture of a work without a cover takes the theme's colours: light on the light theme, dark on the dark.
+TEST(ImagePaint, TheNoCoverPictureFollowsTheTheme) {
+    const auto lightness = [](ThemeMode mode) {
+        Theme::instance().setMode(mode);
+        QImage image(80, 110, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        ImagePaint::paintNoCover(painter, QRectF(0, 0, 80, 110), CoverLook{});
+        painter.end();
+        return image.pixelColor(8, 8).lightness();
+    };
+    const int light = lightness(ThemeMode::Light);
+    const int dark = lightness(ThemeMode::Dark);
+    Theme::instance().setMode(ThemeMode::Light);
+    EXPECT_GT(light, 180);
+    EXPECT_LT(dark, 90);
+}
