@@ -270,15 +270,17 @@ std::optional<Written> writeBackup(QDate today, bool autoBackup) {
     Written written;
     const QString path = fileOf(today);
     if (QFileInfo::exists(path)) {
-        bool lacks = true;
+        std::optional<Held> earlier;
         QFile existing(path);
         if (existing.open(QIODevice::ReadOnly)) {
             try {
-                lacks = lacksAny(identifiers(stage(existing.readAll(), false)), identifiers(entries));
+                earlier = identifiers(stage(existing.readAll(), false));
             } catch (const BackupError&) {
             }
             existing.close();
         }
+        // Compared with it, the new entries are read as a restore reads them: one that would not restore fails.
+        const bool lacks = !earlier || lacksAny(*earlier, identifiers(entries));
         if (lacks) {
             if (autoBackup) return std::nullopt;
             const QDir folder(QFileInfo(path).absolutePath());

@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <memory>
 
 TEST(SingleInstance, ASecondStartHandsItsItemsToTheFirst) {
     const QString name = QStringLiteral("korvi-test-%1").arg(QCoreApplication::applicationPid());
@@ -146,4 +148,20 @@ TEST(SingleInstance, AClaimEndsWithinItsBoundAndSaysWhy) {
     SingleInstance nowhere(name, file.fileName());
     EXPECT_EQ(nowhere.claim({}, std::chrono::seconds(2)), SingleInstance::Start::Failed);
     EXPECT_FALSE(nowhere.failure().isEmpty());
+}
+
+// The lock outlives the instance that took it, so that the program releases it only once its library is closed.
+TEST(SingleInstance, TheLockIsHeldUntilItsTakerReleasesIt) {
+    const QString name = QStringLiteral("korvi-last-%1").arg(QCoreApplication::applicationPid());
+    QTemporaryDir library;
+    std::unique_ptr<QLockFile> lock;
+    {
+        SingleInstance first(name, library.path());
+        ASSERT_EQ(first.claim({}), SingleInstance::Start::Run);
+        lock = first.takeLock();
+    }
+    SingleInstance second(name, library.path());
+    EXPECT_EQ(second.claim({}, std::chrono::milliseconds(500)), SingleInstance::Start::Failed);
+    lock.reset();
+    EXPECT_EQ(SingleInstance(name, library.path()).claim({}), SingleInstance::Start::Run);
 }
