@@ -14,14 +14,20 @@ namespace Store {
 
 namespace {
 
+// The reason of the connection's last failure; a full disk (or a library at its largest) in the user's words.
+std::string reasonOf(sqlite3* db, const char* message) {
+    if (db && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_FULL) return "磁盘已满";
+    return message ? message : "unknown";
+}
+
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
-    throw StoreError(what + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
+    throw StoreError(what + ": " + (db ? reasonOf(db, sqlite3_errmsg(db)) : "no connection"));
 }
 
 void exec(sqlite3* db, const std::string& sql) {
     char* message = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string text = message ? message : "unknown";
+        const std::string text = reasonOf(db, message);
         sqlite3_free(message);
         throw StoreError("数据库操作失败: " + text);
     }

@@ -7,6 +7,7 @@
 #include "database/favorite_item.h"
 #include "exchange/epub_reader.h"
 #include "exchange/local_book_decode.h"
+#include "platform/freed_memory.h"
 #include "utils/background.h"
 #include "utils/clock.h"
 #include "utils/html_entities.h"
@@ -376,6 +377,9 @@ Task<> store(LocalBook book) {
             tx.putAll(chapters);
             tx.put(favorite);
         });
+    // A large book's texts are let go before the heap gives the room they took back to the system.
+    book = LocalBook{};
+    co_await inBackground([] { FreedMemory::giveBack(); });
 }
 
 }  // namespace LocalBooks

@@ -4,6 +4,7 @@
 #include "exchange/rule_file.h"
 #include "http/exception_message.h"
 #include "http/http_client.h"
+#include "platform/freed_memory.h"
 #include "utils/background.h"
 #include "utils/input_limits.h"
 
@@ -101,6 +102,7 @@ std::vector<SiteRule> rulesOf(const Json& value) {
 Task<int> store(std::vector<SiteRule> rules) {
     if (rules.empty()) co_return 0;
     const std::vector<std::int64_t> ids = co_await SiteRuleManage::updateAll(std::move(rules));
+    co_await inBackground([] { FreedMemory::giveBack(); });  // after a large rule file
     co_return int(std::set<std::int64_t>(ids.begin(), ids.end()).size());
 }
 

@@ -2,6 +2,7 @@
 #include "database/database.h"
 #include "platform/data_protection.h"
 
+#include "support/network_namespace.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
 
@@ -341,4 +342,19 @@ TEST_F(ObjectStore, ALibraryOfAnotherPropertyListOpensAndKeepsWhatItHolds) {
     EXPECT_EQ(back->ratio, 2.5);
     EXPECT_EQ((**back->parts)[1].flag, true);
     EXPECT_EQ(samples().get(2)->words, (QStringList{u"甲"_qs, u""_qs}));
+}
+
+// A write that finds no room on the library's disk says so in the user's words, not in the store's own.
+TEST(ObjectStoreOnAFullDisk, AWriteWithoutRoomSaysTheDiskIsFull) {
+    KORVI_IN_NETWORK_NAMESPACE(QStringLiteral("mount -t tmpfs -o size=512k tmpfs /mnt"));
+    ScratchFolders folders;
+    const auto db =
+        Store::Database::open(QStringLiteral("/mnt"), QStringLiteral("test"), {Store::Database::registrar<Sample>()});
+    std::string message;
+    try {
+        for (int id = 1; id < 10000; ++id) runTask(db->collection<Sample>().put(sample(id, "满", 200)));
+    } catch (const Store::StoreError& error) {
+        message = error.what();
+    }
+    EXPECT_NE(message.find("磁盘已满"), std::string::npos) << message;
 }

@@ -19,8 +19,8 @@ struct Outcome {
     QString output;
 };
 
-// Runs the current test alone in this program under `unshare -rn`, after bringing up loopback and
-// running `setup` (shell commands) in the namespace.
+// Runs the current test alone in this program under `unshare -rnm`, after bringing up loopback and
+// running `setup` (shell commands) in the namespace; its mounts are its own too.
 inline Outcome runInside(const QString& setup) {
     Outcome outcome;
     QProcess probe;
@@ -43,7 +43,7 @@ inline Outcome runInside(const QString& setup) {
     environment.insert(QStringLiteral("KORVI_NETWORK_NAMESPACE"), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+    child.start(QStringLiteral("unshare"), {QStringLiteral("-rnm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
                                             QCoreApplication::applicationFilePath(), filter});
     if (!child.waitForFinished(180000)) child.kill();
     child.waitForFinished(5000);
