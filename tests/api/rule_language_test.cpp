@@ -159,6 +159,13 @@ TEST_F(RuleLanguage, LongPagesReadAsShortOnesDo) {
         ASSERT_EQ(found.size(), 20000u);
         EXPECT_EQ(found.back(), "/19999");
     }
+    std::string json = "{\"list\":[";
+    for (int i = 0; i < 20000; ++i) json += (i ? ",{\"u\":\"/" : "{\"u\":\"/") + std::to_string(i) + "\"}";
+    json += "]}";
+    const Json found = evaluate(Json(json), u"$.list[*].u"_qs, Read::List);
+    ASSERT_EQ(found.size(), 20000u);
+    EXPECT_EQ(found.back(), "/19999");
+    EXPECT_EQ(evaluate(Json(json), u"$.list[0].u&&$.list[1].u"_qs, Read::String), "/0  /1");
 }
 
 // The examples of the rule authors' guide, as it shows them.
