@@ -82,6 +82,8 @@ AnalyzerManager::~AnalyzerManager() {
 }
 
 void AnalyzerManager::parseContent(SingleRule& step) {
+    if (auto* json = dynamic_cast<AnalyzerJSonPath*>(step.analyzer.get()); json && _contentDocument)
+        return json->useDocument(_contentDocument);
     auto* selector = dynamic_cast<AnalyzerSelector*>(step.analyzer.get());
     if (!selector) return step.analyzer->parse(*_content);
     std::optional<int>& parser = _contentParsers[size_t(selector->kind())];
@@ -92,6 +94,15 @@ void AnalyzerManager::parseContent(SingleRule& step) {
 bool AnalyzerManager::pageParserNeeded(const SingleRule& step) const {
     const auto* selector = dynamic_cast<const AnalyzerSelector*>(step.analyzer.get());
     return selector && !_contentParsers[size_t(selector->kind())] && AnalyzerSelector::isLarge(*_content);
+}
+
+bool AnalyzerManager::pageDocumentNeeded(const SingleRule& step) const {
+    return !_contentDocument && dynamic_cast<const AnalyzerJSonPath*>(step.analyzer.get()) &&
+           AnalyzerSelector::isLarge(*_content);
+}
+
+Task<> AnalyzerManager::makePageDocument() {
+    _contentDocument = co_await inBackground([content = _content] { return AnalyzerJSonPath::documentOf(*content); });
 }
 
 Task<> AnalyzerManager::makePageParser(AnalyzerSelector::Kind kind) {
@@ -302,6 +313,7 @@ Task<Json> AnalyzerManager::chain(QString text, Yield yield) {
         SingleRule& step = list[i];
         if (inputIsContent && pageParserNeeded(step))
             co_await makePageParser(static_cast<AnalyzerSelector*>(step.analyzer.get())->kind());
+        if (inputIsContent && pageDocumentNeeded(step)) co_await makePageDocument();
         if (inputIsContent)
             parseContent(step);
         else
@@ -371,6 +383,7 @@ Task<QString> AnalyzerManager::getString(std::optional<QString> rule, QString la
             const bool content = current.isEmpty() && !(i > 0 && script);
             if (content && pageParserNeeded(step))
                 co_await makePageParser(static_cast<AnalyzerSelector*>(step.analyzer.get())->kind());
+            if (content && pageDocumentNeeded(step)) co_await makePageDocument();
             if (!content)
                 step.analyzer->parse(textJson(current));
             else

@@ -60,10 +60,14 @@ private:
     // A page's parser is made beside the event loop, before parseContent takes it.
     bool pageParserNeeded(const SingleRule& step) const;
     Task<> makePageParser(AnalyzerSelector::Kind kind);
+    // So is the JSON document of a long page, once for all its JSONPath steps.
+    bool pageDocumentNeeded(const SingleRule& step) const;
+    Task<> makePageDocument();
     void report(const QString& label, const std::exception_ptr& error) const;
 
     std::shared_ptr<const Json> _content;
     std::array<std::optional<int>, 2> _contentParsers;  // by AnalyzerSelector::Kind, removed with the manager
+    std::shared_ptr<const Json> _contentDocument;       // the page's JSON, once a JSONPath step has read it
     const JsSession* _session;
     const SiteRule* _site;
     std::function<void(const QString&)> _onError;

@@ -1,4 +1,5 @@
 // The rule language by data: each row is a content, a rule, which evaluation, and what it gives.
+#include "api/analyzer/analyzer_selector.h"
 #include "api/analyzer_manager.h"
 #include "api/ecma_regex.h"
 #include "api/script/js_engine.h"
@@ -143,6 +144,28 @@ TEST_F(RuleLanguage, EvaluatesEveryRow) {
     }
     debugLog().open = false;
     for (const LogContent& entry : debugLog().errors) ADD_FAILURE() << entry.text.toStdString();
+}
+
+// A page long enough to be read beside the event loop gives what a short one gives, for every kind of step.
+TEST_F(RuleLanguage, LongPagesReadAsShortOnesDo) {
+    std::string page = "<ul>";
+    for (int i = 0; i < 20000; ++i)
+        page += "<li class='c'><a href='/" + std::to_string(i) + "'>n" + std::to_string(i) + "</a></li>";
+    page += "</ul>";
+    ASSERT_GE(qsizetype(page.size()), AnalyzerSelector::largeInput);
+    for (const char* rule : {"li.c a@href", "//li/a/@href", ":/\\d+(?=')"}) {
+        SCOPED_TRACE(rule);
+        const Json found = evaluate(Json(page), QString::fromUtf8(rule), Read::List);
+        ASSERT_EQ(found.size(), 20000u);
+        EXPECT_EQ(found.back(), "/19999");
+    }
+    std::string json = "{\"list\":[";
+    for (int i = 0; i < 20000; ++i) json += (i ? ",{\"u\":\"/" : "{\"u\":\"/") + std::to_string(i) + "\"}";
+    json += "]}";
+    const Json found = evaluate(Json(json), u"$.list[*].u"_qs, Read::List);
+    ASSERT_EQ(found.size(), 20000u);
+    EXPECT_EQ(found.back(), "/19999");
+    EXPECT_EQ(evaluate(Json(json), u"$.list[0].u&&$.list[1].u"_qs, Read::String), "/0  /1");
 }
 
 // The examples of the rule authors' guide, as it shows them.

@@ -37,21 +37,20 @@ QString withoutTrailingCommas(const QString& text) {
 
 }  // namespace
 
-AnalyzerJSonPath::AnalyzerJSonPath() : _context(std::make_unique<Json>()) {}
+AnalyzerJSonPath::AnalyzerJSonPath() : _context(std::make_shared<const Json>()) {}
 AnalyzerJSonPath::~AnalyzerJSonPath() = default;
 
-void AnalyzerJSonPath::parse(const Json& input) {
-    if (input.is_array() || input.is_object()) {
-        *_context = input;
-        return;
-    }
+std::shared_ptr<const Json> AnalyzerJSonPath::documentOf(const Json& input) {
+    if (input.is_array() || input.is_object()) return std::make_shared<const Json>(input);
     const QString text = RuleValue::textOf(input);
     try {
-        *_context = JsonText::parse(withoutTrailingCommas(text));
+        return std::make_shared<const Json>(JsonText::parse(withoutTrailingCommas(text)));
     } catch (const JsonText::ParseError&) {
-        *_context = Json::array({text.toStdString()});
+        return std::make_shared<const Json>(Json::array({text.toStdString()}));
     }
 }
+
+void AnalyzerJSonPath::parse(const Json& input) { _context = documentOf(input); }
 
 Json AnalyzerJSonPath::elements(const QString& rule) const {
     const auto nodes = JsonPath(rule.toStdString()).select(*_context);

@@ -10,6 +10,10 @@ public:
     ~AnalyzerJSonPath() override;
 
     void parse(const Json& input) override;
+    // The document that parse makes of `input`: the value itself, the JSON that a text holds, or a list of
+    // the text. Any thread may make it; useDocument then shares it without a copy.
+    static std::shared_ptr<const Json> documentOf(const Json& input);
+    void useDocument(std::shared_ptr<const Json> document) { _context = std::move(document); }
     Task<Json> getString(QString rule) override;
     Task<Json> getStringList(QString rule) override { return getElements(std::move(rule)); }
     Task<Json> getElements(QString rule) override;
@@ -18,5 +22,5 @@ public:
     QString text(const QString& rule) const;
 
 private:
-    std::unique_ptr<Json> _context;
+    std::shared_ptr<const Json> _context;
 };

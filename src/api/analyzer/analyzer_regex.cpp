@@ -1,6 +1,7 @@
 #include "api/analyzer/analyzer_regex.h"
 
 #include "api/ecma_regex.h"
+#include "utils/background.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,7 @@
 
 namespace {
 Json textValue(const QString& text) { return Json(text.toStdString()); }
+constexpr qsizetype largeText = qsizetype(1) << 16;
 }  // namespace
 
 void AnalyzerMatch::parse(const Json& input) { _content = AnalyzerInput::jsonOrText(input); }
@@ -31,7 +33,7 @@ Task<Json> AnalyzerMatch::getString(QString rule) {
 
 void AnalyzerRegExp::parse(const Json& input) { _content = AnalyzerInput::text(input); }
 
-QStringList AnalyzerRegExp::list(const QString& rule, const QString& text) const {
+QStringList AnalyzerRegExp::list(const QString& rule, const QString& text) {
     if (rule.isEmpty()) return {};
     if (rule.contains(QStringLiteral("AND"))) {
         QStringList current;
@@ -54,10 +56,10 @@ QStringList AnalyzerRegExp::list(const QString& rule, const QString& text) const
     return matches;
 }
 
-QStringList AnalyzerRegExp::interleaved(const QString& rule) const {
-    if (!rule.contains(QStringLiteral("%%"))) return list(rule, _content);
+QStringList AnalyzerRegExp::interleaved(const QString& rule, const QString& text) {
+    if (!rule.contains(QStringLiteral("%%"))) return list(rule, text);
     std::vector<QStringList> lists;
-    for (const QString& part : rule.split(QStringLiteral("%%"))) lists.push_back(interleaved(part));
+    for (const QString& part : rule.split(QStringLiteral("%%"))) lists.push_back(interleaved(part, text));
     QStringList out;
     for (qsizetype i = 0; i < lists.front().size(); ++i)
         for (const auto& each : lists)
@@ -65,16 +67,28 @@ QStringList AnalyzerRegExp::interleaved(const QString& rule) const {
     return out;
 }
 
-Task<Json> AnalyzerRegExp::getString(QString rule) {
+namespace {
+Json listOf(const QStringList& texts) {
     Json out = Json::array();
-    for (const QString& text : list(rule, _content)) out.push_back(text.toStdString());
-    co_return out;
+    for (const QString& text : texts) out.push_back(text.toStdString());
+    return out;
+}
+
+// A page's matches are sought beside the event loop (each thread has its own regex context); a short text's
+// in place.
+template <class Work>
+Task<Json> matched(qsizetype length, Work work) {
+    if (length < largeText) co_return listOf(work());
+    co_return co_await inBackground([work] { return listOf(work()); });
+}
+}  // namespace
+
+Task<Json> AnalyzerRegExp::getString(QString rule) {
+    return matched(_content.size(), [rule, content = _content] { return list(rule, content); });
 }
 
 Task<Json> AnalyzerRegExp::getStringList(QString rule) {
-    Json out = Json::array();
-    for (const QString& text : interleaved(rule)) out.push_back(text.toStdString());
-    co_return out;
+    return matched(_content.size(), [rule, content = _content] { return interleaved(rule, content); });
 }
 
 void AnalyzerReplace::parse(const Json& input) { _content = AnalyzerInput::text(input); }

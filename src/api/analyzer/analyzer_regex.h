@@ -30,8 +30,8 @@ public:
     Task<Json> getElements(QString rule) override { return getStringList(std::move(rule)); }
 
 private:
-    QStringList list(const QString& rule, const QString& text) const;
-    QStringList interleaved(const QString& rule) const;
+    static QStringList list(const QString& rule, const QString& text);
+    static QStringList interleaved(const QString& rule, const QString& text);
 
     QString _content;
 };

@@ -95,6 +95,8 @@ struct Converter {
         if (JS_IsArray(value)) {
             std::int64_t length = 0;
             JS_GetLength(context, value, &length);
+            // Each element costs at least a node: a length past the budget fails before any is read.
+            if (length > 0 && std::uint64_t(length) > budget / nodeCost) throw TooLarge();
             Json array = Json::array();
             for (std::int64_t i = 0; i < length; ++i) {
                 const Held element{context, JS_GetPropertyInt64(context, value, i)};
