@@ -14,6 +14,7 @@
 
 #include "library.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <nlohmann/json.hpp>
 
@@ -61,8 +62,11 @@ TEST_F(SearchJourney, ABookSearchedOnEverySiteComesFromBothNovelSourcesAndOpens)
     EXPECT_EQ(navigator()->currentRouteName(), QStringLiteral("/appinit"));  // a home tab
     EXPECT_TRUE(find<QWidget>(QStringLiteral("搜索设置(已选6个规则)")));
 
+    // The tab opens with the cursor in its box: what is typed is the keyword.
     const QString title = Sample::library().books.at(1).title;
-    page->searchBox()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), page->searchBox());
+    QTest::keyClicks(QApplication::focusWidget(), u"x"_qs);
+    EXPECT_EQ(page->searchBox()->text(), u"x"_qs);
     page->searchBox()->setText(title);
     QTest::keyClick(page->searchBox(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return page->controller()->progress() == 1.0; }, 20000));
@@ -95,6 +99,7 @@ TEST_F(SearchJourney, TheNarrowSearchTabOpensThePageThatCancelCloses) {
     ASSERT_TRUE(waitUntil([this] { return navigator()->currentRouteName() == QStringLiteral("/globalSearch"); }));
     GlobalSearchPage* page = searchPage();
     ASSERT_TRUE(page);
+    EXPECT_EQ(QApplication::focusWidget(), page->searchBox());
     page->searchBox()->setText(Sample::library().books.at(0).title);
     QTest::keyClick(page->searchBox(), Qt::Key_Return);
     // "取消" in mid-search closes the page; the answers still on their way are dropped.

@@ -59,3 +59,25 @@ TEST_F(ShelfJourney, AnUpdateCheckMarksNewChaptersThatARestartKeeps) {
     EXPECT_TRUE(card(0).updateFlag);
     EXPECT_EQ(FavoriteManage::list().front().searchItem->chaptersCount, book.chapters);
 }
+
+// A work with two roads of the same three episodes counts the episodes of its road, as the detail page does.
+TEST_F(ShelfJourney, AWorkWithTwoRoadsCountsTheEpisodesOfItsRoad) {
+    launch();
+    SearchItem work = SearchItem::create({.siteName = QStringLiteral("示例影院"),
+                                          .siteId = QStringLiteral("sample-video"),
+                                          .name = QStringLiteral("两条线路的剧"),
+                                          .url = QStringLiteral("/video/show/1"),
+                                          .siteType = SiteType::video});
+    for (const std::int64_t road : {0, 1})
+        for (int episode = 1; episode <= 3; ++episode)
+            work.mutableChapters().push_back(ChapterItem{.name = QStringLiteral("第%1集").arg(episode),
+                                                         .roadName = QStringLiteral("线路%1").arg(road + 1),
+                                                         .roadIndex = road,
+                                                         .maxRoadCount = 2});
+    work.chaptersCount = 6;
+    work.durChapterIndex = 4;  // the second episode of the second road
+    work.lastReadTime = 1;
+    runTask(FavoriteManage::update(work));
+    ASSERT_TRUE(waitUntil([this] { return shelf() && shelf()->view()->model()->rowCount() == 1; }));
+    EXPECT_EQ(card(0).progress, QStringLiteral("2集/3集"));
+}

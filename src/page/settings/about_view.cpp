@@ -64,7 +64,7 @@ AboutView::AboutView(QWidget* parent) : QWidget(parent), _controller(new Setting
     auto* clear = other->addRow(QStringLiteral("restart_alt"), QStringLiteral("清理缓存"));
     connect(clear, &SettingsRow::clicked, this, &AboutView::openClearCacheDialog);
     column->addWidget(other);
-    column->addStretch();
+    column->addStretch(1);  // the room left over goes below the sections, not into their rows
 }
 
 void AboutView::openNightModeMenu() {
