@@ -107,28 +107,32 @@ TEST(JsEngine, EveryEvaluationEndsAndTheNextGetsAFreshRuntime) {
 }
 
 // What the runtime cannot count itself: a result's copy for the host, the whole time with its waits, and a
-// built-in call that hears no interrupt. Each fails at once with its message; the next gets a fresh runtime.
+// built-in call that hears no interrupt. Each fails with its message long before it would end on its own, and
+// the next gets a fresh runtime. Each case has the whole-time bound that it tests, or one so wide that only its
+// own bound can end it, however slow the machine.
 TEST(JsEngine, ResultsWaitsAndLongBuiltInsStayWithinTheirBounds) {
-    const TightLimits limits(std::chrono::milliseconds(300), std::size_t(64) << 20, std::chrono::milliseconds(1500));
-    KorviJsEngine engine(testSite());
+    constexpr std::chrono::milliseconds wide(60000), tight(1500);
     const struct {
         const char* code;
+        std::chrono::milliseconds wall;
         const char* message;
     } cases[] = {
-        {"return Array(1e9)", "内存超过 64 MiB"},
+        {"return Array(1e9)", wide, "内存超过 64 MiB"},
         // 40 MB fit in the runtime; its copy for the host does not fit beside them.
-        {"return 'x'.repeat(4e7)", "内存超过 64 MiB"},
-        {"await tools.sleep(100000)", "包括等待"},
-        {"for (;;) await tools.sleep(1)", "包括等待"},
-        {"return Array(2 ** 27).join('')", "脚本运行超过 0.3 秒"},
+        {"return 'x'.repeat(4e7)", wide, "内存超过 64 MiB"},
+        {"await tools.sleep(100000)", tight, "包括等待"},
+        {"for (;;) await tools.sleep(1)", tight, "包括等待"},
+        {"return Array(2 ** 27).join('')", wide, "脚本运行超过 0.3 秒"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
+        const TightLimits limits(std::chrono::milliseconds(300), std::size_t(64) << 20, c.wall);
+        KorviJsEngine engine(testSite());
         QElapsedTimer clock;
         clock.start();
         const std::string message = failure([&] { run(engine, c.code); });
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
-        EXPECT_LT(clock.elapsed(), 1500 + 1000);
+        EXPECT_LT(clock.elapsed(), 30000) << "ended by no bound of its own";
         EXPECT_EQ(run(engine, "return 'next'"), "next");
     }
 }
