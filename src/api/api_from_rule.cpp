@@ -5,6 +5,7 @@
 #include "api/rule_value.h"
 #include "api/script/js_engine_pool.h"
 #include "utils/debug_log.h"
+#include "utils/html_entities.h"
 #include "utils/http_texts.h"
 #include "utils/toast.h"
 
@@ -406,9 +407,11 @@ struct PageWork {
 Task<bool> chapterPage(const JsSession* session, const SiteRule* site, QString body, ChapterRule rule,
                        std::vector<ChapterItem>* result) {
     AnalyzerManager page(bodyJson(body), session, site);
-    const auto chapterOf = [](QString name, QString time, QString url) {
+    // A feed's titles are HTML (RSS titles and Atom's type="html"): its articles are named by their text.
+    const bool feed = site->siteType == SiteType::rss;
+    const auto chapterOf = [feed](QString name, QString time, QString url) {
         ChapterItem chapter;
-        chapter.name = cleanTitle(name);
+        chapter.name = cleanTitle(feed ? HtmlEntities::plainText(name) : name);
         chapter.time = std::move(time);
         chapter.url = APIFromRule::matchFirsttUrl(url);
         return chapter;

@@ -122,4 +122,20 @@ QStringView named(QStringView nameWithSemicolon) {
     return row ? QStringView(row->text) : QStringView();
 }
 
+QString plainText(QStringView html) {
+    QString text;
+    text.reserve(html.size());
+    for (qsizetype i = 0; i < html.size(); ++i) {
+        const QChar next = i + 1 < html.size() ? html[i + 1] : QChar();
+        const bool opensTag = html[i] == u'<' && (next.isLetter() || next == u'/' || next == u'!' || next == u'?');
+        const qsizetype close = opensTag ? html.indexOf(u'>', i) : -1;
+        if (close < 0) {
+            text += html[i];
+            continue;
+        }
+        i = close;
+    }
+    return decode(text);
+}
+
 }  // namespace HtmlEntities

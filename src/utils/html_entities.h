@@ -11,6 +11,10 @@ namespace HtmlEntities {
 // that begins with an ampersand stays as written.
 QString decode(QStringView text);
 
+// The text of a line of HTML, such as a feed article's title: its tags left out and its references decoded.
+// A "<" that opens no tag stays.
+QString plainText(QStringView html);
+
 // The character of a named reference written with its semicolon ("nbsp;"), or an empty text.
 QStringView named(QStringView nameWithSemicolon);
 

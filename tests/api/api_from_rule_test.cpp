@@ -362,3 +362,29 @@ TEST_F(RuleOperations, OverlappingOperationsKeepTheirOwnResults) {
 }
 
 }  // namespace
+
+// A feed's titles are HTML: an Atom title of type "html" (and any RSS title) names its article by its text.
+TEST_F(RuleOperations, AFeedsArticlesAreNamedByTheTextOfTheirTitles) {
+    LoopbackServer server;
+    server.routes().Get("/feed", [](const httplib::Request&, httplib::Response& a) {
+        a.set_content(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><feed xmlns=\"http://www.w3.org/2005/Atom\">"
+            "<entry><title type=\"html\">&lt;b&gt;甲&lt;/b&gt; &amp;amp; 乙 &amp;ldquo;丙&amp;rdquo;</title>"
+            "<link href=\"/a\"/></entry><entry><title>a &lt; b</title><link href=\"/b\"/></entry></feed>",
+            "application/atom+xml");
+    });
+    server.start();
+    SiteRule site = testSite("feed");
+    site.host = server.url(QString());
+    site.siteType = SiteType::rss;
+    ChapterRule chapter;
+    chapter.list = QStringLiteral("entry");
+    chapter.title = QStringLiteral("title@text");
+    chapter.url = QStringLiteral("link@href");
+    site.chapterRule = chapter;
+    SearchItem work;
+    work.url = server.url(QStringLiteral("/feed"));
+    const ChaptersResult chapters = runTask(APIFromRule(site).chapter(work.toJsonParse()));
+    ASSERT_TRUE(chapters.data);
+    EXPECT_EQ(names(*chapters.data), (std::vector<QString>{u"甲 & 乙 “丙”"_qs, u"a < b"_qs}));
+}
