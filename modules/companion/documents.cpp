@@ -3,6 +3,7 @@
 #include "css_selector.h"
 #include "dom.h"
 #include "library.h"
+#include "utils/input_limits.h"
 #include "xml_document.h"
 
 #include <libxml/xpath.h>
@@ -189,9 +190,7 @@ bool isBareWord(const std::string& text) {
                                         [](char c) { return std::isalnum(std::uint8_t(c)) || c == '-' || c == '_'; });
 }
 
-// What one selection may give, its texts together. Elements nest, and each one's markup holds its
-// descendants', so a list of markup can outgrow its page many times over.
-constexpr std::size_t largestSelection = std::size_t(128) << 20;
+using InputLimits::largestSelection;
 
 class Gathered {
 public:

@@ -228,4 +228,16 @@ TEST_F(RuleLanguage, FailuresAreLoggedAndReleaseTheirParsers) {
     EXPECT_THROW(runTask(manager.getElements(QStringLiteral("li["))), std::runtime_error);
     AnalyzerManager list(Json::parse(R"({"a":"x"})"), &session, &site);
     EXPECT_TRUE(runTask(list.getStringList(QStringLiteral("$.a@js:throw 1"), QStringLiteral("l"))).isEmpty());
+
+    // Nodes that hold each other outweigh their document: `$..*` over 300 levels above 1 MB would copy it 300 times.
+    Json nested = std::string(1 << 20, 'x');
+    for (int level = 0; level < 300; ++level) nested = Json{{"a", std::move(nested)}};
+    AnalyzerManager deep(nested, &session, &site);
+    try {
+        runTask(deep.getElements(QStringLiteral("$..*")));
+        ADD_FAILURE() << "a selection past its bound";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("选择的结果超过 128 MiB"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(runTask(deep.getElements(QStringLiteral("$.a.a"))).size(), 1u) << "one node of it is no flood";
 }

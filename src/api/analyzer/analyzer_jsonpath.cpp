@@ -3,8 +3,15 @@
 #include "api/ecma_regex.h"
 #include "api/json_path.h"
 #include "api/rule_value.h"
+#include "utils/input_limits.h"
 
 #include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+#include <unordered_map>
+
+#include <functional>
 
 namespace {
 
@@ -37,6 +44,37 @@ QString withoutTrailingCommas(const QString& text) {
 
 }  // namespace
 
+namespace {
+
+// The nodes of one selection, each as heavy as it would be copied out: a string by its bytes, another value by a
+// few, a container by what it holds. Past the bound of a selection it fails, before anything is copied. A node
+// held by several selected ones is weighed once, so `$..*` costs one pass over its document.
+const std::vector<const Json*>& withinBound(const std::vector<const Json*>& nodes) {
+    std::unordered_map<const Json*, std::size_t> weights;
+    const std::function<std::size_t(const Json&)> weigh = [&](const Json& node) -> std::size_t {
+        if (node.is_string()) return node.get_ref<const std::string&>().size();
+        if (!node.is_structured()) return 8;
+        if (const auto found = weights.find(&node); found != weights.end()) return found->second;
+        std::size_t total = 2;
+        if (node.is_object())
+            for (const auto& [key, value] : node.items()) total += key.size() + weigh(value);
+        else
+            for (const Json& value : node) total += weigh(value);
+        weights.emplace(&node, total);
+        return total;
+    };
+    std::size_t total = 0;
+    for (const Json* node : nodes) {
+        total += weigh(*node);
+        if (total > InputLimits::largestSelection)
+            throw std::runtime_error("选择的结果超过 " + std::to_string(InputLimits::largestSelection >> 20) +
+                                     " MiB,已中止");
+    }
+    return nodes;
+}
+
+}  // namespace
+
 AnalyzerJSonPath::AnalyzerJSonPath() : _context(std::make_shared<const Json>()) {}
 AnalyzerJSonPath::~AnalyzerJSonPath() = default;
 
@@ -54,6 +92,7 @@ void AnalyzerJSonPath::parse(const Json& input) { _context = documentOf(input); 
 
 Json AnalyzerJSonPath::elements(const QString& rule) const {
     const auto nodes = JsonPath(rule.toStdString()).select(*_context);
+    withinBound(nodes);
     if (nodes.empty()) return Json::array();
     if (nodes.size() == 1) return *nodes.front();
     Json list = Json::array();
@@ -75,7 +114,8 @@ QString AnalyzerJSonPath::text(const QString& rule) const {
         return out;
     }
     QString out;
-    for (const Json* node : JsonPath(rule.toStdString()).select(*_context)) {
+    const auto nodes = JsonPath(rule.toStdString()).select(*_context);
+    for (const Json* node : withinBound(nodes)) {
         if (node->is_array()) {
             QStringList parts;
             for (const Json& element : *node) parts << RuleValue::textOf(element);
