@@ -5,6 +5,7 @@
 #include "http/http_client.h"
 #include "http/http_failure.h"
 #include "utils/background.h"
+#include "utils/input_limits.h"
 #include "utils/random.h"
 #include "utils/toast.h"
 
@@ -57,8 +58,9 @@ Task<WebDavClient::Answer> WebDavClient::send(QString method, QString path, QByt
     if (!options.url.isValid() || (options.url.scheme() != u"https" && options.url.scheme() != u"http"))
         throw WebDavError("服务器地址无效");
     if (!body.isEmpty() || method == u"PUT") options.body = body;
-    // The user's own archives, of any size and over any line: only the stall time-outs apply.
-    options.largestBody.reset();
+    // The user's own archives, over any line: only the stall time-outs apply, and an answer may be as large as
+    // the largest archive a restore reads back, no larger.
+    options.largestBody = qint64(InputLimits::largestRestore);
     options.totalBound = false;
     // A second try answers a Digest challenge: the first of this client, or one whose nonce ran out.
     for (int attempt = 0;; ++attempt) {

@@ -53,6 +53,16 @@ protected:
         return page;
     }
 
+    // The sample novel rule, opened in the editor from the rule list, with its name changed and not saved.
+    EditSitePage* openSampleRuleAndRenameIt() {
+        launch();
+        runTask(SiteRuleManage::update(sampleRule("sample-novel")));
+        clickRule(QStringLiteral("示例书屋"));
+        EditSitePage* page = current<EditSitePage>();
+        if (page) type(textRow(QStringLiteral("站点名字(siteName)")), QStringLiteral("改过的名字"));
+        return page;
+    }
+
     // Text as an input method commits it, in place of what the field holds.
     static void type(QWidget* field, const QString& text) {
         field->setFocus();
@@ -239,12 +249,8 @@ TEST_F(RuleEditorJourney, ANewNovelRuleWrittenInTheFormsFindsABookInGlobalSearch
 }
 
 TEST_F(RuleEditorJourney, LeavingWithUnsavedChangesAsksFirst) {
-    launch();
-    runTask(SiteRuleManage::update(sampleRule("sample-novel")));
-    clickRule(QStringLiteral("示例书屋"));
-    EditSitePage* page = current<EditSitePage>();
+    EditSitePage* page = openSampleRuleAndRenameIt();
     ASSERT_TRUE(page);
-    type(textRow(QStringLiteral("站点名字(siteName)")), QStringLiteral("改过的名字"));
 
     QTest::keyClick(textRow(QStringLiteral("站点名字(siteName)")), Qt::Key_Escape);
     ASSERT_TRUE(dialog());
@@ -272,12 +278,8 @@ TEST_F(RuleEditorJourney, LeavingWithUnsavedChangesAsksFirst) {
 
 // The window's close, the usual way to leave a desktop program, asks as back does.
 TEST_F(RuleEditorJourney, ClosingTheWindowWithUnsavedChangesAsksFirst) {
-    launch();
-    runTask(SiteRuleManage::update(sampleRule("sample-novel")));
-    clickRule(QStringLiteral("示例书屋"));
-    EditSitePage* page = current<EditSitePage>();
+    EditSitePage* page = openSampleRuleAndRenameIt();
     ASSERT_TRUE(page);
-    type(textRow(QStringLiteral("站点名字(siteName)")), QStringLiteral("改过的名字"));
 
     _shell->close();
     ASSERT_TRUE(dialog());
