@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <QSignalSpy>
+#include <QTimer>
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -221,6 +222,46 @@ TEST_F(Shelf, UpdatingManyWorksCostsAboutOneReadABatch) {
         const auto& record = AppDataUniqueMange::appDataUnique();
         return record && record->backupLastDay == QDate::currentDate().toString(u"yyyy-MM-dd"_qs);
     }));
+}
+
+// A book read while the walk runs changes the shelf, which is read again; the works updated after that still
+// show their new chapters.
+TEST_F(Shelf, AWorkReadDuringTheUpdateWalkLeavesTheLaterUpdatesShown) {
+    SampleSite site;
+    site.start();
+    site.setDelayMs(20);
+    runTask(SiteRuleManage::update(
+        SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
+    constexpr int count = 30;
+    std::vector<SearchItem> works;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray url = "/read" + QByteArray::number(i) + "/../novel/book/3";
+        works.push_back(work(url.constData(), ("第" + std::to_string(i) + "本").c_str()));
+    }
+    store(works);
+    FavoriteController shelf;
+    settle(shelf, count);
+    bool read = false;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        const auto all = FavoriteManage::list();
+        if (read || std::none_of(all.begin(), all.end(), [](const FavoriteItem& item) {
+                return item.searchItem->updateFlag.value_or(false);
+            }))
+            return;
+        read = true;
+        SearchItem position = works.back();
+        position.durChapterIndex = 1;
+        position.lastReadTime = 1;
+        launch(FavoriteManage::updatePosition(std::move(position)));
+    });
+    reader.start(5);
+    runTask(shelf.updateFavorites(), 60000);
+    ASSERT_TRUE(read) << "the walk ended before its first batch was stored";
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(shelf.works().begin(), shelf.works().end(),
+                           [](const auto& shown) { return shown->updateFlag.value_or(false); });
+    })) << "works updated after the shelf was read again lost their new chapters on screen";
 }
 
 TEST_F(Shelf, ASlowWorkIsReportedAndTheWalkGoesOn) {

@@ -35,6 +35,15 @@ Int AppDataUnique::* memberOf(FavoriteController::LayoutSetting setting) {
                                                                      : &AppDataUnique::favoriteOrder;
 }
 
+// The chapters an update check found, and the marks that come with them.
+void takeChapters(SearchItem& work, const SearchItem& updated) {
+    work.mutableChapters() = updated.chapterList();
+    work.lastChapter = updated.lastChapter;
+    work.chaptersCount = updated.chaptersCount;
+    work.updateFlag = true;
+    work.updateTime = updated.updateTime;
+}
+
 }  // namespace
 
 FavoriteController::FavoriteController(QObject* parent) : QObject(parent) {
@@ -202,24 +211,28 @@ void FavoriteController::queueUpdate(SearchItem work) {
 }
 
 Task<> FavoriteController::flushUpdates() {
-    std::vector<SearchItem> batch = std::exchange(_pendingUpdates, {});
-    if (batch.empty()) co_return;
+    if (_pendingUpdates.empty()) co_return;
+    // Shared with the write, which may outlive this frame when the shelf closes meanwhile.
+    const auto batch = std::make_shared<const std::vector<SearchItem>>(std::exchange(_pendingUpdates, {}));
     // Inside the write each favourite as stored now takes the new chapters, so that a position read meanwhile
     // is kept; a work that left the shelf is not brought back.
     const QPointer<FavoriteController> self(this);
     ++_ownWrites;
     const int seenBefore = _changesSeen;
+    // What the write took, by place in the batch; a favourite removed or already longer meanwhile is left.
+    std::vector<bool> taken;
     try {
-        co_await DataBaseUtils::require().write([batch = std::move(batch)](Store::WriteTransaction& tx) {
-            for (const SearchItem& updated : batch)
-                FavoriteManage::modify(tx, updated, [&updated](SearchItem& stored) {
+        taken = co_await DataBaseUtils::require().write([batch](Store::WriteTransaction& tx) {
+            std::vector<bool> changed(batch->size(), false);
+            for (std::size_t i = 0; i < batch->size(); ++i) {
+                const SearchItem& updated = (*batch)[i];
+                FavoriteManage::modify(tx, updated, [&](SearchItem& stored) {
                     if (updated.chapterList().size() <= stored.chapterList().size()) return;
-                    stored.mutableChapters() = updated.chapterList();
-                    stored.lastChapter = updated.lastChapter;
-                    stored.chaptersCount = updated.chaptersCount;
-                    stored.updateFlag = true;
-                    stored.updateTime = updated.updateTime;
+                    takeChapters(stored, updated);
+                    changed[i] = true;
                 });
+            }
+            return changed;
         });
     } catch (...) {
         if (self) --_ownWrites;
@@ -227,11 +240,21 @@ Task<> FavoriteController::flushUpdates() {
     }
     if (!self) co_return;
     --_ownWrites;
-    // Another change that came meanwhile is read in full; the batch alone only moves the shown works.
-    if (_changesSeen - seenBefore > 1)
+    // Another change that came meanwhile is read in full; the batch alone only moves the shown works. These
+    // take the batch by address, not by object: a reload during the walk put fresh copies on the shelf, whose
+    // chapters, read from the store when first touched, may already be the new ones.
+    if (_changesSeen - seenBefore > 1) {
         reload();
-    else
-        sortItems();
+        co_return;
+    }
+    for (const auto& shown : _all)
+        for (std::size_t i = 0; i < batch->size(); ++i) {
+            const SearchItem& updated = (*batch)[i];
+            if (taken[i] && shown->url == updated.url && shown->siteId == updated.siteId &&
+                shown->siteType == updated.siteType)
+                takeChapters(*shown, updated);
+        }
+    sortItems();
 }
 
 Task<std::optional<SiteRule>> FavoriteController::ruleOf(SearchItem work) const {
