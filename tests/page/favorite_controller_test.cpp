@@ -245,9 +245,8 @@ TEST_F(Shelf, AWorkReadDuringTheUpdateWalkLeavesTheLaterUpdatesShown) {
     QTimer reader;
     QObject::connect(&reader, &QTimer::timeout, [&] {
         const auto all = FavoriteManage::list();
-        if (read || std::none_of(all.begin(), all.end(), [](const FavoriteItem& item) {
-                return item.searchItem->updateFlag.value_or(false);
-            }))
+        if (read || std::none_of(all.begin(), all.end(),
+                                 [](const FavoriteItem& item) { return item.searchItem->updateFlag.value_or(false); }))
             return;
         read = true;
         SearchItem position = works.back();
