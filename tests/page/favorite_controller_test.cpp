@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -29,6 +30,11 @@ protected:
         runTask(DataBaseUtils::init());
     }
     ~Shelf() override {
+        // The day's backup of the shelf may still be at work: it ends, its day stored, before the library closes.
+        QThreadPool::globalInstance()->waitForDone();
+        settleEvents();
+        runTask(DataBaseUtils::require().write([](Store::WriteTransaction&) {}));
+        settleEvents();
         JsEnginePool::instance().closeAll();
         DataBaseUtils::setDatabase(nullptr);
     }
@@ -207,6 +213,7 @@ TEST_F(Shelf, UpdatingManyWorksCostsAboutOneReadABatch) {
     store(works);
     FavoriteController shelf;
     settle(shelf, count);
+    shelf.setFlushDelayMs(10 * 60 * 1000);  // only full batches and the walk's end store, however slow the walk
     QSignalSpy shown(&shelf, &FavoriteController::worksChanged);
     runTask(shelf.updateFavorites(), 120000);
     ASSERT_TRUE(waitUntil([] {

@@ -147,11 +147,12 @@ void FavoriteController::reloadLayout() {
 Task<> FavoriteController::updateFavorites() {
     // A snapshot: reloads during the walk refill the shown list, which the walk does not follow.
     const std::vector<std::shared_ptr<SearchItem>> snapshot = _works;
+    const QPointer<FavoriteController> self(this);
     for (const auto& work : snapshot) {
         if (!work->enableUpdate.value_or(true) || work->siteId == CacheDataItemManage::localBook) continue;
         Completion<bool> finished;
-        launch([](FavoriteController* self, std::shared_ptr<SearchItem> item, Completion<bool> done) -> Task<> {
-            co_await self->updateOne(std::move(item));
+        launch([](FavoriteController* shelf, std::shared_ptr<SearchItem> item, Completion<bool> done) -> Task<> {
+            co_await shelf->updateOne(std::move(item));
             done.complete(true);
         }(this, work, finished));
         QTimer timer;
@@ -162,8 +163,9 @@ Task<> FavoriteController::updateFavorites() {
         });
         timer.start(_updateTimeoutMs);
         co_await finished;
-        if (!QPointer(this)) co_return;
+        if (!self) co_return;
     }
+    launch(flushUpdates());  // the walk's last updates are shown now; a late one still comes with its batch
 }
 
 Task<> FavoriteController::updateOne(std::shared_ptr<SearchItem> work) {
@@ -202,8 +204,8 @@ void FavoriteController::queueUpdate(SearchItem work) {
     if (_pendingUpdates.size() >= batch) {
         launch(flushUpdates());
     } else if (!_flushQueued) {
-        _flushQueued = true;  // what is left of a walk is stored soon after, also when the walk has ended
-        QTimer::singleShot(300, this, [this] {
+        _flushQueued = true;  // what is left of a walk is stored soon after, also after the walk has ended
+        QTimer::singleShot(_flushDelayMs, this, [this] {
             _flushQueued = false;
             launch(flushUpdates());
         });

@@ -50,6 +50,9 @@ public:
     // Loads one work's chapters and stores them when there are more than before. Throws on failure.
     Task<> updateFavoriteItem(std::shared_ptr<SearchItem> work);
     void setUpdateTimeoutMs(int ms) { _updateTimeoutMs = ms; }
+    // Updates found during a walk are stored in batches, and what is left this long after the last one (or at
+    // once when the walk ends).
+    void setFlushDelayMs(int ms) { _flushDelayMs = ms; }
 
     // A tap opens the reader, a right click the detail page; a work whose rule is gone goes to the change
     // of source instead.
@@ -94,6 +97,7 @@ private:
     bool _isMoving = false;
     QSet<std::int64_t> _selected;  // record identifiers
     int _updateTimeoutMs = 30000;
+    int _flushDelayMs = 300;
     std::vector<SearchItem> _pendingUpdates;
     bool _flushQueued = false;
     int _ownWrites = 0;    // batches of this controller being written
