@@ -47,6 +47,16 @@ protected:
         made.group = std::move(group);
         return made;
     }
+    // Different addresses of one book of the sample site: each is a favourite of its own, and each gains
+    // chapters at an update.
+    static std::vector<SearchItem> copiesOfABook(int count) {
+        std::vector<SearchItem> works;
+        for (int i = 0; i < count; ++i) {
+            const QByteArray url = "/copy" + QByteArray::number(i) + "/../novel/book/3";
+            works.push_back(work(url.constData(), ("第" + std::to_string(i) + "本").c_str()));
+        }
+        return works;
+    }
     static void store(std::vector<SearchItem> works) { runTask(FavoriteManage::updateAll(std::move(works))); }
     static QStringList names(const FavoriteController& shelf) {
         QStringList out;
@@ -204,13 +214,7 @@ TEST_F(Shelf, UpdatingManyWorksCostsAboutOneReadABatch) {
     runTask(SiteRuleManage::update(
         SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
     constexpr int count = 150;
-    std::vector<SearchItem> works;
-    for (int i = 0; i < count; ++i) {
-        // Different addresses of one book: each is a favourite of its own, and each gains chapters.
-        const QByteArray url = "/copy" + QByteArray::number(i) + "/../novel/book/3";
-        works.push_back(work(url.constData(), ("第" + std::to_string(i) + "本").c_str()));
-    }
-    store(works);
+    store(copiesOfABook(count));
     FavoriteController shelf;
     settle(shelf, count);
     shelf.setFlushDelayMs(10 * 60 * 1000);  // only full batches and the walk's end store, however slow the walk
@@ -240,11 +244,7 @@ TEST_F(Shelf, AWorkReadDuringTheUpdateWalkLeavesTheLaterUpdatesShown) {
     runTask(SiteRuleManage::update(
         SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QStringLiteral("sample-novel")))))));
     constexpr int count = 30;
-    std::vector<SearchItem> works;
-    for (int i = 0; i < count; ++i) {
-        const QByteArray url = "/read" + QByteArray::number(i) + "/../novel/book/3";
-        works.push_back(work(url.constData(), ("第" + std::to_string(i) + "本").c_str()));
-    }
+    const std::vector<SearchItem> works = copiesOfABook(count);
     store(works);
     FavoriteController shelf;
     settle(shelf, count);
