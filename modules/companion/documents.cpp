@@ -3,6 +3,7 @@
 #include "css_selector.h"
 #include "dom.h"
 #include "library.h"
+#include "utils/background.h"
 #include "utils/input_limits.h"
 #include "xml_document.h"
 
@@ -27,6 +28,11 @@ struct XPathDocument {
     XmlDocument xml;
 };
 
+// A large tree takes long to free: the thread that lets go of it goes on at once, and a pool thread frees it.
+constexpr std::size_t largeTree = 1 << 14;
+bool isLarge(const Dom& dom) { return dom.elements().size() >= largeTree; }
+bool isLarge(const XPathDocument& document) { return document.dom && isLarge(*document.dom); }
+
 template <class Document>
 class Registry {
 public:
@@ -44,13 +50,14 @@ public:
         if (it == _documents.end()) throw CallError("解析器不存在: " + std::to_string(handle));
         return it->second;
     }
-    void remove(std::int32_t handle) {
-        std::shared_ptr<Document> document;  // freed outside the lock
+    // The document leaves the registry; the caller lets go of it outside the lock.
+    std::shared_ptr<Document> take(std::int32_t handle) {
         const std::lock_guard lock(_mutex);
         const auto it = _documents.find(handle);
         if (it == _documents.end()) throw CallError("解析器不存在: " + std::to_string(handle));
-        document = std::move(it->second);
+        std::shared_ptr<Document> document = std::move(it->second);
         _documents.erase(it);
+        return document;
     }
 
 private:
@@ -95,8 +102,14 @@ public:
         if (!node) return std::nullopt;
         return Dom::copyOf(node);
     }
-    void forget(std::int32_t handle) {
-        std::deque<std::unique_ptr<Selection>> gone;  // freed outside the lock
+
+private:
+    struct Selection;
+
+public:
+    // The selections of a document that goes; the caller lets go of them outside the lock.
+    std::deque<std::unique_ptr<Selection>> forget(std::int32_t handle) {
+        std::deque<std::unique_ptr<Selection>> gone;
         const std::lock_guard lock(_mutex);
         for (auto it = _selections.begin(); it != _selections.end();) {
             if ((*it)->handle == handle) {
@@ -106,6 +119,7 @@ public:
                 ++it;
             }
         }
+        return gone;
     }
 
 private:
@@ -308,8 +322,9 @@ std::vector<std::string> selectCss(std::int32_t handle, const std::string& ruleT
 }
 
 void removeCss(std::int32_t handle) {
-    cssDocuments().remove(handle);
-    givenElements().forget(handle);
+    std::shared_ptr<Dom> dom = cssDocuments().take(handle);
+    auto selections = givenElements().forget(handle);
+    if (isLarge(*dom)) releaseLater(std::pair(std::move(dom), std::move(selections)));
 }
 
 std::int32_t createXPath(const std::string& markup) {
@@ -374,6 +389,9 @@ std::vector<std::string> selectXPath(std::int32_t handle, const std::string& rul
     return out.take();
 }
 
-void removeXPath(std::int32_t handle) { xpathDocuments().remove(handle); }
+void removeXPath(std::int32_t handle) {
+    std::shared_ptr<XPathDocument> document = xpathDocuments().take(handle);
+    if (isLarge(*document)) releaseLater(std::move(document));
+}
 
 }  // namespace Companion::Documents

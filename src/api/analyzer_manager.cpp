@@ -306,8 +306,17 @@ Task<Json> AnalyzerManager::textsOf(SingleRule* step) {
 
 Task<Json> AnalyzerManager::chain(QString text, Yield yield) {
     auto list = steps(text);
+    // The last good value is kept apart only once the input moves on from it: a list of a million elements
+    // is never copied from step to step.
     Json input = *_content;
-    Json lastGood = *_content;
+    Json lastGood;
+    bool lastGoodIsInput = true;
+    const auto good = [&]() -> const Json& { return lastGoodIsInput ? input : lastGood; };
+    const auto replaceInput = [&](Json next) {
+        if (lastGoodIsInput) lastGood = std::move(input);
+        lastGoodIsInput = false;
+        input = std::move(next);
+    };
     bool inputIsContent = true, lastGoodIsContent = true;
     for (size_t i = 0; i < list.size(); ++i) {
         SingleRule& step = list[i];
@@ -322,17 +331,21 @@ Task<Json> AnalyzerManager::chain(QString text, Yield yield) {
         inputIsContent = false;
         const bool nextIsScript = i + 1 < list.size() && list[i + 1].analyzer->isScript();
         if (!RuleValue::isEmpty(result)) {
-            input = lastGood = std::move(result);
+            input = std::move(result);
+            lastGood = Json();
+            lastGoodIsInput = true;
             lastGoodIsContent = false;
         } else if (list.size() == 1 || step.analyzer->isScript() ||
-                   (nextIsScript && !RuleValue::isEmpty(lastGood) && yield == Yield::Texts)) {
-            input = std::move(result);
-        } else if (nextIsScript && RuleValue::isEmpty(lastGood)) {
+                   (nextIsScript && !RuleValue::isEmpty(good()) && yield == Yield::Texts)) {
+            replaceInput(std::move(result));
+        } else if (nextIsScript && RuleValue::isEmpty(good())) {
             step.analyzer->dispose();
-            input = std::move(result);
+            replaceInput(std::move(result));
             break;
         } else {
-            input = lastGood;
+            if (!lastGoodIsInput) input = std::move(lastGood);
+            lastGood = Json();
+            lastGoodIsInput = true;
             inputIsContent = lastGoodIsContent;
         }
         step.analyzer->dispose();
@@ -480,10 +493,8 @@ Task<Json> AnalyzerManager::getElements(std::optional<QString> rule, QString lab
         rethrowInField(label);
     }
     if (input.is_array()) {
-        Json out = Json::array();
-        for (const Json& element : input)
-            if (!element.is_null()) out.push_back(element);
-        co_return out;
+        std::erase_if(input.get_ref<Json::array_t&>(), [](const Json& element) { return element.is_null(); });
+        co_return input;
     }
     Json out = Json::array();
     if (!input.is_null()) out.push_back(std::move(input));

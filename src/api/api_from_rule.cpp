@@ -4,6 +4,7 @@
 #include "api/analyzer_manager.h"
 #include "api/rule_value.h"
 #include "api/script/js_engine_pool.h"
+#include "utils/background.h"
 #include "utils/debug_log.h"
 #include "utils/html_entities.h"
 #include "utils/http_texts.h"
@@ -113,24 +114,38 @@ struct Fetched {
     bool redirected = false;
 };
 
+// From this size on a page is decoded and described beside the event loop.
+constexpr qsizetype largePage = qsizetype(1) << 18;
+
 // Sends the address and publishes the page to the scripts as params.request, params.response and result.
 Task<Fetched> fetch(const JsSession* session, Json address, SiteRule site, bool allRedirects, bool setResult) {
     Fetched page;
     page.response = co_await AnalyzeUrl::urlRuleParser(std::move(address), site);
     const int status = page.response.statusCode;
     page.redirected = allRedirects ? isRedirectLike(status) : status == AnalyzeUrl::noRequestStatus;
-    if (!page.redirected) {
-        if (APIFromRule::isEmptyResponse(page.response)) {
-            page.empty = true;
-            co_return page;
-        }
-        page.body = AnalyzeUrl::decodeBody(page.response);
+    if (!page.redirected && APIFromRule::isEmptyResponse(page.response)) {
+        page.empty = true;
+        co_return page;
     }
-    std::tie(page.request, page.response_) = APIFromRule::makeResquestInfo(page.response, page.body);
-    QString code = QStringLiteral("params.request = ") + page.request + QStringLiteral(";params.response = ") +
-                   page.response_ + u';';
-    // The body is in the response already: the script engine reads the page's text once, not twice.
-    if (setResult) code += QStringLiteral("result = params.response.body;");
+    // Decoding the page and describing it to the scripts grow with its size: a large page leaves the event loop.
+    const auto describe = [setResult](Fetched& page) {
+        if (!page.redirected) page.body = AnalyzeUrl::decodeBody(page.response);
+        std::tie(page.request, page.response_) = APIFromRule::makeResquestInfo(page.response, page.body);
+        QString code = QStringLiteral("params.request = ") + page.request + QStringLiteral(";params.response = ") +
+                       page.response_ + u';';
+        // The body is in the response already: the script engine reads the page's text once, not twice.
+        if (setResult) code += QStringLiteral("result = params.response.body;");
+        return code;
+    };
+    QString code;
+    if (page.response.body.size() < largePage) {
+        code = describe(page);
+    } else {
+        std::tie(page, code) = co_await inBackground([page = std::move(page), describe]() mutable {
+            QString code = describe(page);
+            return std::pair(std::move(page), std::move(code));
+        });
+    }
     co_await session->evaluate(code, false);
     co_return page;
 }
@@ -205,6 +220,7 @@ Task<std::vector<SearchItem>> listItems(const JsSession* session, const SiteRule
     std::vector<SearchItem> items;
     AnalyzerManager page(bodyJson(body), session, site);
     const Json elements = co_await page.getElements(rules.list, spec.prefix + QStringLiteral(".list"));
+    items.reserve(elements.size());  // a work is large: growing by doubling would hold half as many again
     Turns turns(session);
     for (const Json& element : elements) {
         co_await turns.maybeYield();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QUuid>
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,8 @@ namespace {
 
 const QUuid urlNamespace(u"6ba7b811-9dad-11d1-80b4-00c04fd430c8"_qs);
 constexpr char magic[] = "KVC1";
+// From this size on a record is written to disk beside the event loop.
+constexpr qsizetype largeRecord = qsizetype(1) << 18;
 
 bool fromNetworkStatus(int status) {
     return status == 200 || status == 203 || status == 301 || status == 304 || status == 302 || status == 307 ||
@@ -114,16 +117,26 @@ void HttpCache::write(const QString& key, const Record& record) {
         {"maxStaleDate", record.maxStaleDate ? nlohmann::json(*record.maxStaleDate) : nlohmann::json()},
         {"headers", headers}};
     const QByteArray metaText = QByteArray::fromStdString(meta.dump());
-    QByteArray out(magic, 4);
+    QByteArray head(magic, 4);
     const quint32 length = quint32(metaText.size());
-    for (int i = 0; i < 4; ++i) out.append(char(length >> (8 * i)));
-    out += metaText;
-    out += record.content;
-    QSaveFile file(fileOf(key));
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) return;
+    for (int i = 0; i < 4; ++i) head.append(char(length >> (8 * i)));
+    head += metaText;
+    const qsizetype size = head.size() + record.content.size();
+    const auto save = [path = fileOf(key), head, content = record.content] {
+        QSaveFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(head) == head.size() &&
+               file.write(content) == content.size() && file.commit();
+    };
+    if (record.content.size() >= largeRecord) {
+        // A large page is written beside the event loop; until it is on disk, a lookup finds nothing and asks
+        // the network again.
+        QThreadPool::globalInstance()->start(save);
+    } else if (!save()) {
+        return;
+    }
     if (const auto it = _entries.find(key); it != _entries.end()) _total -= it->second.size;
-    _entries[key] = Entry{out.size(), record.responseDate, record.maxStaleDate};
-    _total += out.size();
+    _entries[key] = Entry{size, record.responseDate, record.maxStaleDate};
+    _total += size;
     evict();
 }
 

@@ -40,6 +40,7 @@
 #include "model/field_json.h"
 #include "page/backup/backup_controller.h"
 #include "platform/folders.h"
+#include "platform/freed_memory.h"
 #include "support/run_task.h"
 #include "support/scratch.h"
 #include "support/toast_spy.h"
@@ -53,6 +54,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QTimer>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -68,11 +70,18 @@ QString textOf(const Json& request, const char* key) {
     return QString::fromStdString(found->get<std::string>());
 }
 
-template <class List>
-Json listJson(const List& items) {
-    Json out = Json::array();
-    for (const auto& item : items) out.push_back(item.toJson());
-    return out;
+// An answer's value, written where the answer goes: the long lists of a rule item by item, so that a page of
+// a million hits never stands as one tree or one text beside its works.
+using ValueWriter = std::function<void(std::ostream&)>;
+
+template <class Item, class ToJson>
+ValueWriter listWriter(std::optional<std::vector<Item>> items, ToJson toJson) {
+    if (!items) return [](std::ostream& out) { out << "null"; };
+    return [items = std::make_shared<const std::vector<Item>>(std::move(*items)), toJson](std::ostream& out) {
+        out << '[';
+        for (std::size_t i = 0; i < items->size(); ++i) out << (i ? "," : "") << JsonText::dump(toJson((*items)[i]));
+        out << ']';
+    };
 }
 
 Json texts(const QStringList& list) {
@@ -150,7 +159,7 @@ ProbeFolders probeFolders(bool own) {
     return folders;
 }
 
-Json answer(const Json& request) {
+Json treeAnswer(const Json& request) {
     const std::string op = request.value("op", "");
     if (op == "backup") return backupOp(request);
     if (op == "restore") return restoreOp(request);
@@ -185,26 +194,29 @@ Json answer(const Json& request) {
     }
     const APIFromRule api(SiteRule::fromJson(request.value("siteRule", Json::object())));
     const Json query = request.value("query", Json::object());
-    if (op == "search") {
-        const auto result = runTask(api.search(textOf(request, "keyWord"), request.value("page", 1)), answerWaitMs);
-        return result.data ? listJson(*result.data) : Json();
-    }
     if (op == "detail") {
         const auto result = runTask(api.detail(query), answerWaitMs);
         return result.data ? result.data->toJson() : Json();
-    }
-    if (op == "chapter") {
-        const auto result = runTask(api.chapter(query), answerWaitMs);
-        Json out = Json::array();
-        if (!result.data) return Json();
-        for (const ChapterItem& chapter : *result.data) out.push_back(chapter.toJson(false));
-        return out;
     }
     if (op == "content") {
         const auto result = runTask(api.content(query), answerWaitMs);
         return result.data ? texts(*result.data) : Json();
     }
     throw std::runtime_error("未知的 op: " + op);
+}
+
+ValueWriter answer(const Json& request) {
+    const std::string op = request.value("op", "");
+    if (op == "search" || op == "chapter") {
+        const APIFromRule api(SiteRule::fromJson(request.value("siteRule", Json::object())));
+        if (op == "search") {
+            auto result = runTask(api.search(textOf(request, "keyWord"), request.value("page", 1)), answerWaitMs);
+            return listWriter(std::move(result.data), [](const SearchItem& item) { return item.toJson(); });
+        }
+        auto result = runTask(api.chapter(request.value("query", Json::object())), answerWaitMs);
+        return listWriter(std::move(result.data), [](const ChapterItem& chapter) { return chapter.toJson(false); });
+    }
+    return [dumped = JsonText::dump(treeAnswer(request))](std::ostream& out) { out << dumped; };
 }
 
 // The event loop's longest pause while it lives: a timer of a few milliseconds that notes its late turns.
@@ -230,6 +242,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The web view needs a shared GL context without a window system.
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    FreedMemory::boundLargeBlocks();  // the allocator as the program sets it
     QApplication app(argc, argv);
     ProbeFolders folders;
     try {
@@ -254,11 +267,11 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         const PauseMeter pauses;
+        ValueWriter value;
         Json out = Json::object();
         try {
-            out["value"] = answer(JsonText::parse(QByteArrayView(line.data(), qsizetype(line.size()))));
+            value = answer(JsonText::parse(QByteArrayView(line.data(), qsizetype(line.size()))));
         } catch (const std::exception& error) {
-            out = Json::object();
             out["error"] = error.what();
         }
         out["ms"] = timer.elapsed();
@@ -268,7 +281,16 @@ int main(int argc, char** argv) {
             for (const LogContent& entry : debugLog().errors) errors.push_back(entry.text.toStdString());
             out["errors"] = std::move(errors);
         }
-        std::cout << JsonText::dump(out) << '\n' << std::flush;
+        // The value, already text, goes first, as {"value": ..., "ms": ...}.
+        const std::string rest = JsonText::dump(out);
+        if (value) {
+            std::cout << R"({"value":)";
+            value(std::cout);
+            std::cout << ',' << std::string_view(rest).substr(1);
+        } else {
+            std::cout << rest;
+        }
+        std::cout << '\n' << std::flush;
     }
     JsEnginePool::instance().closeAll();
     DataBaseUtils::setDatabase(nullptr);
