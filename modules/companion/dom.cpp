@@ -148,7 +148,9 @@ private:
         _used += size;
         return piece;
     }
-    static constexpr size_t _blockSize = 1 << 20;
+    // Past the allocator's bound for blocks of their own, so that a large page's blocks go back to the system
+    // with the parse: its tokens' pieces are many times the page.
+    static constexpr size_t _blockSize = size_t(4) << 20;
     size_t _firstBlock;
     size_t _capacity = 0;
     std::vector<std::unique_ptr<std::max_align_t[]>> _blocks;

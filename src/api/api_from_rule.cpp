@@ -173,7 +173,11 @@ private:
     QElapsedTimer _timer;
 };
 
-Json bodyJson(const QString& body) { return Json(body.toStdString()); }
+// The page as the rule steps read it; a large one is converted beside the event loop.
+Task<Json> bodyJson(QString body) {
+    if (body.size() < largePage) co_return Json(body.toStdString());
+    co_return co_await inBackground([body = std::move(body)] { return Json(body.toStdString()); });
+}
 
 // Whether `text` holds a line feed or two spaces in a row: all that the large-space pattern can match.
 bool mayHoldLargeSpace(QStringView text) {
@@ -218,13 +222,13 @@ struct ListRules {
 Task<std::vector<SearchItem>> listItems(const JsSession* session, const SiteRule* site, QString body, ListRules rules,
                                         ListSpec spec, QString sourceUrl) {
     std::vector<SearchItem> items;
-    AnalyzerManager page(bodyJson(body), session, site);
-    const Json elements = co_await page.getElements(rules.list, spec.prefix + QStringLiteral(".list"));
+    AnalyzerManager page(co_await bodyJson(body), session, site);
+    Json elements = co_await page.getElements(rules.list, spec.prefix + QStringLiteral(".list"));
     items.reserve(elements.size());  // a work is large: growing by doubling would hold half as many again
     Turns turns(session);
-    for (const Json& element : elements) {
+    for (Json& element : elements) {
         co_await turns.maybeYield();
-        AnalyzerManager item(element, session, site);
+        AnalyzerManager item(std::move(element), session, site);  // each element goes with its work
         SearchItem fields;
         QString detailUrl;
         for (const ItemField field : spec.order) {
@@ -306,7 +310,7 @@ Task<WorksResult> runList(SiteRule site, ListOperation op, int pageIndex, std::s
         paging().lastInfo[siteId] = JsonText::dumpQ(requested);
         std::optional<QString> next;
         if (op.nextUrlRule) {
-            AnalyzerManager manager(bodyJson(page.body), &session, &site);
+            AnalyzerManager manager(co_await bodyJson(page.body), &session, &site);
             next = co_await manager.getString(op.nextUrlRule, op.spec.prefix + QStringLiteral(".nextUrl"));
         }
         APIFromRule::setNextUrl(siteId, op.pagingKey, next);
@@ -388,7 +392,7 @@ Task<DetailResult> runDetail(SiteRule site, Json query, std::shared_ptr<Operatio
     const Fetched page = co_await fetch(&session, requested, site, true, false);
     if (page.empty) co_return DetailResult{};
 
-    AnalyzerManager manager(bodyJson(page.body), &session, &site);
+    AnalyzerManager manager(co_await bodyJson(page.body), &session, &site);
     DetailItem item;
     if (!blank(rule.title)) item.title = co_await manager.getString(rule.title, QStringLiteral("detailRule.title"));
     if (!blank(rule.author)) item.author = co_await manager.getString(rule.author, QStringLiteral("detailRule.author"));
@@ -422,7 +426,7 @@ struct PageWork {
 
 Task<bool> chapterPage(const JsSession* session, const SiteRule* site, QString body, ChapterRule rule,
                        std::vector<ChapterItem>* result) {
-    AnalyzerManager page(bodyJson(body), session, site);
+    AnalyzerManager page(co_await bodyJson(body), session, site);
     // A feed's titles are HTML (RSS titles and Atom's type="html"): its articles are named by their text.
     const bool feed = site->siteType == SiteType::rss;
     const auto chapterOf = [feed](QString name, QString time, QString url) {
@@ -433,13 +437,13 @@ Task<bool> chapterPage(const JsSession* session, const SiteRule* site, QString b
         return chapter;
     };
     if (!rule.roads || rule.roads->isEmpty()) {
-        const Json elements = co_await page.getElements(rule.list, QStringLiteral("chapterRule.list"));
+        Json elements = co_await page.getElements(rule.list, QStringLiteral("chapterRule.list"));
         if (elements.empty()) co_return false;
         result->reserve(result->size() + elements.size());
         Turns turns(session);
-        for (const Json& element : elements) {
+        for (Json& element : elements) {
             co_await turns.maybeYield();
-            AnalyzerManager item(element, session, site);
+            AnalyzerManager item(std::move(element), session, site);
             QString name = co_await item.getString(rule.title, QStringLiteral("chapterRule.title"));
             QString url = co_await item.getString(rule.url, QStringLiteral("chapterRule.url"));
             QString time = co_await item.getString(rule.updateTime, QStringLiteral("chapterRule.updateTime"));
@@ -484,7 +488,7 @@ Task<bool> chapterPage(const JsSession* session, const SiteRule* site, QString b
 
 Task<bool> contentPage(const JsSession* session, const SiteRule* site, QString body, ContentRule rule,
                        QStringList* result) {
-    AnalyzerManager page(bodyJson(body), session, site);
+    AnalyzerManager page(co_await bodyJson(body), session, site);
     QStringList texts = co_await page.getStringList(rule.content, QStringLiteral("contentRule.content"));
     if (!texts.isEmpty() && !RuleValue::trimmed(texts.join(QString())).isEmpty()) {
         *result << texts;
@@ -576,7 +580,7 @@ Task<RuleResult<T>> runPages(SiteRule site, Json query, std::optional<double> ch
         result.response = page.response_;
         next.reset();
         if (nextRule) {
-            AnalyzerManager manager(bodyJson(page.body), &session, &site);
+            AnalyzerManager manager(co_await bodyJson(page.body), &session, &site);
             next = co_await manager.getString(
                 nextRule, isChapter ? QStringLiteral("chapterRule.nextUrl") : QStringLiteral("contentRule.nextUrl"));
         }
