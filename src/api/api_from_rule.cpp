@@ -115,7 +115,7 @@ struct Fetched {
 };
 
 // From this size on a page is decoded and described beside the event loop.
-constexpr qsizetype largePage = qsizetype(1) << 18;
+constexpr qsizetype largePage = qsizetype(1) << 20;
 
 // Sends the address and publishes the page to the scripts as params.request, params.response and result.
 Task<Fetched> fetch(const JsSession* session, Json address, SiteRule site, bool allRedirects, bool setResult) {

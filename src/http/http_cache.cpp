@@ -16,7 +16,7 @@ namespace {
 const QUuid urlNamespace(u"6ba7b811-9dad-11d1-80b4-00c04fd430c8"_qs);
 constexpr char magic[] = "KVC1";
 // From this size on a record is written to disk beside the event loop.
-constexpr qsizetype largeRecord = qsizetype(1) << 18;
+constexpr qsizetype largeRecord = qsizetype(1) << 20;
 
 bool fromNetworkStatus(int status) {
     return status == 200 || status == 203 || status == 301 || status == 304 || status == 302 || status == 307 ||
