@@ -24,6 +24,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -126,26 +129,36 @@ TEST_F(ReaderRoundsJourney, OpeningAndClosingEachReaderAHundredTimesGrowsNeither
             SiteRule::fromJson(JsonText::parse(QByteArrayView(site.rule(QString::fromLatin1(reader.siteId)))));
         runTask(SiteRuleManage::update(rule));
         Usage settled;
+        // The least memory over rounds 6 to 10 and over the last five: a player's buffers come and go by tens
+        // of megabytes from one round to the next, while what a round leaves behind raises the least of them.
+        std::int64_t earlyFloor = std::numeric_limits<std::int64_t>::max(), lateFloor = earlyFloor;
         for (int n = 1; n <= rounds; ++n) {
             round(reader, rule);
             if (HasFatalFailure()) return;
-            if (n == 10) settled = usage();
+            const Usage now = usage();
+            if (n == 10) settled = now;
+            if (n >= 6 && n <= 10) earlyFloor = std::min(earlyFloor, std::int64_t(now.residentKb));
+            if (n > rounds - 5) lateFloor = std::min(lateFloor, std::int64_t(now.residentKb));
         }
         const Usage last = usage();
         int pagesLeft = 0;
         for (QWidget* widget : QApplication::allWidgets())
             pagesLeft += widget->metaObject()->className() == QByteArrayView(reader.pageClass) ? 1 : 0;
         EXPECT_EQ(pagesLeft, 0) << reader.route;
-        std::printf("%s: %lld kB and %d threads after 10 rounds, %lld kB and %d threads after %d\n", reader.route,
-                    static_cast<long long>(settled.residentKb), settled.threads,
-                    static_cast<long long>(last.residentKb), last.threads, rounds);
+        std::printf(
+            "%s: %lld kB and %d threads after 10 rounds, %lld kB and %d threads after %d; at least %lld kB "
+            "over rounds 6 to 10 and %lld kB over the last five\n",
+            reader.route, static_cast<long long>(settled.residentKb), settled.threads,
+            static_cast<long long>(last.residentKb), last.threads, rounds, static_cast<long long>(earlyFloor),
+            static_cast<long long>(lateFloor));
         // A thread kept per page would add one a round; pools that grow on demand may add a few.
         EXPECT_LE(last.threads, settled.threads + 4) << reader.route;
 #ifndef KORVI_QUARANTINED_FREES
         // A page kept alive is counted above. What a closed page may leave outside itself (a player with its
-        // frames, a chapter's pictures or laid-out text) is 400 kB and more, 36 MB over 90 rounds; the growth
-        // seen without any leak, from the allocator and the caches filling, stays below 15 MB.
-        EXPECT_LE(last.residentKb, settled.residentKb + 32 * 1024) << reader.route;
+        // frames, a chapter's pictures or laid-out text) is 400 kB and more, 34 MB over the 86 rounds between
+        // the two floors; the floors' growth seen without any leak, from the allocator and the caches filling,
+        // stays below 15 MB.
+        EXPECT_LE(lateFloor, earlyFloor + 32 * 1024) << reader.route;
 #endif
     }
 }

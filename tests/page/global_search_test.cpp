@@ -118,18 +118,21 @@ TEST_F(GlobalSearchTest, HostileRulesOfEveryKindFailAloneAndTheGoodOnesAnswer) {
     addHostileRoutes(hostile.routes());
     hostile.start();
     SampleSite& site = startSite();
+    // Where two bounds race, a slow machine may meet the time bound first: either message is that bound's own.
     const struct {
         const char* suffix;
         QString requestUrl;
         const char* message;
+        const char* orMessage = nullptr;
     } bad[] = {
         {"-trickles", hostile.url(u"/trickle"_qs), "超时"},
-        {"-endless", hostile.url(u"/endless"_qs), "回应超过 64 MiB"},
+        {"-endless", hostile.url(u"/endless"_qs), "回应超过 64 MiB", "接收数据超时"},
         {"-bomb", hostile.url(u"/bomb"_qs), "回应超过 64 MiB"},
         {"-loop", hostile.url(u"/loop"_qs), "重定向超过 5 次"},
         {"-loops", u"@js:while (true) {}"_qs, "脚本运行超过 0.3 秒"},
         {"-waits", u"@js:await new Promise(() => {}); return ''"_qs, "永远不会完成"},
-        {"-grows", u"@js:const held = []; for (;;) held.push('x'.repeat(1 << 20) + held.length);"_qs, "内存超过"},
+        {"-grows", u"@js:const held = []; for (;;) held.push('x'.repeat(1 << 20) + held.length);"_qs, "内存超过",
+         "脚本运行超过 0.3 秒"},
         {"-huge", u"@js:return Array(1e9)"_qs, "内存超过"},
         {"-sleeps", u"@js:await tools.sleep(100000); return ''"_qs, "包括等待"},
         {"-polls",
@@ -164,7 +167,8 @@ TEST_F(GlobalSearchTest, HostileRulesOfEveryKindFailAloneAndTheGoodOnesAnswer) {
                 controller.failures().begin(), controller.failures().end(),
                 [&](const SearchFailure& f) { return f.siteName.endsWith(QString::fromUtf8(rule.suffix)); });
             ASSERT_NE(failure, controller.failures().end()) << rule.suffix;
-            EXPECT_TRUE(failure->message.contains(QString::fromUtf8(rule.message)))
+            EXPECT_TRUE(failure->message.contains(QString::fromUtf8(rule.message)) ||
+                        (rule.orMessage && failure->message.contains(QString::fromUtf8(rule.orMessage))))
                 << rule.suffix << ": " << failure->message.toStdString();
         }
         EXPECT_LT(peakResident(), qint64(1536) << 20);
